@@ -1,0 +1,3 @@
+#include "simboard.h"
+
+void RegisterSimBoard() {}

@@ -1,0 +1,41 @@
+// The fuse editor TFuseEditFM: 34 tagged labels and lists filled from the chip's LIST
+// lines, the ID edit and the default button. The image's ID text lives in IDedit.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "chipdb/chipinfo.h"
+#include "shell/controls.h"
+#include "shell/prompts.h"
+
+struct TFuseList : TComboBox {};
+
+class TFuseEditFM : public TForm {
+public:
+  TFuseEditFM();
+
+  // [1..34] by tag; index 0 is unused.
+  std::array<TLabel, kFuseLists + 1> Labels;
+  std::array<TFuseList, kFuseLists + 1> Lists;
+  TLabel IDLabel;
+  TEdit IDedit;
+  TButton OKButt, CancelButt, DefButt, HelpButt;
+
+  void ResetFuseEdits();
+  void DefButtClick();
+  // Key filter of the ID edit: the key as it reaches the edit, or 0 when it is dropped.
+  char IDeditKeyPress(char key) const;
+  void FormActivate() override;
+  void FormClose() override;
+  // Selects the first item of every tagged list.
+  void SelectFirstOptions();
+
+  std::function<void(int topic)> OnHelp;
+};
+
+// The hexadecimal digit of n: "0".."9", "A".."E", "F" for any other value.
+char DecToASCII(int n);
+// The low `count` bits of value as "0"/"1", most significant first.
+std::string DecToBinary(int value, int count);

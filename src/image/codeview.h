@@ -1,0 +1,29 @@
+// The picture of the code view: what DisplayCodeLines draws, as a list of drawing steps
+// that the skin replays onto the 438 x 231 picture.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class CodeColour { White, Silver, Gray, Black, Red };
+
+struct CodeDrawOp {
+  enum Kind { Fill, VLine, Text } kind = Fill;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // Fill: rectangle [x0,x1) x [y0,y1); VLine: x0, y0..y1
+  std::string text;                    // Text: drawn with its top-left at (x0, y0)
+  CodeColour fg = CodeColour::Black;
+  CodeColour bg = CodeColour::White;
+};
+
+struct TCodePicture {
+  static constexpr int Width = 438;
+  static constexpr int Height = 231;
+  std::vector<CodeDrawOp> Ops;
+  int Version = 0;  // bumped on every change, so that the skin knows when to repaint
+
+  void PaintWhite() {
+    Ops.clear();
+    Ops.push_back({CodeDrawOp::Fill, 0, 0, Width, Height, {}, CodeColour::White, CodeColour::White});
+    ++Version;
+  }
+};

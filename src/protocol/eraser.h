@@ -1,0 +1,19 @@
+// The erase dialog TEraseFm: blank check or erase. It has no behaviour of its own.
+#pragma once
+
+#include <functional>
+
+#include "shell/controls.h"
+#include "shell/prompts.h"
+
+class TEraseFm : public TForm {
+public:
+  TEraseFm();
+
+  TRadioButton Echeck;  // blank check, checked by default
+  TRadioButton Echip;   // erase
+  TButton OKButt, CancelButt, HelpButt;
+
+  void CheckBlank();  // checks Echeck and unchecks Echip
+  std::function<void(int topic)> OnHelp;
+};

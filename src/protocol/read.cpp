@@ -1,0 +1,5 @@
+// Read chip.
+#include "shell/tprojfm.h"
+
+void TProjFm::ReadButtClick() {}
+void TProjFm::RxReadStates(int) {}

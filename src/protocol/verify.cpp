@@ -1,0 +1,5 @@
+// Verify.
+#include "shell/tprojfm.h"
+
+void TProjFm::VerfButtClick() {}
+void TProjFm::RxVerifyStates(int) {}

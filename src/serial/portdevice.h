@@ -1,0 +1,98 @@
+// What a COM port is opened on: a Linux tty, or the simulated programmer board.
+// TSerial holds one of these while it is open. Every call returns 0 on success or a
+// positive errno-style error number, whose text is the system's (strerror).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class Host;
+
+// Port events, with the bit values of the serial event mask.
+enum PortEvent : unsigned {
+  evRxChar = 0x0001,   // a byte was received
+  evRxFlag = 0x0002,   // the event character was received (not used)
+  evTxEmpty = 0x0004,  // the transmit queue ran empty
+  evCTS = 0x0008,      // CTS changed
+  evDSR = 0x0010,      // DSR changed
+  evRLSD = 0x0020,     // carrier detect changed
+  evBreak = 0x0040,    // a break was received
+  evErr = 0x0080,      // line error (not used)
+  evRing = 0x0100,     // ring indicator
+};
+
+struct LineSettings {
+  int Baudrate = 9600;
+  int DataBits = 7;          // 7 or 8
+  int Parity = 0;            // 0 none, 1 odd, 2 even, 3 mark, 4 space
+  int StopBits = 1;          // 1 or 2
+  int FlowMode = 0;          // 0 none, 1 RTS/CTS, 2 DTR/DSR, 3 XON/XOFF
+  bool CheckParity = true;
+  uint8_t XonChar = 17;
+  uint8_t XoffChar = 19;
+  int XonLimit = 341;
+  int XoffLimit = 341;
+  uint8_t ErrorChar = 63;
+  bool ReplaceErrors = false;
+};
+
+struct ModemStatus {
+  bool Cts = false;
+  bool Dsr = false;
+  bool Rlsd = false;
+  bool Ring = false;
+};
+
+class PortDevice {
+public:
+  virtual ~PortDevice() = default;
+
+  // A name for messages and the trace log ("/dev/ttyUSB0", "sim").
+  virtual std::string Name() const = 0;
+
+  // Opens the device exclusively. The device starts with DTR and RTS dropped.
+  virtual int Open() = 0;
+  // Closes it; ends a pending WaitEvent.
+  virtual int Close() = 0;
+
+  virtual int SetQueueSizes(int rxSize, int txSize) = 0;
+  virtual int ApplySettings(const LineSettings& settings) = 0;
+  // Write time-out used when flow control can hold the line (ms, 0: none).
+  virtual int SetWriteTimeout(int ms) = 0;
+
+  // Queues the bytes for sending and waits at most timeoutMs (-1: no limit) until the
+  // device has taken them all. `written` tells how many it took; ETIMEDOUT when not all.
+  virtual int Write(const uint8_t* data, size_t size, int timeoutMs, size_t& written) = 0;
+  // Takes at most `size` received bytes without waiting; got is 0 when none is queued.
+  virtual int Read(uint8_t* buffer, size_t size, size_t& got) = 0;
+  // Bytes waiting in the receive and in the transmit queue.
+  virtual int QueueCounts(int& rxWaiting, int& txWaiting) = 0;
+  // Drops what is queued (and ends pending transfers) in either direction.
+  virtual int Purge(bool rx, bool tx) = 0;
+
+  // line 1 is DTR, line 0 is RTS; any other line changes nothing.
+  virtual int SetModemLine(int line, bool on) = 0;
+  virtual int GetModemStatus(ModemStatus& status) = 0;
+
+  // Selects the events WaitEvent reports; mask 0 ends a pending wait at once (events 0).
+  virtual int SetEventMask(unsigned mask) = 0;
+  // Waits at most maxWaitMs (-1: until an event, a new mask or Close) for one of the
+  // selected events; events holds those that occurred (0 when the wait ended otherwise).
+  virtual int WaitEvent(unsigned& events, int maxWaitMs) = 0;
+};
+
+// Opens port n (1..9): the device named by KORVANTA_COM<n>, else by the line "COM<n>=..."
+// of ports.dat beside the executable, else /dev/ttyUSB<n-1>; "sim" and "sim:<options>"
+// name the simulated board.
+std::unique_ptr<PortDevice> CreatePortDevice(int port, Host& host);
+// The device a spec names directly ("/dev/ttyS0", "sim", "sim:model=3").
+std::unique_ptr<PortDevice> CreatePortDeviceFor(const std::string& spec, Host& host);
+// What port n resolves to, as text.
+std::string ResolvePortName(int port);
+
+// The simulated board registers itself here (it lives in its own library).
+using SimPortFactory = std::function<std::unique_ptr<PortDevice>(const std::string& options, Host& host)>;
+void SetSimPortFactory(SimPortFactory factory);

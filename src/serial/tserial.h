@@ -1,0 +1,160 @@
+// TSerial: the program's serial-port component, and TEventThread, the one background
+// thread of the program, which waits for port events and hands each to the main thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "serial/portdevice.h"
+
+class Host;
+class Prompts;
+class TSerial;
+class Worker;
+
+enum eParity { paNone, PaOdd, paEven, paMark, paSpace };
+enum eDataBits { d7bit, d8bit };
+enum eStopBits { st1bit, st2bit };
+enum eFlowControl { fcNone, fcRTS_CTS, fcDTR_DSR, fcXON_XOF };
+enum eOpModes { rxNormal, rxMessage };
+enum eNotifyErr { neDialog, neEvent, neNone };
+enum eModemInSignal { msCTS = 0, msDSR = 1, msRLSD = 2 };
+
+using TNotifyEvent = std::function<void(TSerial& sender)>;
+using TRxMessageEvent = std::function<void(TSerial& sender, const std::string& rxMessage)>;
+using TSignalChangeEvent = std::function<void(TSerial& sender, eModemInSignal signal, bool signalState)>;
+using TWriteCompletedEvent = std::function<void()>;
+
+// Opens the device for a port number; replaceable so that tests can hand in their own.
+using PortOpener = std::function<std::unique_ptr<PortDevice>(int port)>;
+
+class TEventThread {
+public:
+  explicit TEventThread(TSerial& serial) : serial(serial) {}
+  // One turn of the thread's loop (see TSerial::RunEventLoopStep).
+  void Step(int maxWaitMs);
+
+private:
+  TSerial& serial;
+};
+
+class TSerial {
+public:
+  static constexpr int ErrNotActive = -1;
+  static constexpr int ErrTooLong = -2;
+
+  TSerial(Host& host, Prompts& prompts);
+  ~TSerial();
+  TSerial(const TSerial&) = delete;
+  TSerial& operator=(const TSerial&) = delete;
+
+  // Published properties (defaults as the component's).
+  int Port() const { return port; }
+  void SetPort(int value);
+  int Baudrate() const { return baudrate; }
+  void SetBaudrate(int value);
+  eParity Parity() const { return parity; }
+  void SetParity(eParity value);
+  eDataBits DataBits() const { return dataBits; }
+  void SetDataBits(eDataBits value);
+  eStopBits StopBits() const { return stopBits; }
+  void SetStopBits(eStopBits value);
+  uint16_t RxQueueSize() const { return rxQueueSize; }
+  void SetRxQueueSize(uint16_t value);
+  uint16_t TxQueueSize() const { return txQueueSize; }
+  void SetTxQueueSize(uint16_t value);
+  eFlowControl FlowMode() const { return flowMode; }
+  void SetFlowMode(eFlowControl value);
+  bool CheckParity() const { return checkParity; }
+  void SetCheckParity(bool value);
+  int RxWaiting();
+  int TxWaiting();
+  eOpModes RxEventMode = rxNormal;
+  char MessageStartChar = 2;
+  char MessageEndChar = 3;
+  uint16_t MessageAppendCount = 0;
+  eNotifyErr NotifyErrors = neDialog;
+  int ErrorCode() const { return errorCode; }
+  bool WaitOnTxFull = true;
+  unsigned Timeout() const { return timeout; }
+  void SetTimeout(unsigned ms);
+  bool WaitTxComplete = true;
+
+  TNotifyEvent OnRxData;
+  TNotifyEvent OnTxEmpty;
+  TRxMessageEvent OnMessage;
+  TNotifyEvent OnError;
+  TNotifyEvent OnBreak;
+  TNotifyEvent OnRing;
+  TSignalChangeEvent OnSignalChange;
+  TWriteCompletedEvent OnWriteCompleted;  // declared, never raised
+
+  // Public, unpublished.
+  bool Active() const { return active; }
+  void SetActive(bool open);
+
+  void ApplySettings();
+  void StartEventWatch();
+  void RefreshStatus();
+  void WriteByte(uint8_t byte);
+  void WriteString(const std::string& bytes);
+  int ReadByte(uint8_t& byte);
+  void AbortRx();
+  void SetModemLine(int line, bool on);
+
+  bool ReportOsError(int osError);
+  void ReportComponentError(int code);
+  void ShowErrorMessage(int code);
+
+  bool CtsState() const { return ctsState; }
+  bool DsrState() const { return dsrState; }
+  bool RlsdState() const { return rlsdState; }
+
+  // How a port number becomes a device (default: CreatePortDevice).
+  void SetPortOpener(PortOpener opener) { portOpener = std::move(opener); }
+  // The device while the port is open (nullptr when closed).
+  PortDevice* Device() const { return device.get(); }
+
+private:
+  friend class TEventThread;
+  void RunEventLoopStep(int maxWaitMs);
+  void HandleMessageByte(uint8_t byte);
+  void ClosePort();
+  bool OpenPort();
+
+  Host& host;
+  Prompts& prompts;
+  PortOpener portOpener;
+  std::unique_ptr<PortDevice> device;
+
+  int port = 1;
+  int baudrate = 9600;
+  eParity parity = paNone;
+  eDataBits dataBits = d7bit;
+  eStopBits stopBits = st1bit;
+  uint16_t rxQueueSize = 1024;
+  uint16_t txQueueSize = 1024;
+  eFlowControl flowMode = fcNone;
+  bool checkParity = true;
+  unsigned timeout = 10000;
+  int errorCode = 0;
+
+  std::atomic<bool> active{false};
+  std::atomic<bool> closing{false};
+  std::atomic<bool> threadInWait{false};
+  std::atomic<bool> ctsState{false};
+  std::atomic<bool> dsrState{false};
+  std::atomic<bool> rlsdState{false};
+  int rxWaiting = 0;
+  int txWaiting = 0;
+
+  int messageState = 0;
+  int appendRemaining = 0;
+  std::string messageBuffer;
+
+  TEventThread eventThread{*this};
+  std::unique_ptr<Worker> worker;
+};

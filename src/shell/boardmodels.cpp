@@ -1,0 +1,109 @@
+// Board models, the window caption, the about box, the protocol query and help.
+#include "shell/boardmodels.h"
+
+#include "shell/strutil.h"
+#include "shell/textfile.h"
+#include "shell/tprojfm.h"
+
+const BoardModel BoardModelTable[6] = {
+    {"RT11", "RT-1", "Tarn RT-1", "RT-1", false, ""},
+    {"RT21", "RT_21", "Tarn RT-21", "RT-21", true, "Serial / USB switch\r"},
+    {"RT22", "RT_22(ovaRT2)", "Tarn RT-22", "RT-22", true, "Serial / USB switch\r"},
+    {"RT31", "RT-3", "Tarn RT-3", "RT-3", false, ""},
+    {"RT41", "RT-4", "Tarn RT-4", "RT-4", false, ""},
+    {"RT51", "RT-5", "Tarn RT-5", "RT-5", false, ""},
+};
+
+void TProjFm::SetProgramVersion(int model, bool followUp) {
+  ProgrammerModel = model;
+  TMenuItem* items[6] = {&RT11, &RT21, &RT22, &RT31, &RT41, &RT51};
+  for (int i = 0; i < 6; ++i) items[i]->Checked = i == ModelIndex(model);
+  const bool polarity = model == 1 || model == 2;
+  ResetLevel = polarity ? (Positive1.Checked ? 1 : 0) : 0;
+  FlyForm.Caption = BoardModelOf(model).FullName;
+  ModelTitle = BoardModelOf(model).FullName;
+  ResetPolarity1.Enabled = polarity;
+  ChipSelect.ItemIndex = -1;
+  ModelTitle += std::string(" ") + kVersionText;
+  SetCaption();
+  if (followUp) {
+    CheckAndLoadChipData();
+    FileSaveQuery(false);
+    ResetCodeMemory(false, true);
+    SetCaption();
+    DrawTheSocket();
+    ResetProgrammer();
+  }
+}
+
+void TProjFm::SetCaption() {
+  std::string caption = ModelTitle;
+  for (const auto& file : LoadedFiles) caption += " <" + ExtractFileName(file) + ">";
+  Caption = LeftChars(caption, 80);
+}
+
+void TProjFm::ModelItemClick(int model) {
+  TMenuItem* items[6] = {&RT11, &RT21, &RT22, &RT31, &RT41, &RT51};
+  if (items[model]->Checked) return;
+  if (CheckButtonsAllow(false)) SetProgramVersion(model, true);
+}
+
+void TProjFm::RT11Click() { ModelItemClick(0); }
+void TProjFm::RT21Click() { ModelItemClick(1); }
+void TProjFm::RT22Click() { ModelItemClick(2); }
+void TProjFm::RT31Click() { ModelItemClick(3); }
+void TProjFm::RT41Click() { ModelItemClick(4); }
+void TProjFm::RT51Click() { ModelItemClick(5); }
+
+void TProjFm::Positive1Click() {
+  Positive1.Checked = !Positive1.Checked;
+  Negative1.Checked = !Positive1.Checked;
+  ResetLevel = Positive1.Checked ? 1 : 0;
+  Reset1Click();
+}
+
+void TProjFm::Negative1Click() {
+  Negative1.Checked = !Negative1.Checked;
+  Positive1.Checked = !Negative1.Checked;
+  ResetLevel = Positive1.Checked ? 1 : 0;
+  Reset1Click();
+}
+
+std::string TProjFm::AboutText() const {
+  static const char* contact[8] = {
+      "Korvanta",
+      "Control program for the Tarn RT serial PIC programmer boards",
+      "Programs, reads, verifies, blank-checks and erases PIC chips",
+      "in the board's socket or over ICSP",
+      "Help: Help > Contents, or korvanta.hlp beside the program",
+      "Diagnosis: set KORVANTA_LOG to a file name to trace",
+      "every message, status text and byte on the serial line",
+      "Settings are kept in pro.dat beside the program",
+  };
+  std::string text = std::string(BoardModelOf(ProgrammerModel).FullName) + " PICmicro Programmer" + "\r\r";
+  text += std::string(kVersionText) + "\r\r";
+  text += std::string("Protocol: ") + kProtocolName + "\r\r";
+  for (const char* line : contact) text += std::string(line) + "\r";
+  text += "\r";
+  text += "Design and programming: the Korvanta developers\r\r";
+  text += "MPLAB\xC2\xAE is a registered trademark of Microchip";
+  return text;
+}
+
+void TProjFm::About1Click() { InfoBox(AboutText()); }
+
+void TProjFm::Version1Click() {
+  if (ProtocolState != 0) return;
+  Send(std::string("\x50\x15", 2));
+  ProtocolState = 750;
+  Timer1.SetEnabled(true);
+}
+
+void TProjFm::Contents1Click() {
+  if (Timer1.Enabled()) return;
+  CurrentDirectory(AppDir);
+  prompts.ShowHelp(AppDir + HelpFile, 0);
+  SetTheCurrentDirectory();
+}
+
+void TProjFm::ShowHelpTopic(int topic) { prompts.ShowHelp(AppDir + HelpFile, topic); }

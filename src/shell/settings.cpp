@@ -1,0 +1,82 @@
+#include "shell/settings.h"
+
+#include <cctype>
+#include <climits>
+
+int StrToIntDef(const std::string& text, int def) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= text.size()) return def;
+  long long value = 0;
+  for (; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int digit;
+    if (std::isdigit(c))
+      digit = c - '0';
+    else if (base == 16 && std::isxdigit(c))
+      digit = std::toupper(c) - 'A' + 10;
+    else
+      return def;
+    value = value * base + digit;
+    if (value > static_cast<long long>(INT_MAX) + 1) return def;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX || value < INT_MIN) return def;
+  return static_cast<int>(value);
+}
+
+void ParseSettings(const std::vector<std::string>& lines, Settings& s) {
+  const size_t n = lines.size();
+  if (n == 0) return;
+  s.Port = StrToIntDef(lines[0], -1);
+  if (n > 1) s.ChipCount = StrToIntDef(lines[1], -1);
+  if (n > 2) s.ChipIndex = StrToIntDef(lines[2], -1);
+  if (n > 3) s.ChipName = lines[3];
+  if (n > 4) s.AutoUpdate = lines[4] == "T";
+  if (n > 5) s.Model = StrToIntDef(lines[5], 1);
+  if (n > 6) s.Positive = lines[6] == "T";
+  if (n > 7) s.IgnoreBlank = lines[7] == "T";
+  if (n > 8) {
+    s.CalInsertStyle = StrToIntDef(lines[8], 1);
+    if (s.CalInsertStyle > 2) s.CalInsertStyle = 1;
+  }
+  if (n > 9) s.EepOverride = lines[9] == "T";
+  if (n > 10) s.Icsp = lines[10] == "T";
+  if (n > 11) s.MplabAuto = lines[11] == "T";
+  if (n > 12) s.MplabPath = lines[12];
+  if (n >= static_cast<size_t>(kSettingsLines))
+    for (int i = 0; i < 4; ++i) s.Recent[i] = lines[13 + i];
+}
+
+std::vector<std::string> FormatSettings(const Settings& s) {
+  auto tf = [](bool b) { return std::string(b ? "T" : "F"); };
+  std::vector<std::string> lines;
+  lines.push_back(std::to_string(s.Port));
+  lines.push_back(std::to_string(s.ChipCount));
+  lines.push_back(std::to_string(s.ChipIndex));
+  lines.push_back(s.ChipName);
+  lines.push_back(tf(s.AutoUpdate));
+  lines.push_back(std::to_string(s.Model));
+  lines.push_back(tf(s.Positive));
+  lines.push_back(tf(s.IgnoreBlank));
+  lines.push_back(std::to_string(s.CalInsertStyle));
+  lines.push_back(tf(s.EepOverride));
+  lines.push_back(tf(s.Icsp));
+  lines.push_back(tf(s.MplabAuto));
+  lines.push_back(s.MplabPath);
+  for (const auto& r : s.Recent) lines.push_back(r.empty() ? std::string("?") : r);
+  return lines;
+}

@@ -1,0 +1,268 @@
+// Start-up and shutdown of the main window, and the settings file.
+#include <ctime>
+
+#include "shell/settings.h"
+#include "shell/strutil.h"
+#include "shell/textfile.h"
+#include "shell/tprojfm.h"
+
+void TProjFm::FormCreate() {
+  LastDir = AppDir;
+  StartupPending = true;
+  QuietMode = false;
+  ResetLevel = 1;
+  CalInsertStyle = 1;
+  MplabPath = "none";
+  DataChanged = false;
+  Resetting = false;
+  ProbeSent = false;
+  ProgrammerModel = 1;
+
+  Serial1.SetBaudrate(19200);
+  Serial1.SetDataBits(d8bit);
+  Serial1.SetCheckParity(false);
+  Serial1.NotifyErrors = neEvent;
+  Serial1.WaitOnTxFull = true;
+  Serial1.OnRxData = [this](TSerial&) { Serial1RxData(); };
+
+  FlyForm.OnProgram = [this] { ProgButtClick(); };
+  FlyForm.OnVerify = [this] { VerfButtClick(); };
+  FlyForm.OnClosed = [this] { FlyFormClosed(); };
+  auto help = [this](int topic) { ShowHelpTopic(topic); };
+  EraseFm.OnHelp = help;
+  FuseEditFM.OnHelp = help;
+  OscCalFm.OnHelp = help;
+  EditFm.OnHelp = help;
+  EditCodeFm.OnHelp = help;
+  FuseValFm.OnHelp = help;
+  DebugFm.OnHelp = help;
+  PortFm.ShowMessage = [this](const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+    MessageDlg(text, type, buttons);
+  };
+  PortFm.BeepSound = [this] { prompts.Beep(); };
+  OscCalFm.ShowMessage = [this](const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+    return MessageDlg(text, type, buttons);
+  };
+  OscCalFm.OnRead = [this] { ReadCalibrationAndBG(); };
+  EditFm.ShowMessage = OscCalFm.ShowMessage;
+  FlyForm.FormCreate();
+  EditCodeFm.FormCreate();
+
+  Timer1.OnTimer = [this] { Timer1Timer(); };
+  Timer2.OnTimer = [this] { Timer2Timer(); };
+  Timer1.Attach(&host);
+  Timer2.Attach(&host);
+}
+
+void TProjFm::FormDestroy() {
+  RomData.clear();
+  WorkList.clear();
+  EepromData.clear();
+  ChipList.clear();
+  CodeLines.clear();
+  LoadedFiles.clear();
+  FileRomData.clear();
+  FileEepromData.clear();
+}
+
+void TProjFm::Timer1Timer() {
+  if (!StartupPending) {
+    WatchdogTick();
+    return;
+  }
+  Timer1.SetEnabled(false);
+  if (!ExecuteStartupProcedures()) QuietMode = false;
+  Timer2.SetEnabled(true);
+  StartupPending = false;
+}
+
+void TProjFm::Timer2Timer() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%H:%M:%S", &tm);
+  TimeLabel.Caption = buffer;
+}
+
+bool TProjFm::ExecuteStartupProcedures() {
+  // 1, 2: the recent files and the values of this run.
+  LoadedFiles.clear();
+  RecentFiles = {"?", "?", "?", "?"};
+  int port = 1;
+  int savedCount = -1;
+  int savedIndex = -1;
+  std::string savedName;
+  bool ignoreBlank = false;
+  bool flyRequest = false;
+  std::string commandLineFile;
+  ProgrammerModel = 1;
+
+  // 3: the settings.
+  ReadSettings(port, savedCount, savedIndex, savedName, ignoreBlank);
+
+  // 4, 5: the board model and the socket.
+  SetProgramVersion(ProgrammerModel, false);
+  DrawTheSocket();
+
+  bool chipFileGood = CheckAndLoadChipData();
+  if (!chipFileGood) {
+    // 6: the chip file has shown its message; the program ends once start-up is done.
+    Close();
+  } else {
+    // 7: the command line.
+    std::string chipParam;
+    if (!ParamStr.empty()) {
+      if (FileExists(ParamStr[0])) {
+        commandLineFile = ParamStr[0];
+        if (ParamStr.size() > 1) chipParam = ParamStr[1];
+        if (ParamStr.size() > 2 && ParamStr[2] == "/F") flyRequest = true;
+        if (ParamStr.size() > 3 && ParamStr[3] == "/Q") QuietMode = true;
+        if (ParamStr.size() > 4) port = StrToIntDef(ParamStr[4], -1);
+      }
+    }
+
+    // 8: the chip choice.
+    std::string chipName = UpperCase(chipParam);
+    int found = FindChipCBText(chipName);
+    if (found != -1) {
+      savedName = StartsWith(chipName, "PIC") ? chipName.substr(3) : chipName;
+      savedIndex = found;
+    }
+    const int count = static_cast<int>(ChipSelect.Items.size());
+    if (savedCount != -1 && savedCount == count && savedIndex < count && savedIndex >= 0 &&
+        ChipSelect.Items[savedIndex] == savedName) {
+      ChipSelect.ItemIndex = savedIndex;
+      if (savedIndex != -1) PreSelectChip();
+    }
+
+    // 9: recent entries whose files are gone become "?"; leading "?" entries move out.
+    for (auto& entry : RecentFiles)
+      if (!CheckFileNames(entry)) entry = "?";
+    for (int pass = 0; pass < 4; ++pass) {
+      if (RecentFiles[0] == "?") {
+        RecentFiles[0] = RecentFiles[1];
+        RecentFiles[1] = RecentFiles[2];
+        RecentFiles[2] = RecentFiles[3];
+        RecentFiles[3] = "?";
+      }
+    }
+
+    // 10, 11: the menu of recent files and the files last used.
+    SetRecentFileNames();
+    SetFileNamesListFromFile(commandLineFile.empty() ? RecentFiles[0] : commandLineFile);
+    LoadMultipleHexFiles();
+  }
+
+  // 12 to 15.
+  ActivateSerialPort(port);
+  IgnoreBlankCheck1.Checked = ignoreBlank;
+  EditCodeFm.ROMGrid.SetCell(0, 0, "Address");
+  EditCodeFm.ROMGrid.SetCell(1, 0, "Code");
+  EditCodeFm.EEPROMGrid.SetCell(0, 0, "Address");
+  EditCodeFm.EEPROMGrid.SetCell(1, 0, "Data");
+  SetCalInsertStyle();
+
+  // 16: with a port, reset the board (after minimising, starting the IDE or the fly window).
+  if (Serial1.Active()) {
+    if (QuietMode) {
+      Minimized = true;
+    } else if (mplabAuto1.Checked) {
+      AutoUpdateFiles1.Checked = true;
+      Start1Click();
+    } else if (flyRequest) {
+      FlyWindow1Click();
+    }
+    ResetProgrammer();
+  }
+  return Serial1.Active();
+}
+
+bool TProjFm::FormCloseQuery() { return FileSaveQuery(true); }
+
+void TProjFm::FormClose() {
+  CurrentDirectory(AppDir);
+  WriteSettings();
+  prompts.HelpQuit();
+}
+
+void TProjFm::Exit1Click() { Close(); }
+
+void TProjFm::ReadSettings(int& port, int& savedCount, int& savedIndex, std::string& savedName, bool& ignoreBlank) {
+  const std::string path = AppDir + "pro.dat";
+  if (!FileExists(path)) return;
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    // An unreadable file: these values, and no message.
+    port = 1;
+    savedCount = -1;
+    savedIndex = -1;
+    ProgrammerModel = 1;
+    Positive1.Checked = true;
+    Negative1.Checked = false;
+    LastDir = AppDir;
+    RecentFiles = {"?", "?", "?", "?"};
+    return;
+  }
+  if (lines.empty()) return;
+
+  Settings s;
+  s.Port = port;
+  s.ChipCount = savedCount;
+  s.ChipIndex = savedIndex;
+  s.ChipName = savedName;
+  s.AutoUpdate = AutoUpdateFiles1.Checked;
+  s.Model = ProgrammerModel;
+  s.Positive = Positive1.Checked;
+  s.IgnoreBlank = ignoreBlank;
+  s.CalInsertStyle = CalInsertStyle;
+  s.EepOverride = EepLineMode.Checked;
+  s.Icsp = ICSPMode1.Checked;
+  s.MplabAuto = mplabAuto1.Checked;
+  s.MplabPath = MplabPath;
+  s.Recent = RecentFiles;
+  ParseSettings(lines, s);
+
+  port = s.Port;
+  savedCount = s.ChipCount;
+  savedIndex = s.ChipIndex;
+  savedName = s.ChipName;
+  AutoUpdateFiles1.Checked = s.AutoUpdate;
+  ProgrammerModel = s.Model;
+  Positive1.Checked = s.Positive;
+  Negative1.Checked = !s.Positive;
+  ignoreBlank = s.IgnoreBlank;
+  CalInsertStyle = s.CalInsertStyle;
+  EepLineMode.Checked = s.EepOverride;
+  ICSPMode1.Checked = s.Icsp;
+  mplabAuto1.Checked = s.MplabAuto;
+  MplabPath = s.MplabPath;
+  if (FileExists(MplabPath)) Path1.Checked = true;
+  RecentFiles = s.Recent;
+}
+
+std::vector<std::string> TProjFm::SettingsLines() const {
+  Settings s;
+  s.Port = Serial1.Port();
+  s.ChipCount = static_cast<int>(ChipSelect.Items.size());
+  s.ChipIndex = ChipSelect.ItemIndex;
+  s.ChipName = ChipSelect.Text();
+  s.AutoUpdate = AutoUpdateFiles1.Checked;
+  s.Model = ProgrammerModel;
+  s.Positive = Positive1.Checked;
+  s.IgnoreBlank = IgnoreBlankCheck1.Checked;
+  s.CalInsertStyle = CalInsertStyle;
+  s.EepOverride = EepLineMode.Checked;
+  s.Icsp = ICSPMode1.Checked;
+  s.MplabAuto = mplabAuto1.Checked;
+  s.MplabPath = MplabPath;
+  s.Recent = RecentFiles;
+  return FormatSettings(s);
+}
+
+void TProjFm::WriteSettings() {
+  const std::string path = AppDir + "pro.dat";
+  std::string reason;
+  if (!WriteTextLinesSafely(path, SettingsLines(), &reason))
+    ErrorBox("The settings could not be saved to " + path + "\r\r" + reason);
+}

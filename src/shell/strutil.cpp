@@ -1,0 +1,32 @@
+#include "shell/strutil.h"
+
+std::string LeftChars(const std::string& text, size_t n) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) {
+      if (count == n) return text.substr(0, i);
+      ++count;
+    }
+  }
+  return text;
+}
+
+std::string UpperCase(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string HexDigits(unsigned value, int digits) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out(static_cast<size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i) {
+    out[static_cast<size_t>(i)] = hex[value & 15];
+    value >>= 4;
+  }
+  return out;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }

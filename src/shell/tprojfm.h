@@ -1,0 +1,349 @@
+// TProjFm: the main window's core. It owns all state of the running program and holds every
+// command as a handler. Its definition is split by concern: shell/ (start-up, settings, board
+// models, window), serial/ (port activation, reset, time-out), protocol/ (the receive state
+// machine and the operations), chipdb/, image/ and fuses/.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chipdb/chipeditor.h"
+#include "chipdb/chipinfo.h"
+#include "fuses/fuseedit.h"
+#include "fuses/fusesee.h"
+#include "fuses/oscal.h"
+#include "image/codeeditor.h"
+#include "image/codeview.h"
+#include "protocol/debugvector.h"
+#include "protocol/eraser.h"
+#include "serial/tportfm.h"
+#include "serial/tserial.h"
+#include "shell/controls.h"
+#include "shell/flyform.h"
+#include "shell/host.h"
+#include "shell/prompts.h"
+
+// What the socket picture shows: the named built-in picture over a black area, or nothing.
+struct TSocketImage {
+  static constexpr int Width = 114;
+  static constexpr int Height = 266;
+  bool Black = false;       // the area was filled with black
+  std::string Picture;      // the picture pasted on top, lower case; empty: none
+  int Version = 0;
+};
+
+class TProjFm {
+public:
+  // appDir: the executable's directory, ending in "/"; params: the command-line parameters.
+  TProjFm(Host& host, Prompts& prompts, std::string appDir, std::vector<std::string> params = {});
+  ~TProjFm();
+  TProjFm(const TProjFm&) = delete;
+  TProjFm& operator=(const TProjFm&) = delete;
+
+  Host& host;
+  Prompts& prompts;
+
+  // ---- Window -----------------------------------------------------------------------------
+  std::string Caption = "Korvanta(ovaLINE)";
+  static constexpr int ClientWidth = 632;
+  static constexpr int ClientHeight = 384;
+  bool Visible = true;
+  bool Minimized = false;
+  bool Closed = false;  // the window has closed (the program ends)
+
+  TPanel Panel1, Panel2, Panel3, Panel4, ButtonPanel;
+  TLabel ChipLabel, TimeLabel, ComLabel, ICSPLabel, AutoLabel, StatusLabel;
+  TProgressBar ProgressBar1;
+  TScrollBar CodeScroll;
+  TControl CodeImageCtl;  // the code view's picture control (hint)
+  TComboBox ChipSelect;
+  TButton LoadButt, MergeButt, RefreshButt, SaveButt;
+  TButton ProgButt, VerfButt, OscalButt, ReadButt, BlankButt, FuseButt;
+  TButton CanButt;
+  TCodePicture CodeImage;
+  TSocketImage SocketImage;
+
+  // Menus (the tree is built in the constructor; MainMenu holds the four top menus).
+  std::vector<TMenuItem*> MainMenu;
+  TMenuItem File1, Open1, Save1, Merge1, Refresh1, Clear1, FileSep1, ProgrammerStyle1, RT11, RT21, RT22, RT31,
+      RT41, RT51, ResetPolarity1, Positive1, Negative1, Port1, SerialOff1, FileSep2, RecentFiles1, RecentFile1,
+      RecentFile2, RecentFile3, RecentFile4, MPLABmenu, Start1, mplabAuto1, Path1, FileSep3, Exit1, DevList1;
+  TMenuItem Programmer1, Program1, Read1, Verify1, Blank1, OSCAL1, ProgSep1, DebugVector1, ReadDebug, WriteDebug,
+      ProgSep2, Reset1;
+  TMenuItem Options1, EditHEXCode1, Edit1, FuseValue1, ReadCalibrationWords1, ReadChipID1, IgnoreBlankCheck1,
+      FlyWindow1, AutoUpdateFiles1, ICSPMode1, AutoProgram, CalOptions1, ErrorMessage1, InsertOriginalIntoFile1,
+      InsertFileIntoOriginal1, EepLineMode;
+  TMenuItem Help1, Contents1, About1, Version1;
+
+  // Every button and menu item by name, and every command by its handler's name.
+  std::vector<TButton*> Buttons();
+  std::vector<TMenuItem*> AllMenuItems();
+  TMenuItem* FindMenuItem(const std::string& name);
+  // Runs the handler of that name; false when there is none. `tag` is passed to the
+  // handlers that take one (RecentFile1Click).
+  bool RunCommand(const std::string& handler, int tag = 0);
+  const std::map<std::string, std::function<void(int tag)>>& Commands() const { return commands; }
+  std::string LastCommand;  // the handler RunCommand ran last
+
+  // Timers: Timer1 100 ms (start-up, then the reply watchdog), Timer2 1000 ms (clock).
+  TTimer Timer1{"Timer1", 100, true};
+  TTimer Timer2{"Timer2", 1000, false};
+
+  // The serial component.
+  TSerial Serial1;
+
+  // The nine dialogs, created once after the main window, in this order.
+  TPortFm PortFm;
+  TEraseFm EraseFm;
+  TFlyForm FlyForm;
+  TFuseEditFM FuseEditFM;
+  TOscCalFm OscCalFm;
+  TEditFm EditFm;
+  TEditCodeFm EditCodeFm;
+  TFuseValFm FuseValFm;
+  TDebugFm DebugFm;
+
+  // File dialogs.
+  TFileDialog OpenDialog1, SaveDialog1, OpenDialog2;
+
+  // ---- Shell state --------------------------------------------------------------------------
+  std::string AppDir;
+  std::string LastDir;
+  std::vector<std::string> ParamStr;  // command-line parameters 1..n at [0..n-1]
+  bool StartupPending = true;
+  bool QuietMode = false;
+  int ResetLevel = 1;
+  int CalInsertStyle = 1;
+  std::string MplabPath = "none";
+  std::array<std::string, 4> RecentFiles{"?", "?", "?", "?"};
+  int ProgrammerModel = 1;
+  std::string ModelTitle;
+  std::string HelpFile = "korvanta.hlp";
+
+  // ---- Serial link state ---------------------------------------------------------------------
+  int WatchdogTicks = 0;
+  bool Resetting = false;
+  bool ProbeSent = false;
+
+  // ---- Protocol state ------------------------------------------------------------------------
+  std::string RxBuffer;  // bytes
+  int ProtocolState = 0;
+  int NextState = 0;
+  int StateAfterErase = -1;
+  int TransferCount = 0;
+  std::string ConfigBlock;  // the 26 bytes of the last configuration read
+  bool ReplyError = false;
+  bool CancelRequested = false;
+  bool ChipIdQuery = false;
+  bool FuseWritePending = false;
+  bool ConfigAfterVerify = false;
+  int BlankResult = 0;
+  int RomCount = 0;
+  int EepromCount = 0;
+  std::string BlankReport;  // the report text of the last blank check
+
+  // ---- Chip database -----------------------------------------------------------------------
+  std::vector<std::string> ChipList;
+  std::string SyntaxErrorChip;
+  ChipInfo Chip;
+
+  // ---- Device image ------------------------------------------------------------------------
+  std::vector<int> RomData;     // word at each address
+  std::vector<int> EepromData;  // byte at each address
+  std::array<int, 8> FuseValue{};  // words 1..7 at [1..7]
+  bool DataChanged = false;
+  std::vector<std::string> LoadedFiles;
+  std::vector<std::string> WorkList;
+  // Load buffers of the HEX reader.
+  std::vector<int> FileRomData;
+  std::vector<int> FileEepromData;
+  std::string FileIdText;
+  std::array<int, 8> FileFuseValue{};
+  std::vector<std::string> CodeLines;
+  bool CodeScrollFocused = false;
+
+  // The ID text of the image (held by the fuse editor's ID edit).
+  const std::string& IdText() const { return FuseEditFM.IDedit.Text; }
+  void SetIdText(const std::string& text) { FuseEditFM.IDedit.Text = text; }
+
+  // ---- Helpers shared by all concerns --------------------------------------------------------
+  TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+  void InfoBox(const std::string& text) { MessageDlg(text, mtInformation, mbOK); }
+  void ErrorBox(const std::string& text) { MessageDlg(text, mtError, mbOK); }
+  bool AskYesNo(const std::string& text) { return MessageDlg(text, mtConfirmation, mbYesNo) == mrYes; }
+  // Runs a dialog modally with its show, activate, close-query and close events.
+  TModalResult ShowModal(TForm& form);
+  void SetStatus(const std::string& text);
+  void Repaint() { host.Repaint(); }
+  // Closes the main window: the close query, then FormClose; the program then ends.
+  void Close();
+  bool ChipSelected() const { return ChipSelect.ItemIndex != -1; }
+  std::string SelectedChipName() const { return ChipSelect.Text(); }
+  bool CurrentDirectory(const std::string& dir);  // chdir; false on failure
+
+  // ---- Main window events (shell/) ---------------------------------------------------------
+  void FormCreate();
+  bool FormCloseQuery();
+  void FormClose();
+  void FormDestroy();
+  void Timer1Timer();
+  void Timer2Timer();
+  bool ExecuteStartupProcedures();
+  void Exit1Click();
+  void ReadSettings(int& port, int& savedCount, int& savedIndex, std::string& savedName, bool& ignoreBlank);
+  void WriteSettings();
+  std::vector<std::string> SettingsLines() const;
+
+  // Board models, caption, about, help (shell/boardmodels.cpp).
+  void SetProgramVersion(int model, bool followUp);
+  void SetCaption();
+  void RT11Click();
+  void RT21Click();
+  void RT22Click();
+  void RT31Click();
+  void RT41Click();
+  void RT51Click();
+  void ModelItemClick(int model);
+  void Positive1Click();
+  void Negative1Click();
+  void About1Click();
+  std::string AboutText() const;
+  void Version1Click();
+  void Contents1Click();
+  void ShowHelpTopic(int topic);
+
+  // Fly window (shell/flywindow.cpp).
+  void FlyWindow1Click();
+  void FlyFormClosed();
+
+  // ---- Serial link (serial/) ---------------------------------------------------------------
+  bool ActivateSerialPort(int port);
+  void SetProgrammerReset(int level);
+  void ResetProgrammer();
+  void ResetSerial(bool showReady);
+  void WatchdogTick();
+  std::string ResetFailureText() const;
+  void SerialOff1Click();
+  void Port1Click();
+  void Reset1Click();
+  void ComLabelDblClick() { Port1Click(); }
+
+  // ---- Protocol (protocol/) ----------------------------------------------------------------
+  void Serial1RxData();
+  bool EventEnded = false;  // the current state's action ended the event early
+  void ErrorExit();
+  void RxCoreStates(int len);
+  void RxReadStates(int len);
+  void RxVerifyStates(int len);
+  void RxBlankStates(int len);
+  void RxProgramStates(int len);
+  void RxAutoStates(int len);
+  void RxDebugStates(int len);
+  void Send(const std::string& bytes);  // WriteString through Serial1
+  void SendVoltagesOn16();              // VoltagesOn or its 16-bit substitution
+  void SendCycleVoltages16();
+  void SendVoltagesOff16();
+  void CancelTransfer();                // Cancel acted on in a transfer state
+  void SetProgress(int position);
+  void SetProgressMax(int maximum);
+
+  bool CheckButtonsAllow(bool needChip);
+  void InitialiseProgrammerVariables(int next);
+  void DisableUserButtons();
+  void SetProgrammingDataSize();
+  void CanButtClick();
+  void ICSPMode1Click();
+  void IgnoreBlankCheck1Click();
+
+  void ReadButtClick();
+  void ProgButtClick();
+  void VerfButtClick();
+  void BlankButtClick();
+  void ReadChipID1Click();
+  void ReadCalibrationAndBG();
+  void OscalButtClick();
+  void WriteDebugClick();
+  void ReadDebugClick();
+  void AutoProgramClick();
+
+  // ---- Chip database (chipdb/) -------------------------------------------------------------
+  bool CheckAndLoadChipData();
+  void DeleteUnwantedChipData();
+  int ExtractChipNames();
+  int FindChipCBText(const std::string& name) const;
+  void ChipSelectChange();
+  void PreSelectChip();
+  void SelectTheChip();
+  void ExtractChipInfo();
+  void DrawTheSocket();
+  void DrawBlankSocket();
+  void PasteThePicture(const std::string& name);
+  void Edit1Click();
+  void DevList1Click();
+
+  // ---- Device image and HEX files (image/) -------------------------------------------------
+  void ResetCodeMemory(bool fillBlank, bool clearFiles);
+  bool LoadTheHexFile(const std::string& fileName);
+  int ScanHexFile();
+  int NewExtractROMData();
+  int NewExtractEEPROMData();
+  int NewExtractIDData();
+  int NewExtractFuseData();
+  void SaveButtClick();
+  bool FileSaveQuery(bool withCancel);
+  bool IsChipSelected();
+  bool SaveINHX8MFile(const std::string& fileName);
+  bool SaveINHX32File(const std::string& fileName);
+  bool DoLoadProcedure(bool merge, const std::string& fileName);
+  bool LoadMultipleHexFiles();
+  void SetTheCurrentDirectory();
+  void AddToRecentFileNamesMenu(const std::string& name, bool merge);
+  void SetRecentFileNames();
+  void SetFileNamesListFromFile(const std::string& entry);
+  bool CheckFileNames(const std::string& entry) const;
+  void LoadButtClick();
+  void Merge1Click();
+  void Refresh1Click();
+  void Clear1Click();
+  void RecentFile1Click(int tag);
+  void AutoUpdateFiles1Click();
+  void EepLineModeClick();
+  void CreateCodeData();
+  void DisplayCodeLines();
+  void CodeScrollChange();
+  void CodeScrollEnter();
+  void CodeScrollExit();
+  void FormMouseWheel(int wheelDelta);
+  void CodeImageDblClick();
+  void EditHEXCode1Click();
+  void Start1Click();
+  void mplabAuto1Click();
+  void Path1Click();
+
+  // ---- Fuses and calibration (fuses/) ------------------------------------------------------
+  void CreateFuseValueFromFuseEdits();
+  void UpdateFuses16();
+  void UpdateFuses1214();
+  void UpdateIDedit();
+  void FuseButtClick();
+  bool CheckOscalValue();
+  bool SetOscalFmValues(bool check);
+  bool SetCalibrationValues();
+  void SetCalInsertStyle();
+  void ErrorMessage1Click();
+  void InsertOriginalIntoFile1Click();
+  void InsertFileIntoOriginal1Click();
+  void FuseValue1Click();
+  void ReadCalibrationWords1Click();
+
+private:
+  void BuildControls();
+  void BuildMenus();
+  void BuildCommands();
+  std::map<std::string, std::function<void(int tag)>> commands;
+};

@@ -1,0 +1,34 @@
+// The core on the test host with scripted prompts, in a folder of its own that stands for
+// the executable's folder (with a copy of the shipped chip file, unless told otherwise).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scriptedprompts.h"
+#include "shell/tprojfm.h"
+#include "tempdir.h"
+#include "testhost.h"
+
+std::string SourcePath(const std::string& relative);  // a file of the source tree
+
+struct CoreRig {
+  TempDir dir;
+  TestHost host;
+  ScriptedPrompts prompts;
+  std::unique_ptr<TProjFm> fm;
+
+  explicit CoreRig(bool withChipFile = true);
+  ~CoreRig();
+  // Creates the main window (and its dialogs) with these command-line parameters.
+  TProjFm& Create(std::vector<std::string> params = {});
+  // Runs the first Timer1 tick: the start-up procedure.
+  void StartUp();
+  // Creates and starts up.
+  TProjFm& Launch(std::vector<std::string> params = {}) {
+    Create(std::move(params));
+    StartUp();
+    return *fm;
+  }
+};

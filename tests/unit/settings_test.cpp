@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fixture.h"
+#include "shell/settings.h"
+#include "shell/textfile.h"
+
+namespace {
+
+std::vector<std::string> Lines(std::initializer_list<const char*> items) { return {items.begin(), items.end()}; }
+
+TEST(SettingsParse, OneLineFileGivesThePortAndKeepsEveryDefault) {
+  Settings s;
+  ParseSettings(Lines({"3"}), s);
+  Settings defaults;
+  EXPECT_EQ(s.Port, 3);
+  EXPECT_EQ(s.ChipCount, -1);
+  EXPECT_EQ(s.ChipIndex, -1);
+  EXPECT_EQ(s.Model, 1);
+  EXPECT_EQ(s.AutoUpdate, defaults.AutoUpdate);
+  EXPECT_EQ(s.Positive, defaults.Positive);
+  EXPECT_EQ(s.Recent, defaults.Recent);
+  EXPECT_EQ(s.MplabPath, "none");
+}
+
+TEST(SettingsParse, IntegerLinesAndTheirFallbacks) {
+  struct Case {
+    std::string line0, line5, line8;
+    int port, model, style;
+  } cases[] = {
+      {"12", "3", "7", 12, 3, 1},  // port 12 is kept (the activation refuses it); style above 2 gives 1
+      {"x", "abc", "0", -1, 1, 0},  // not integers: port -1, model 1
+      {" 4", "-2", "2", 4, -2, 2},
+      {"", "", "", -1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    Settings s;
+    ParseSettings({c.line0, "-1", "-1", "", "T", c.line5, "T", "F", c.line8}, s);
+    EXPECT_EQ(s.Port, c.port) << c.line0;
+    EXPECT_EQ(s.Model, c.model) << c.line5;
+    EXPECT_EQ(s.CalInsertStyle, c.style) << c.line8;
+  }
+}
+
+TEST(SettingsParse, SwitchesAreTrueOnlyForExactlyT) {
+  for (const char* text : {"t", "True", "T ", "", "F"}) {
+    Settings s;
+    ParseSettings({"1", "0", "-1", "", text, "1", text, text, "1", text, text, text}, s);
+    EXPECT_FALSE(s.AutoUpdate) << text;
+    EXPECT_FALSE(s.Positive) << text;
+    EXPECT_FALSE(s.IgnoreBlank) << text;
+    EXPECT_FALSE(s.EepOverride) << text;
+    EXPECT_FALSE(s.Icsp) << text;
+    EXPECT_FALSE(s.MplabAuto) << text;
+  }
+  Settings s;
+  ParseSettings({"1", "0", "-1", "", "T", "1", "T", "T", "1", "T", "T", "T"}, s);
+  EXPECT_TRUE(s.AutoUpdate && s.Positive && s.IgnoreBlank && s.EepOverride && s.Icsp && s.MplabAuto);
+}
+
+TEST(SettingsParse, RecentFilesNeedAllSeventeenLines) {
+  std::vector<std::string> lines = {"2", "5", "1", "16F84A", "F", "3", "F", "T", "2", "T", "F", "F", "/opt/ide",
+                                    "/a.hex", "/b.hex", "?"};
+  Settings s;
+  ParseSettings(lines, s);  // 16 lines
+  EXPECT_EQ(s.Recent, (std::array<std::string, 4>{"?", "?", "?", "?"}));
+  EXPECT_EQ(s.MplabPath, "/opt/ide");
+  EXPECT_EQ(s.ChipName, "16F84A");
+  lines.push_back("/c.hex+/d.hex");
+  ParseSettings(lines, s);
+  EXPECT_EQ(s.Recent, (std::array<std::string, 4>{"/a.hex", "/b.hex", "?", "/c.hex+/d.hex"}));
+}
+
+TEST(SettingsFormat, WritesSeventeenLinesInOrder) {
+  Settings s;
+  s.Port = 2;
+  s.ChipCount = 40;
+  s.ChipIndex = 7;
+  s.ChipName = "16F628A";
+  s.Model = 3;
+  s.Positive = false;
+  s.IgnoreBlank = true;
+  s.CalInsertStyle = 0;
+  s.Recent = {"/x/a.hex", "?", "?", "?"};
+  EXPECT_EQ(FormatSettings(s), (std::vector<std::string>{"2", "40", "7", "16F628A", "T", "3", "F", "T", "0", "F", "F",
+                                                          "F", "none", "/x/a.hex", "?", "?", "?"}));
+}
+
+// The settings file through the program: read at start-up, written at close.
+TEST(SettingsFile, FirstStartWithoutFileThenCloseWritesAllLinesWithCrLf) {
+  CoreRig rig;
+  TProjFm& fm = rig.Launch();
+  EXPECT_EQ(fm.ProgrammerModel, 1);
+  EXPECT_TRUE(fm.RT21.Checked);
+  EXPECT_EQ(fm.ChipSelect.ItemIndex, -1);
+  EXPECT_TRUE(fm.LoadedFiles.empty());
+  EXPECT_EQ(fm.Caption, "Tarn RT-21 v140904 ");
+  fm.Close();
+  ASSERT_TRUE(fm.Closed);
+  const std::string expected = std::string("1\r\n") + std::to_string(fm.ChipSelect.Items.size()) +
+                               "\r\n-1\r\n\r\nT\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\n?\r\n?\r\n?\r\n?\r\n";
+  EXPECT_EQ(rig.dir.Read("pro.dat"), expected);
+}
+
+TEST(SettingsFile, ReadAppliesMenuMarksAndModel) {
+  CoreRig rig;
+  rig.dir.Write("pro.dat", "1\r\n-1\r\n-1\r\n\r\nF\r\n2\r\nF\r\nT\n0\r9\r\nT\r\nF\r\nnone\r\n");
+  TProjFm& fm = rig.Launch();
+  EXPECT_FALSE(fm.AutoUpdateFiles1.Checked);
+  EXPECT_EQ(fm.ProgrammerModel, 2);
+  EXPECT_TRUE(fm.RT22.Checked);
+  EXPECT_FALSE(fm.Positive1.Checked);
+  EXPECT_TRUE(fm.Negative1.Checked);
+  EXPECT_EQ(fm.ResetLevel, 0);
+  EXPECT_TRUE(fm.IgnoreBlankCheck1.Checked);
+  EXPECT_EQ(fm.CalInsertStyle, 0);
+  EXPECT_TRUE(fm.ErrorMessage1.Checked);
+  EXPECT_FALSE(fm.InsertOriginalIntoFile1.Checked);
+  EXPECT_EQ(fm.ProgrammerModel, 2);
+  // The lone CR and lone LF above end lines too: line 8 is "0" and line 9 "9" (unchecked).
+  EXPECT_FALSE(fm.EepLineMode.Checked);
+  EXPECT_TRUE(fm.ICSPMode1.Checked);
+}
+
+TEST(SettingsFile, UnreadableFileGivesTheFallbackValuesSilently) {
+  CoreRig rig;
+  // A file that exists but fails to read, even for root.
+  ASSERT_EQ(::symlink("/proc/self/mem", rig.dir.File("pro.dat").c_str()), 0);
+  TProjFm& fm = rig.Create();
+  fm.Positive1.Checked = false;
+  fm.Negative1.Checked = true;
+  rig.StartUp();
+  EXPECT_EQ(fm.ProgrammerModel, 1);
+  EXPECT_TRUE(fm.Positive1.Checked);
+  EXPECT_FALSE(fm.Negative1.Checked);
+  EXPECT_TRUE(rig.prompts.shown.empty());
+}
+
+TEST(SettingsFile, ACloseThatCannotWriteNamesTheFileAndStillCloses) {
+  CoreRig rig;
+  TProjFm& fm = rig.Launch();
+  ::mkdir(rig.dir.File("pro.dat").c_str(), 0755);  // a folder stands where the file must go
+  rig.prompts.Clear();
+  fm.Close();
+  EXPECT_TRUE(fm.Closed);
+  ASSERT_EQ(rig.prompts.shown.size(), 1u);
+  EXPECT_EQ(rig.prompts.shown[0].type, mtError);
+  EXPECT_NE(rig.prompts.shown[0].text.find(rig.dir.File("pro.dat")), std::string::npos);
+}
+
+TEST(SettingsFile, WrittenIntoTheProgramFolderWhateverTheCurrentDirectory) {
+  CoreRig rig;
+  TempDir elsewhere;
+  TProjFm& fm = rig.Launch();
+  ASSERT_EQ(::chdir(elsewhere.Path().c_str()), 0);
+  fm.Close();
+  EXPECT_TRUE(FileExists(rig.dir.File("pro.dat")));
+  EXPECT_FALSE(FileExists(elsewhere.File("pro.dat")));
+}
+
+}  // namespace
