@@ -1,3 +1,9 @@
 #include "simboard.h"
 
-void RegisterSimBoard() {}
+#include "serial/portdevice.h"
+#include "simdevice.h"
+
+void RegisterSimBoard() {
+  ForgetSimSessions();
+  SetSimPortFactory([](const std::string& options, Host& host) { return CreateSimPortDevice(options, host); });
+}

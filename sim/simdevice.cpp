@@ -1,0 +1,282 @@
+#include "simdevice.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <deque>
+#include <iostream>
+#include <map>
+
+#include "shell/host.h"
+#include "shell/textfile.h"
+#include "shell/trace.h"
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::pair<Host*, std::string>, std::shared_ptr<SimSession>> sessions;
+  std::shared_ptr<SimSession> last;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+std::string ExecutableDir() {
+  char buffer[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return "";
+  return ExtractFilePath(std::string(buffer, static_cast<size_t>(n)));
+}
+
+// "sim", "sim:..." and the bare list all name the same board.
+std::string NormaliseOptions(const std::string& options) {
+  if (options == "sim") return "";
+  if (options.rfind("sim:", 0) == 0) return options.substr(4);
+  return options;
+}
+
+class SimPortDevice : public PortDevice {
+public:
+  SimPortDevice(std::shared_ptr<SimSession> session, Host& host, std::string name, std::string error)
+      : session(std::move(session)), host(host), name(std::move(name)), error(std::move(error)) {}
+  ~SimPortDevice() override { Close(); }
+
+  std::string Name() const override { return name; }
+
+  int Open() override {
+    if (!session) return EINVAL;
+    std::lock_guard lock(session->mutex);
+    if (open) return 0;
+    if (session->inUse) return EBUSY;
+    session->inUse = true;
+    open = true;
+    rxQueue.clear();
+    pending = 0;
+    mask = 0;
+    txBusy = false;
+    session->board->SetDtr(false, SimNowUs(host));
+    return 0;
+  }
+
+  int Close() override {
+    if (!session) return 0;
+    std::lock_guard lock(session->mutex);
+    if (!open) return 0;
+    // Closing a port drops its modem lines.
+    session->board->SetDtr(false, SimNowUs(host));
+    session->board->SaveState();
+    open = false;
+    session->inUse = false;
+    rxQueue.clear();
+    ++generation;
+    session->changed.notify_all();
+    return 0;
+  }
+
+  int SetQueueSizes(int rxSize, int txSize) override {
+    std::lock_guard lock(Mutex());
+    if (rxSize > 0) rxQueueSize = static_cast<size_t>(rxSize);
+    return 0;
+  }
+  int ApplySettings(const LineSettings&) override { return 0; }
+  int SetWriteTimeout(int) override { return 0; }
+
+  int Write(const uint8_t* data, size_t size, int, size_t& written) override {
+    written = 0;
+    if (!session) return EBADF;
+    std::lock_guard lock(session->mutex);
+    if (!open) return EBADF;
+    session->board->HostBytes(data, size, SimNowUs(host));
+    written = size;
+    txBusy = true;
+    session->changed.notify_all();
+    return 0;
+  }
+
+  int Read(uint8_t* buffer, size_t size, size_t& got) override {
+    got = 0;
+    if (!session) return EBADF;
+    std::lock_guard lock(session->mutex);
+    if (!open) return EBADF;
+    Pump();
+    while (got < size && !rxQueue.empty()) {
+      buffer[got++] = rxQueue.front();
+      rxQueue.pop_front();
+      if (rxQueue.empty()) Pump();
+    }
+    if (rxQueue.empty()) pending &= ~static_cast<unsigned>(evRxChar);
+    return 0;
+  }
+
+  int QueueCounts(int& rxWaiting, int& txWaiting) override {
+    rxWaiting = txWaiting = 0;
+    if (!session) return EBADF;
+    std::lock_guard lock(session->mutex);
+    if (!open) return EBADF;
+    Pump();
+    rxWaiting = static_cast<int>(rxQueue.size());
+    txWaiting = static_cast<int>(session->board->HostBytesInFlight(SimNowUs(host)));
+    return 0;
+  }
+
+  int Purge(bool rx, bool tx) override {
+    if (!session) return EBADF;
+    std::lock_guard lock(session->mutex);
+    if (!open) return EBADF;
+    if (rx) {
+      rxQueue.clear();
+      pending &= ~static_cast<unsigned>(evRxChar);
+    }
+    if (tx) session->board->DropHostBytesInFlight(SimNowUs(host));
+    return 0;
+  }
+
+  int SetModemLine(int line, bool on) override {
+    if (!session) return EBADF;
+    std::lock_guard lock(session->mutex);
+    if (!open) return EBADF;
+    // Only DTR reaches the board (its reset); RTS is not wired.
+    if (line == 1) session->board->SetDtr(on, SimNowUs(host));
+    session->changed.notify_all();
+    return 0;
+  }
+
+  int GetModemStatus(ModemStatus& status) override {
+    status = ModemStatus{};
+    return open ? 0 : EBADF;
+  }
+
+  int SetEventMask(unsigned newMask) override {
+    if (!session) return EBADF;
+    std::lock_guard lock(session->mutex);
+    mask = newMask;
+    ++generation;
+    session->changed.notify_all();
+    return 0;
+  }
+
+  int WaitEvent(unsigned& events, int maxWaitMs) override {
+    events = 0;
+    if (!session) return EBADF;
+    std::unique_lock lock(session->mutex);
+    if (!open) return EBADF;
+    const uint64_t startGeneration = generation;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(maxWaitMs, 0));
+    while (true) {
+      Pump();
+      unsigned occurred = pending & mask;
+      if (occurred) {
+        pending &= ~occurred;
+        events = occurred;
+        return 0;
+      }
+      if (!open || mask == 0 || generation != startGeneration || maxWaitMs == 0) return 0;
+      auto until = std::chrono::steady_clock::time_point::max();
+      if (maxWaitMs > 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return 0;
+        until = deadline;
+      }
+      // Sleep until the board has something due, a call changes things, or the wait ends.
+      int64_t now = SimNowUs(host);
+      int64_t next = session->board->NextEventUs(now);
+      if (next != SimBoard::kNever)
+        until = std::min(until, std::chrono::steady_clock::now() +
+                                    std::chrono::microseconds(std::max<int64_t>(next - now, 0) + 1000));
+      if (until == std::chrono::steady_clock::time_point::max())
+        session->changed.wait(lock);
+      else
+        session->changed.wait_until(lock, until);
+    }
+  }
+
+private:
+  std::mutex& Mutex() { return session ? session->mutex : ownMutex; }
+
+  // Runs the board up to now and moves the reply bytes that have arrived into the receive
+  // queue, as far as it has room (the board waits rather than losing bytes).
+  void Pump() {
+    if (!open) return;
+    int64_t now = SimNowUs(host);
+    SimBoard& board = *session->board;
+    board.Run(now);
+    if (rxQueue.size() < rxQueueSize) {
+      std::string bytes = board.TakeReplies(now, rxQueueSize - rxQueue.size());
+      if (!bytes.empty()) {
+        rxQueue.insert(rxQueue.end(), bytes.begin(), bytes.end());
+        pending |= evRxChar;
+      }
+    }
+    if (txBusy && board.HostBytesInFlight(now) == 0) {
+      txBusy = false;
+      pending |= evTxEmpty;
+    }
+  }
+
+  std::shared_ptr<SimSession> session;
+  Host& host;
+  std::string name;
+  std::string error;
+  std::mutex ownMutex;
+  bool open = false;
+  std::deque<uint8_t> rxQueue;
+  size_t rxQueueSize = 4096;
+  unsigned mask = 0;
+  unsigned pending = 0;
+  bool txBusy = false;
+  uint64_t generation = 0;
+};
+
+}  // namespace
+
+int64_t SimNowUs(Host& host) { return host.NowMs() * 1000; }
+
+std::shared_ptr<SimSession> SimSessionFor(const std::string& options, Host& host, std::string& error) {
+  const std::string key = NormaliseOptions(options);
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.sessions.find({&host, key});
+  if (it != r.sessions.end()) {
+    r.last = it->second;
+    return it->second;
+  }
+  SimOptions parsed;
+  if (!ParseSimOptions(key, parsed, error)) return nullptr;
+  auto board = SimBoard::Create(parsed, ExecutableDir(), error);
+  if (!board) return nullptr;
+  auto session = std::make_shared<SimSession>();
+  session->board = std::move(board);
+  session->options = key;
+  r.sessions[{&host, key}] = session;
+  r.last = session;
+  return session;
+}
+
+std::shared_ptr<SimSession> LastSimSession() {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  return r.last;
+}
+
+void ForgetSimSessions() {
+  Registry& r = TheRegistry();
+  std::lock_guard lock(r.mutex);
+  r.sessions.clear();
+  r.last.reset();
+}
+
+std::unique_ptr<PortDevice> CreateSimPortDevice(const std::string& options, Host& host) {
+  std::string error;
+  auto session = SimSessionFor(options, host, error);
+  std::string key = NormaliseOptions(options);
+  std::string name = key.empty() ? "sim" : "sim:" + key;
+  if (!session) {
+    trace::Line("simulated board " + name + ": " + error);
+    std::cerr << "korvanta: simulated board " << name << ": " << error << "\n";
+  }
+  return std::make_unique<SimPortDevice>(std::move(session), host, name, error);
+}
