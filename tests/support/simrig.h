@@ -85,6 +85,15 @@ public:
   }
   std::string Drain() { return board->TakeReplies(now); }
   void AdvanceMs(int64_t ms) { now += ms * 1000; }
+  // Resets the board, enters command mode as a read or programming run does, with the
+  // geometry given, and switches the voltages on; false (with a failure) when the board does not answer so.
+  bool Start(const std::string& block, bool programRunsHigh = false) {
+    ResetPulse(programRunsHigh);
+    std::string pi = Send(Bytes({0x50, 0x03}) + block);
+    std::string v = Send(Bytes({0x04}));
+    EXPECT_EQ(HexBytes(pi + v), HexBytes("PIV"));
+    return pi + v == "PIV";
+  }
 
   // The reset pulse of the program: DTR to the reset level for a second, then back to the
   // level the program thinks the board runs with. Returns what arrived meanwhile and after.
