@@ -1,5 +1,7 @@
 #include "simchip.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <sstream>
 #include <type_traits>
@@ -78,6 +80,13 @@ bool CheckSpec(const SimChipSpec& s, std::string& error) {
 }
 
 }  // namespace
+
+std::string SimExecutableDir() {
+  char buffer[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return "";
+  return ExtractFilePath(std::string(buffer, static_cast<size_t>(n)));
+}
 
 int SimChipSpec::Bits() const { return SimCoreBits(coreType); }
 

@@ -37,6 +37,9 @@ struct SimChipSpec {
   std::string Describe() const;   // one line for people
 };
 
+// The folder of the running executable, ending in "/" (where the default chip file lies).
+std::string SimExecutableDir();
+
 // The chip named or described by the options (a chip file entry, then the description's
 // fields on top; nothing given: a 16F84A). exeDir is where the default chip file lies.
 bool BuildChipSpec(const SimOptions& options, const std::string& exeDir, SimChipSpec& spec, std::string& error);

@@ -1,7 +1,5 @@
 #include "simdevice.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -24,13 +22,6 @@ struct Registry {
 Registry& TheRegistry() {
   static Registry registry;
   return registry;
-}
-
-std::string ExecutableDir() {
-  char buffer[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return "";
-  return ExtractFilePath(std::string(buffer, static_cast<size_t>(n)));
 }
 
 // "sim", "sim:..." and the bare list all name the same board.
@@ -246,7 +237,7 @@ std::shared_ptr<SimSession> SimSessionFor(const std::string& options, Host& host
   }
   SimOptions parsed;
   if (!ParseSimOptions(key, parsed, error)) return nullptr;
-  auto board = SimBoard::Create(parsed, ExecutableDir(), error);
+  auto board = SimBoard::Create(parsed, SimExecutableDir(), error);
   if (!board) return nullptr;
   auto session = std::make_shared<SimSession>();
   session->board = std::move(board);
