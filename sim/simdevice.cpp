@@ -120,6 +120,7 @@ public:
     std::lock_guard lock(session->mutex);
     if (!open) return EBADF;
     if (rx) {
+      Pump();  // what has arrived by now goes too
       rxQueue.clear();
       pending &= ~static_cast<unsigned>(evRxChar);
     }

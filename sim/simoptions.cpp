@@ -94,7 +94,7 @@ bool ParseFault(const std::string& text, SimFault& fault, std::string& error) {
   const std::string kind = Lower(parts[0]);
   auto arg = [&](size_t i) { return i < parts.size() ? parts[i] : std::string(); };
   auto bad = [&](const std::string& why) {
-    error = "fault \"" + text + "\": " + why;
+    error = why;
     return false;
   };
   auto needCommand = [&]() {
@@ -295,7 +295,7 @@ bool ParseSimOptions(const std::string& text, SimOptions& options, std::string& 
       options.swapMs = static_cast<int>(n);
     } else if (key == "fault") {
       SimFault fault{};
-      if (!ParseFault(value, fault, error)) return false;
+      if (!ParseFault(value, fault, error)) return bad(error);
       options.faults.push_back(fault);
     } else {
       return bad("unknown option");
