@@ -60,6 +60,25 @@ int Remaining(int64_t deadline) {
 
 }  // namespace
 
+TtyFlags TtyFlagsFor(const LineSettings& s) {
+  TtyFlags f;
+  if (s.CheckParity) f.iflag |= INPCK;
+  if (s.FlowMode == 3) f.iflag |= IXON | IXOFF;
+  f.cflag = CREAD | CLOCAL | (s.DataBits == 7 ? CS7 : CS8);
+  switch (s.Parity) {
+    case 1: f.cflag |= PARENB | PARODD; break;
+    case 2: f.cflag |= PARENB; break;
+    case 3: f.cflag |= PARENB | CMSPAR | PARODD; break;  // mark
+    case 4: f.cflag |= PARENB | CMSPAR; break;           // space
+    default: break;
+  }
+  if (s.StopBits == 2) f.cflag |= CSTOPB;
+  if (s.FlowMode == 1) f.cflag |= CRTSCTS;
+  const unsigned code = BaudConstant(s.Baudrate);
+  f.cflag |= code != 0 ? code : BOTHER;
+  return f;
+}
+
 TtyDevice::TtyDevice(std::string path) : path(std::move(path)) {}
 
 TtyDevice::~TtyDevice() {
@@ -129,27 +148,15 @@ int TtyDevice::ApplySettings(const LineSettings& s) {
   termios2 t{};
   if (ioctl(fd, TCGETS2, &t) != 0) return errno;
 
+  const TtyFlags flags = TtyFlagsFor(s);
   t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK |
                  IGNPAR | IUCLC | IMAXBEL);
-  if (s.CheckParity) t.c_iflag |= INPCK;
-  if (s.FlowMode == 3) t.c_iflag |= IXON | IXOFF;
+  t.c_iflag |= flags.iflag;
   t.c_oflag &= ~OPOST;
   t.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN | NOFLSH | TOSTOP | ECHOCTL | ECHOPRT |
                  ECHOKE);
-
   t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | HUPCL | CBAUD | (CBAUD << IBSHIFT));
-  t.c_cflag |= CREAD | CLOCAL | (s.DataBits == 7 ? CS7 : CS8);
-  switch (s.Parity) {
-    case 1: t.c_cflag |= PARENB | PARODD; break;
-    case 2: t.c_cflag |= PARENB; break;
-    case 3: t.c_cflag |= PARENB | CMSPAR | PARODD; break;  // mark
-    case 4: t.c_cflag |= PARENB | CMSPAR; break;           // space
-    default: break;
-  }
-  if (s.StopBits == 2) t.c_cflag |= CSTOPB;
-  if (s.FlowMode == 1) t.c_cflag |= CRTSCTS;
-  const unsigned code = BaudConstant(s.Baudrate);
-  t.c_cflag |= code != 0 ? code : BOTHER;
+  t.c_cflag |= flags.cflag;
   t.c_ispeed = t.c_ospeed = static_cast<speed_t>(s.Baudrate);
 
   t.c_cc[VMIN] = 0;

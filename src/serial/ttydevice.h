@@ -6,6 +6,14 @@
 
 #include "serial/portdevice.h"
 
+// The input and control flags the device switches on for these settings, out of those it
+// manages (size, parity, stop bits, flow control, speed code); the rest it switches off.
+struct TtyFlags {
+  unsigned iflag = 0;
+  unsigned cflag = 0;
+};
+TtyFlags TtyFlagsFor(const LineSettings& settings);
+
 // Opened exclusively (TIOCEXCL and an advisory lock), raw 8-bit, non-blocking. WaitEvent may
 // run on another thread while the other calls run on the main thread; SetEventMask and Close
 // end such a wait at once. Events the kernel cannot signal through poll (modem lines, break,
