@@ -254,6 +254,9 @@ int SyntaxCheckChipList(std::vector<std::string>& chipList, std::string& syntaxE
     }
     if (!ListLineValid(chipList[l], expectedList, fuseCount)) return index;
   }
+  // An entry cut off inside its header would be offered with made-up values: the line that
+  // is missing, one past the end, is the invalid one.
+  if (k > 0 && k < kChipHeaderLines) return static_cast<int>(chipList.size());
   return -1;
 }
 

@@ -61,7 +61,8 @@ extern const char* const kChipHeaderKeys[kChipHeaderLines];
 
 // Checks every line of chipList; normalises the header lines in place. Returns -1 when the
 // whole list is valid, else the 0-based index of the first invalid line; syntaxErrorChip
-// holds the name of the entry in which the check stopped.
+// holds the name of the entry in which the check stopped. A list that ends inside an entry's
+// header is invalid at the index one past its last line.
 int SyntaxCheckChipList(std::vector<std::string>& chipList, std::string& syntaxErrorChip);
 
 // true when the line's first word, in upper case, begins with "LIST".

@@ -30,7 +30,8 @@ bool TProjFm::CheckAndLoadChipData() {
   } else {
     const int bad = SyntaxCheckChipList(ChipList, SyntaxErrorChip);
     if (bad != -1) {
-      ErrorBox(ChipSyntaxErrorText(SyntaxErrorChip, bad, ChipList[static_cast<size_t>(bad)]));
+      const size_t line = static_cast<size_t>(bad);
+      ErrorBox(ChipSyntaxErrorText(SyntaxErrorChip, bad, line < ChipList.size() ? ChipList[line] : std::string()));
     } else {
       DeleteUnwantedChipData();
       if (ExtractChipNames() == 0)

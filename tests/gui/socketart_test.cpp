@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSet>
 
+#include "fixture.h"
 #include "gui/socketart.h"
 #include "shell/tprojfm.h"
 
@@ -59,6 +60,21 @@ TEST(SocketArt, RenderedAreaShowsThePictureOverBlack) {
   state.Picture = "pin40";
   const QImage shown = RenderSocketImage(state);
   EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), SocketPicture("pin40").convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(SocketArt, EveryChipOfTheShippedFileShowsItsPicture) {
+  CoreRig rig;
+  TProjFm& fm = rig.Launch();
+  EXPECT_EQ(RenderSocketImage(fm.SocketImage), SocketPicture("sockets").convertToFormat(QImage::Format_RGB32));
+  ASSERT_FALSE(fm.ChipSelect.Items.empty());
+  for (int i = 0; i < static_cast<int>(fm.ChipSelect.Items.size()); ++i) {
+    fm.ChipSelect.ItemIndex = i;
+    fm.ChipSelectChange();
+    EXPECT_FALSE(SocketPicture(fm.SocketImage.Picture).isNull()) << fm.SelectedChipName();
+    EXPECT_EQ(RenderSocketImage(fm.SocketImage),
+              SocketPicture(fm.SocketImage.Picture).convertToFormat(QImage::Format_RGB32))
+        << fm.SelectedChipName();
+  }
 }
 
 }  // namespace

@@ -96,6 +96,8 @@ TEST(ChipFileCheck, InvalidLinesGiveTheirIndexChipAndMessage) {
        R"(16F84A  Line 18  LIST1 FUSE1 "WDT" "On"=3FF)"},
       {"value not hex", ChipFile({WithList(R"(LIST1 FUSE1 "WDT" "On"=3FFG)")}), 18,
        R"(16F84A  Line 18  LIST1 FUSE1 "WDT" "On"=3FFG)"},
+      {"file ends inside a header", Concat(ChipFile({Sample()}), {"CHIPNAME=16F628A", "INCLUDE=Y"}), 23,
+       "16F628A  Line 23  "},
       {"empty option name", ChipFile({WithList(R"(LIST1 FUSE1 "WDT" ""=3FFF)")}), 18,
        R"(16F84A  Line 18  LIST1 FUSE1 "WDT" ""=3FFF)"},
   };
@@ -104,7 +106,8 @@ TEST(ChipFileCheck, InvalidLinesGiveTheirIndexChipAndMessage) {
     const int line = SyntaxCheckChipList(c.lines, chip);
     EXPECT_EQ(line, c.line) << c.what;
     if (line != c.line) continue;
-    EXPECT_EQ(ChipSyntaxErrorText(chip, line, c.lines[static_cast<size_t>(line)]),
+    const size_t l = static_cast<size_t>(line);
+    EXPECT_EQ(ChipSyntaxErrorText(chip, line, l < c.lines.size() ? c.lines[l] : std::string()),
               "Chip configuration file contains syntax errors.\r\r" + c.tail)
         << c.what;
   }
@@ -160,43 +163,32 @@ TEST(ChipFileTokens, TrimSpacesRemovesEveryBlankByte) {
   EXPECT_EQ(TrimSpaces(""), "");
 }
 
-TEST(ChipFileTokens, ExtractNextWord) {
+TEST(ChipFileTokens, ExtractNextWordAndExtractItemName) {
+  using Extract = void (*)(std::string&, std::string&);
   struct Case {
-    std::string text, word, rest;
+    Extract extract;
+    std::string text, taken, rest;
   } cases[] = {
-      {"  abc def", "abc", " def"},
-      {"abc", "abc", ""},
-      {"\t abc  def", "abc", "  def"},
-      {"abc\tdef", "", "abc\tdef"},  // a control byte ends the word: empty word, text kept
-      {"abc\r", "", "abc\r"},
-      {"caf\xC3\xA9 x", "caf\xC3\xA9", " x"},  // bytes from 0x80 belong to the word
-      {"   ", "", ""},
-      {"", "", ""},
+      {ExtractNextWord, "  abc def", "abc", " def"},
+      {ExtractNextWord, "abc", "abc", ""},
+      {ExtractNextWord, "\t abc  def", "abc", "  def"},
+      {ExtractNextWord, "abc\tdef", "", "abc\tdef"},  // a control byte ends the word: empty word, text kept
+      {ExtractNextWord, "abc\r", "", "abc\r"},
+      {ExtractNextWord, "caf\xC3\xA9 x", "caf\xC3\xA9", " x"},  // bytes from 0x80 belong to the word
+      {ExtractNextWord, "   ", "", ""},
+      {ExtractNextWord, "", "", ""},
+      {ExtractItemName, R"(  "WDT" "On"=3FFF)", "WDT", R"("On"=3FFF)"},
+      {ExtractItemName, "\"a b\" \x80\t=3FFF", "a b", "=3FFF"},  // blanks after the closing quote go too
+      {ExtractItemName, R"("x")", "x", ""},
+      {ExtractItemName, R"(""=3FFF)", "", R"("=3FFF)"},
+      {ExtractItemName, R"("open)", "", "open"},
+      {ExtractItemName, "plain", "", "plain"},
+      {ExtractItemName, "   ", "", ""},
   };
   for (const auto& c : cases) {
-    std::string text = c.text, word = "old";
-    ExtractNextWord(text, word);
-    EXPECT_EQ(word, c.word) << c.text;
-    EXPECT_EQ(text, c.rest) << c.text;
-  }
-}
-
-TEST(ChipFileTokens, ExtractItemName) {
-  struct Case {
-    std::string text, name, rest;
-  } cases[] = {
-      {R"(  "WDT" "On"=3FFF)", "WDT", R"("On"=3FFF)"},
-      {"\"a b\" \x80\t=3FFF", "a b", "=3FFF"},  // blanks after the closing quote go too
-      {R"("x")", "x", ""},
-      {R"(""=3FFF)", "", R"("=3FFF)"},
-      {R"("open)", "", "open"},
-      {"plain", "", "plain"},
-      {"   ", "", ""},
-  };
-  for (const auto& c : cases) {
-    std::string text = c.text, name = "old";
-    ExtractItemName(text, name);
-    EXPECT_EQ(name, c.name) << c.text;
+    std::string text = c.text, taken = "old";
+    c.extract(text, taken);
+    EXPECT_EQ(taken, c.taken) << c.text;
     EXPECT_EQ(text, c.rest) << c.text;
   }
 }
