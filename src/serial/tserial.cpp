@@ -24,6 +24,10 @@ constexpr unsigned kWatchedEvents = evRxChar | evTxEmpty | evCTS | evDSR | evRLS
 
 constexpr auto kClosedPoll = std::chrono::milliseconds(100);
 
+// The longest single wait of the thread: a device that misses the end of a wait (closed just
+// before the wait began) holds it no longer than this.
+constexpr int kWaitSliceMs = 500;
+
 bool ValidRate(int rate) {
   for (int r : kValidRates)
     if (r == rate) return true;
@@ -313,7 +317,7 @@ void TSerial::RunEventLoopStep(int maxWaitMs) {
   }
   threadInWait = true;
   unsigned events = 0;
-  int error = dev->WaitEvent(events, maxWaitMs);
+  int error = dev->WaitEvent(events, maxWaitMs < 0 ? kWaitSliceMs : maxWaitMs);
   threadInWait = false;
   if (error != 0 && active) {
     host.RunOnMainThread([&] {

@@ -42,7 +42,7 @@ public:
   int WaitEvent(unsigned& events, int maxWaitMs) override;
 
   // How often a wait looks at the line for the events poll cannot signal.
-  static constexpr int LookPeriodMs = 10;
+  static constexpr int LookPeriodMs = 20;
 
 private:
   void Wake();

@@ -1,5 +1,6 @@
 #include "shell/loophost.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <vector>
