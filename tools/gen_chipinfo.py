@@ -13,6 +13,7 @@ OVERPROGRAM) come from the family table below; tools/README.md explains the conv
 Usage:
   tools/gen_chipinfo.py                 write resources/chipinfo.cid
   tools/gen_chipinfo.py --check [FILE]  check a chip file (default: the shipped one)
+  tools/gen_chipinfo.py --compare       fail when the shipped file is not up to date
   tools/gen_chipinfo.py --help          all options
 """
 
@@ -801,6 +802,9 @@ def main(argv):
     parser.add_argument("--output", default=DEFAULT_OUTPUT, help="chip file to write")
     parser.add_argument("--check", nargs="?", const=DEFAULT_OUTPUT, metavar="FILE",
                         help="check a chip file instead of writing one")
+    parser.add_argument("--compare", action="store_true",
+                        help="write nothing; fail when the output file differs from what "
+                             "the generator makes")
     args = parser.parse_args(argv)
     try:
         if args.check:
@@ -816,10 +820,23 @@ def main(argv):
             for p in problems:
                 print(p, file=sys.stderr)
             return 1
-        data = "".join(line + "\r\n" for line in lines[:-1])
+        data = "".join(line + "\r\n" for line in lines[:-1]).encode("ascii")
+        if args.compare:
+            with open(args.output, "rb") as f:
+                old = f.read()
+            if old == data:
+                print(f"{args.output}: up to date")
+                return 0
+            new_lines = data.decode("ascii").split("\r\n")
+            old_lines = old.decode("latin-1").split("\r\n")
+            at = next((i for i, (a, b) in enumerate(zip(old_lines, new_lines)) if a != b),
+                      min(len(old_lines), len(new_lines)))
+            print(f"{args.output} differs from the generator's output at line {at + 1}; "
+                  f"run tools/gen_chipinfo.py", file=sys.stderr)
+            return 1
         tmp = args.output + ".tmp"
         with open(tmp, "wb") as f:
-            f.write(data.encode("ascii"))
+            f.write(data)
         os.replace(tmp, args.output)
         print(f"{args.output}: {len(parse_entries(lines[:-1]))} chips written")
         return 0
