@@ -440,24 +440,34 @@ def blank_of(chip, word):
     return chip.config_blank[word - 1]
 
 
-def order_blank_first(chip, fuse_list):
-    """Puts the option that equals the erased chip first: a reset or the Default button
-    selects the first option of every list. Adds an "Erased" option when the header has
-    none for the blank value of the list's bits (e.g. a reserved setting)."""
+# The program builds a fuse word by ANDing the chosen options' masks into the blank word, so
+# an option can only clear bits. Where an erased chip reads 0 under an option's 1 bits (newer
+# PIC18 parts: FCMEN, IESO, XINST, the internal oscillator settings, the 18F4550 clock
+# dividers), choosing it would give a different setting. Such options are left out, and so
+# are lists left with nothing to choose. Set this to True only for a program that builds fuse
+# words from the blank word with the lists' bits set.
+OFFER_UNREACHABLE_OPTIONS = False
+
+
+def finish_list(chip, fuse_list):
+    """Puts the option that equals the erased chip first (a reset of the image and the
+    Default button select the first option of every list), adding an "Erased" option when
+    the header has none for the blank value of the list's bits (a reserved setting), and
+    drops options the program cannot build. None when no choice is left."""
     full = BLANK_WORD[chip.core]
     bits = 0
     for _, mask in fuse_list.options:
         bits |= ~mask & full
-    blank = blank_of(chip, fuse_list.word)
-    want = blank & bits
+    want = blank_of(chip, fuse_list.word) & bits
     first = [o for o in fuse_list.options if o[1] & bits == want]
     if len(first) > 1:
         raise GenError(f"{chip.name}: list {fuse_list.label} has two options for the blank value")
     if not first:
         first = [("Erased", (full & ~bits) | want)]
-        rest = fuse_list.options
-    else:
-        rest = [o for o in fuse_list.options if o is not first[0]]
+    rest = [o for o in fuse_list.options if o is not first[0]
+            and (OFFER_UNREACHABLE_OPTIONS or not o[1] & bits & ~want)]
+    if not rest:
+        return None
     return fuse_list._replace(options=first + rest)
 
 
@@ -477,17 +487,18 @@ def build_fuse_lists(chip, sections):
                 raise GenError(f"{chip.name}: {fuse_list.label} shares bits with another list")
             seen_bits[word] |= bits
             lists.append(fuse_list)
+    lists = [l for l in (finish_list(chip, l) for l in lists) if l]
     for family in ("EBTR", "WRT", "CP"):
         if len(lists) <= MAX_LISTS:
             break
-        lists = merge_block_lists(lists, family)
+        lists = [finish_list(chip, l) for l in merge_block_lists(lists, family)]
     if len(lists) > MAX_LISTS:
         raise GenError(f"{chip.name}: {len(lists)} fuse lists, at most {MAX_LISTS} fit")
     labels = collections.Counter(l.label for l in lists)
     for label, count in labels.items():
         if count > 1:
             raise GenError(f"{chip.name}: two lists named {label}")
-    return [order_blank_first(chip, l) for l in lists]
+    return lists
 
 
 # ---------------------------------------------------------------------------------------------
@@ -764,6 +775,9 @@ def check_entry_lists(entry):
             problems.append(f"{name}: list {number} \"{label}\" has no option for the blank value")
         elif seen[0] != want:
             problems.append(f"{name}: list {number} \"{label}\" does not start with the blank value")
+        if any(m & ~want for m in seen):
+            problems.append(f"{name}: list {number} \"{label}\" has an option that sets a bit "
+                            "the blank word does not have")
         if len(set(seen)) != len(seen):
             problems.append(f"{name}: list {number} \"{label}\" has two options with one value")
         if used[word] & bits:
