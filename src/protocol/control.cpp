@@ -36,8 +36,19 @@ void TProjFm::SetProgrammingDataSize() {
   }
 }
 void TProjFm::CanButtClick() {}
-void TProjFm::ICSPMode1Click() {}
-void TProjFm::IgnoreBlankCheck1Click() {}
+void TProjFm::ICSPMode1Click() {
+  if (!IsChipSelected()) return;
+  ICSPMode1.Checked = !ICSPMode1.Checked;
+  if (ICSPMode1.Checked) {
+    ICSPLabel.Caption = "ICSP";
+    if (AutoProgram.Checked) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");
+  } else {
+    ICSPLabel.Caption.clear();
+  }
+  DrawTheSocket();
+}
+
+void TProjFm::IgnoreBlankCheck1Click() { IgnoreBlankCheck1.Checked = !IgnoreBlankCheck1.Checked; }
 void TProjFm::CancelTransfer() {}
 void TProjFm::SetProgress(int) {}
 void TProjFm::SetProgressMax(int) {}
