@@ -3,8 +3,6 @@
 // assembles, and an erased chip shows a valid option in every list.
 #include <gtest/gtest.h>
 
-#if __has_include("chipdb/chipfile.h")  // until the chip file reader is merged
-
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -416,5 +414,3 @@ TEST(ShippedChipFile, ChosenOptionsGiveTheConfigurationWordsGpasmAssembles) {
 }
 
 }  // namespace
-
-#endif
