@@ -164,6 +164,15 @@ TEST(ShippedChipFile, LoadsOnEveryBoardWithTheChipsThatBoardTakes) {
     if (model == 3) {
       EXPECT_GE(expected.size(), 40u);
       EXPECT_LE(expected.size(), 60u);
+      // Selecting each one takes its sizes and all its fuse lists.
+      for (size_t i = 0; i < expected.size(); ++i) {
+        fm.ChipSelect.ItemIndex = static_cast<int>(i);
+        fm.ChipSelectChange();
+        EXPECT_EQ(fm.Chip.RomSize, FactsOf(expected[i]).rom) << expected[i];
+        size_t lists = 0;
+        for (int n = 1; n <= kFuseLists; ++n) lists += fm.Chip.FuseListWord[n] != -1;
+        EXPECT_EQ(lists, ListsOf(expected[i]).size()) << expected[i];
+      }
     }
   }
 }
