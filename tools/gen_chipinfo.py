@@ -775,7 +775,7 @@ def check_entry_lists(entry):
             problems.append(f"{name}: list {number} \"{label}\" has no option for the blank value")
         elif seen[0] != want:
             problems.append(f"{name}: list {number} \"{label}\" does not start with the blank value")
-        if any(m & ~want for m in seen):
+        if not OFFER_UNREACHABLE_OPTIONS and any(m & ~want for m in seen):
             problems.append(f"{name}: list {number} \"{label}\" has an option that sets a bit "
                             "the blank word does not have")
         if len(set(seen)) != len(seen):
