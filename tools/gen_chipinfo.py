@@ -37,27 +37,27 @@ BLANK_WORD = {12: 0x0FFF, 14: 0x3FFF, 16: 0xFFFF}
 # ---------------------------------------------------------------------------------------------
 
 Family = collections.namedtuple(
-    "Family", "key core coretype erasemode vpp_first delay tries overprogram")
+    "Family", "key coretype erasemode vpp_first delay tries overprogram")
 
 # One row per programming family. delay: milliseconds per write cycle for flash parts; for
 # EPROM parts (erase mode 0) the width of one programming pulse in units of 100 us.
 # tries / overprogram: the EPROM pulse algorithm (up to `tries` pulses until the word
 # reads back, then `overprogram` times as many extra pulses); 1 / 0 for flash.
 FAMILIES = [
-    Family("baseline-otp-osc", 12, "BIT12_A", 0, False, 1, 8, 11),
-    Family("baseline-otp", 12, "BIT12_B", 0, False, 1, 25, 11),
-    Family("baseline-flash", 12, "BIT12_B", 6, False, 2, 1, 0),
-    Family("baseline-flash-osc", 12, "BIT14_H", 6, True, 2, 1, 0),
-    Family("midrange-eprom", 14, "BIT14_B", 0, False, 1, 25, 3),
-    Family("midrange-classic", 14, "BIT14_A", 1, False, 10, 1, 0),
-    Family("midrange-bandgap", 14, "BIT14_C", 3, True, 6, 1, 0),
-    Family("midrange-intosc", 14, "BIT14_D", 2, True, 5, 1, 0),
-    Family("midrange-calwords", 14, "BIT14_E", 4, True, 5, 1, 0),
-    Family("midrange-8word", 14, "BIT14_F", 2, False, 2, 1, 0),
-    Family("midrange-noeeprom", 14, "BIT14_G", 5, False, 2, 1, 0),
-    Family("pic18-xx2", 16, "BIT16_C", 7, False, 2, 1, 0),
-    Family("pic18-1220", 16, "BIT16_A", 7, True, 2, 1, 0),
-    Family("pic18-2xxx", 16, "BIT16_B", 7, True, 2, 1, 0),
+    Family("baseline-otp-osc", "BIT12_A", 0, False, 1, 8, 11),
+    Family("baseline-otp", "BIT12_B", 0, False, 1, 25, 11),
+    Family("baseline-flash", "BIT12_B", 6, False, 2, 1, 0),
+    Family("baseline-flash-osc", "BIT14_H", 6, True, 2, 1, 0),
+    Family("midrange-eprom", "BIT14_B", 0, False, 1, 25, 3),
+    Family("midrange-classic", "BIT14_A", 1, False, 10, 1, 0),
+    Family("midrange-bandgap", "BIT14_C", 3, True, 6, 1, 0),
+    Family("midrange-intosc", "BIT14_D", 2, True, 5, 1, 0),
+    Family("midrange-calwords", "BIT14_E", 4, True, 5, 1, 0),
+    Family("midrange-8word", "BIT14_F", 2, False, 2, 1, 0),
+    Family("midrange-noeeprom", "BIT14_G", 5, False, 2, 1, 0),
+    Family("pic18-xx2", "BIT16_C", 7, False, 2, 1, 0),
+    Family("pic18-1220", "BIT16_A", 7, True, 2, 1, 0),
+    Family("pic18-2xxx", "BIT16_B", 7, True, 2, 1, 0),
 ]
 FAMILY_BY_KEY = {f.key: f for f in FAMILIES}
 
@@ -270,8 +270,8 @@ def split_groups(section, symbols, width_mask):
             if len(merged) != 1:
                 raise GenError(f"{section}: cannot place {[s.name for s in empty]}")
             merged[0][1].extend(empty)
+        order = {id(s): i for i, s in enumerate(block)}
         for bits, syms in merged:
-            order = {id(s): i for i, s in enumerate(block)}
             groups.append(Group(section, sorted(syms, key=lambda s: order[id(s)])))
     return groups
 
@@ -491,7 +491,7 @@ def build_fuse_lists(chip, sections):
     for family in ("EBTR", "WRT", "CP"):
         if len(lists) <= MAX_LISTS:
             break
-        lists = [finish_list(chip, l) for l in merge_block_lists(lists, family)]
+        lists = [l for l in (finish_list(chip, l) for l in merge_block_lists(lists, family)) if l]
     if len(lists) > MAX_LISTS:
         raise GenError(f"{chip.name}: {len(lists)} fuse lists, at most {MAX_LISTS} fit")
     labels = collections.Counter(l.label for l in lists)
@@ -511,8 +511,6 @@ def yn(flag):
 
 def entry_lines(chip, header_dir):
     family = family_of(chip)
-    if family.core != chip.core:
-        raise GenError(f"{chip.name}: family {family.key} is for {family.core}-bit cores")
     socket = socket_of(chip)
     path = os.path.join(header_dir, f"p{chip.name.lower()}.inc")
     if not os.path.exists(path):
@@ -541,6 +539,8 @@ def entry_lines(chip, header_dir):
         f"CHIPID={chip.device_id:04X}",
     ]
     for n, l in enumerate(lists, start=1):
+        if any(ch in text for text in [l.label] + [o[0] for o in l.options] for ch in '"&'):
+            raise GenError(f"{chip.name}: a name in list {l.label} has a quote or an \"&\"")
         options = " ".join(f'"{name}"={mask:04X}' for name, mask in l.options)
         lines.append(f'LIST{n} FUSE{l.word} "{l.label}" {options}')
     return lines
