@@ -288,6 +288,15 @@ TEST(Loading, RefreshAndEepromOverrideReloadTheFiles) {
   EXPECT_NE(fm.AutoUpdateFiles1.Checked, autoUpdate);
 }
 
+TEST(Loading, TheIdTextIsPaddedToItsLength) {
+  LoadRig r;
+  r.fm.SetIdText("12");
+  r.fm.UpdateIDedit();
+  EXPECT_EQ(r.fm.IdText(), "FF12");
+  r.fm.UpdateIDedit();
+  EXPECT_EQ(r.fm.IdText(), "FF12");
+}
+
 TEST(Loading, ARelativeNameIsMadeFullSoThatAReloadFindsIt) {
   LoadRig r;
   TProjFm& fm = r.fm;
