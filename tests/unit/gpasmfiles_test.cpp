@@ -139,3 +139,32 @@ TEST(AssembledFiles, LoadScrollSaveReopen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped chip file describes the test chips as the tests do.
+TEST(AssembledFiles, TestChipsMatchTheShippedChipFile) {
+  CoreRig rig;
+  TProjFm& fm = rig.Launch();
+  for (const TestChip& chip : {Chip12C508A(), Chip16F54(), Chip16F84A(), Chip16F88(), Chip18F452()}) {
+    SCOPED_TRACE(chip.Name);
+    const int index = fm.FindChipCBText(chip.Name);
+    ASSERT_NE(index, -1);
+    fm.ChipSelect.ItemIndex = index;
+    fm.ChipSelectChange();
+    const ChipInfo& a = fm.Chip;
+    const ChipInfo& b = chip.Info;
+    EXPECT_EQ(a.RomSize, b.RomSize);
+    EXPECT_EQ(a.EepromSize, b.EepromSize);
+    EXPECT_EQ(a.BlankWord, b.BlankWord);
+    EXPECT_EQ(a.CoreType == 12, b.CoreType == 12);
+    EXPECT_EQ(a.FuseCount, b.FuseCount);
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(a.FuseBlank[n], b.FuseBlank[n]) << n;
+    EXPECT_EQ(a.IdAfterRom, b.IdAfterRom);
+    EXPECT_EQ(a.FlashChip, b.FlashChip);
+    EXPECT_EQ(a.CalWord, b.CalWord);
+    EXPECT_EQ(a.IdLength, b.IdLength);
+  }
+}
+
+}  // namespace

@@ -311,3 +311,40 @@ TEST(Loading, ARelativeNameIsMadeFullSoThatAReloadFindsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Start-up restores the chip and then loads the files it last used, or the command line's.
+TEST(StartUpLoad, TheLastFilesLoadForTheRestoredChip) {
+  CoreRig rig;
+  TempDir files;
+  files.Write("a.hex", File14({0x3001}, 0x11, "1234", 0x3FF1));
+  files.Write("b.hex", File14({0x3FFF, 0x3B01}, 0x22, "ABCD", 0x3FF2));
+  files.Write("c.hex", File14({0x3C00}, 0x33, "CCCC", 0x3FF3));
+  const std::string a = files.File("a.hex"), b = files.File("b.hex"), c = files.File("c.hex");
+  const std::string proDat =
+      "1\r\n8\r\n2\r\n16F84A\r\nF\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\n" + a + "+" + b + "\r\n?\r\n?\r\n?\r\n";
+  {
+    rig.dir.Write("pro.dat", proDat);
+    TProjFm& fm = rig.Launch();
+    ASSERT_EQ(fm.SelectedChipName(), "16F84A");
+    EXPECT_EQ(fm.LoadedFiles, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(fm.RomData[0], 0x3001);
+    EXPECT_EQ(fm.RomData[1], 0x3B01);
+    EXPECT_EQ(fm.IdText(), "1234");
+    EXPECT_NE(fm.Caption.find("<a.hex> <b.hex>"), std::string::npos);
+    EXPECT_EQ(fm.CodeLines.size(), 139u);
+    EXPECT_EQ(fm.RecentFile1.Caption, " a.hex b.hex");
+  }
+  {
+    CoreRig second;
+    second.dir.Write("pro.dat", proDat);
+    TProjFm& fm = second.Launch({c, "pic16f84a"});
+    ASSERT_EQ(fm.SelectedChipName(), "16F84A");
+    EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{c});
+    EXPECT_EQ(fm.RomData[0], 0x3C00);
+    EXPECT_EQ(fm.RecentFiles[0], a + "+" + b);
+  }
+}
+
+}  // namespace
