@@ -63,5 +63,9 @@ std::string DecToBinary(int value, int count) {
 void TProjFm::CreateFuseValueFromFuseEdits() {}
 void TProjFm::UpdateFuses16() {}
 void TProjFm::UpdateFuses1214() { UpdateFuses16(); }
-void TProjFm::UpdateIDedit() {}
+void TProjFm::UpdateIDedit() {
+  const std::string& id = IdText();
+  const size_t length = static_cast<size_t>(FuseEditFM.IDedit.MaxLength);
+  if (id.size() < length) SetIdText(std::string(length - id.size(), 'F') + id);
+}
 void TProjFm::FuseButtClick() {}
