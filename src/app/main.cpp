@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   {
     TProjFm fm(host, prompts, appDir, params);
     {
-      Skin skin(fm, host, prompts);  // the main window, then the dialogs in their order
+      Skin skin(fm, prompts, &host);  // the main window, then the dialogs in their order
       if (!fm.Closed) exitCode = QApplication::exec();
     }
     host.ForgetTimers();

@@ -7,7 +7,7 @@
 #include "gui/qtprompts.h"
 #include "shell/tprojfm.h"
 
-Skin::Skin(TProjFm& fm, QtHost& host, QtPrompts& prompts) : fm(fm), host(host), prompts(prompts) {
+Skin::Skin(TProjFm& fm, QtPrompts& prompts, QtHost* host) : fm(fm), prompts(prompts), host(host) {
   main = std::make_unique<MainWindow>(*this);
   windows.push_back(main.get());
   prompts.SetMainWindow(main.get());
@@ -28,12 +28,12 @@ Skin::Skin(TProjFm& fm, QtHost& host, QtPrompts& prompts) : fm(fm), host(host), 
   fuseVal = add(new FuseValWindow(*this, main.get()), fm.FuseValFm);
   debug = add(new DebugWindow(*this, main.get()), fm.DebugFm);
 
-  host.AfterEvent = [this] { SyncAll(); };
+  if (host) host->AfterEvent = [this] { SyncAll(); };
   SyncAll();
 }
 
 Skin::~Skin() {
-  host.AfterEvent = nullptr;
+  if (host) host->AfterEvent = nullptr;
   prompts.SetMainWindow(nullptr);
   prompts.ForgetDialogs();
   windows.clear();

@@ -31,8 +31,10 @@ public:
 
 class Skin {
 public:
-  // Creates the main window, then the dialog windows in the program's order.
-  Skin(TProjFm& fm, QtHost& host, QtPrompts& prompts);
+  // Creates the main window, then the dialog windows in the program's order, and registers
+  // the dialog windows with the prompts. With a Qt host, its timer ticks and repaints bring
+  // the windows up to date (tests may drive the core on another host).
+  Skin(TProjFm& fm, QtPrompts& prompts, QtHost* host);
   ~Skin();
   Skin(const Skin&) = delete;
   Skin& operator=(const Skin&) = delete;
@@ -45,8 +47,8 @@ public:
   void Run(const std::string& handler, int tag = 0);
 
   TProjFm& fm;
-  QtHost& host;
   QtPrompts& prompts;
+  QtHost* const host;
 
   MainWindow* Main() const { return main.get(); }
   FlyWindow* Fly() const { return fly.get(); }
