@@ -344,6 +344,7 @@ QTableView* EditCodeWindow::MakeGrid(TStringGrid& model, QRect geometry, GridMod
             Forward([&] { selectCell(current.column(), itemModel->GridRow(current.row())); });
           });
   // Enter and Escape on a cell that is not being edited also reach the grid's key filter.
+  // Neither closes the dialog: an Escape meant for a cell must not throw away every edit.
   class GridKeys : public QObject {
   public:
     GridKeys(QTableView* grid, KeyPressFilter filter, std::function<void()> changed)
@@ -356,7 +357,7 @@ QTableView* EditCodeWindow::MakeGrid(TStringGrid& model, QRect geometry, GridMod
       if (c != 13 && c != 27) return false;
       if (filter) filter(static_cast<char>(c));
       changed();
-      return c == 13;
+      return true;
     }
 
   private:

@@ -101,8 +101,7 @@ void MainWindow::BuildRegions(QWidget* client) {
   codeScroll = new QScrollBar(Qt::Vertical, panel1);
   codeScroll->setObjectName(Q(fm.CodeScroll.Name));
   codeScroll->setGeometry(panel2->geometry().right() + 1, 8, 16, panel2->height());
-  codeScroll->setFocusPolicy(Qt::StrongFocus);
-  codeScroll->installEventFilter(this);
+  codeScroll->setFocusPolicy(Qt::StrongFocus);  // its focus events come through eventFilter
   connect(codeScroll, &QScrollBar::valueChanged, this, [this](int value) {
     skin.Forward([&] {
       fm.CodeScroll.Position = value;
@@ -359,6 +358,7 @@ void MainWindow::changeEvent(QEvent* event) {
   }
 }
 
+// Installed on the application: sees the scroll bar's focus changes and every wheel turn.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == codeScroll) {
     if (event->type() == QEvent::FocusIn) skin.Run("CodeScrollEnter");

@@ -178,6 +178,8 @@ TEST(Dialogs, CodeEditorCellsAreEditedIntoTheModel) {
     TypeText(editor, "3f");
     EXPECT_EQ(m.ROMGrid.Cell(1, 2), "3f");  // written as typed
     SendKey(editor, Qt::Key_Return, "\r");
+    SendKey(grid, Qt::Key_Escape, "\x1b");  // meant for the cell: the editor stays open
+    EXPECT_TRUE(rig.skin->EditCode()->isVisible());
     Child<QPushButton>(rig.skin->EditCode(), "SpeedButton1")->click();
   });
   EXPECT_EQ(rig.fm->ShowModal(m), mrOk);
