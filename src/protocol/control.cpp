@@ -11,7 +11,12 @@ bool TProjFm::CheckButtonsAllow(bool needChip) {
 }
 
 void TProjFm::InitialiseProgrammerVariables(int) {}
-void TProjFm::DisableUserButtons() {}
+// Locks the user interface while the board works; Cancel stays usable. ResetSerial unlocks.
+void TProjFm::DisableUserButtons() {
+  ButtonPanel.Enabled = false;
+  ChipSelect.Enabled = false;
+  for (TMenuItem* menu : {&File1, &Programmer1, &Options1, &Help1}) menu->Enabled = false;
+}
 // How many ROM words and EEPROM bytes a programming run (or a save) takes: the memory less
 // its trailing blank words (kept whole on chips with a calibration word), rounded up to a
 // multiple of 32 words; the EEPROM less its trailing 255 bytes, rounded up to an even count.
@@ -36,8 +41,19 @@ void TProjFm::SetProgrammingDataSize() {
   }
 }
 void TProjFm::CanButtClick() {}
-void TProjFm::ICSPMode1Click() {}
-void TProjFm::IgnoreBlankCheck1Click() {}
+void TProjFm::ICSPMode1Click() {
+  if (!IsChipSelected()) return;
+  ICSPMode1.Checked = !ICSPMode1.Checked;
+  if (ICSPMode1.Checked) {
+    ICSPLabel.Caption = "ICSP";
+    if (AutoProgram.Checked) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");
+  } else {
+    ICSPLabel.Caption.clear();
+  }
+  DrawTheSocket();
+}
+
+void TProjFm::IgnoreBlankCheck1Click() { IgnoreBlankCheck1.Checked = !IgnoreBlankCheck1.Checked; }
 void TProjFm::CancelTransfer() {}
 void TProjFm::SetProgress(int) {}
 void TProjFm::SetProgressMax(int) {}
