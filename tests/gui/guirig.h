@@ -15,12 +15,23 @@
 
 #include "fixture.h"
 #include "gui/qtprompts.h"
+#include "gui/skinstyle.h"
 #include "gui/skin.h"
 #include "scriptedprompts.h"
 #include "shell/textfile.h"
 #include "shell/tprojfm.h"
 #include "tempdir.h"
 #include "testhost.h"
+
+// The program's look, and no quit when a test closes the last window.
+inline void PrepareApplication() {
+  static const bool done = [] {
+    QApplication::setQuitOnLastWindowClosed(false);
+    SetUpApplicationLook();
+    return true;
+  }();
+  (void)done;
+}
 
 struct GuiRig {
   TempDir dir;
@@ -31,6 +42,7 @@ struct GuiRig {
   std::unique_ptr<Skin> skin;
 
   explicit GuiRig(bool realPrompts = false) {
+    PrepareApplication();
     for (const char* name : {"chipinfo.cid", "korvanta.hlp"}) {
       std::string bytes;
       ReadFileBytes(SourcePath(std::string("resources/") + name), bytes);

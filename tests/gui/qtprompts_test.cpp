@@ -57,6 +57,7 @@ TEST(QtPrompts, MessageBoxShowsTheTextAndReturnsTheButtonPressed) {
                {mbYesNoCancel, QMessageBox::Cancel, mrCancel},
                {mbYesNoCancel, QMessageBox::NoButton, mrCancel},
                {mbYesNoCancel, QMessageBox::No, mrNo}};
+  PrepareApplication();
   QtPrompts prompts;
   for (const auto& c : cases) {
     SCOPED_TRACE(MsgDlgButtonsName(c.buttons));
@@ -164,6 +165,7 @@ TEST(HelpDocument, RendersHeadingsListsLinksAndEscapesText) {
 }
 
 TEST(HelpViewer, OpensAtATopicFollowsLinksAndQuits) {
+  PrepareApplication();
   QtPrompts prompts;
   const std::string file = SourcePath("resources/korvanta.hlp");
   prompts.ShowHelp(file, 0);
