@@ -69,7 +69,7 @@ QPushButton* MainWindow::AddButton(TButton& button, QWidget* parent, QRect geome
   widget->setIconSize(QSize(16, 16));
   widget->setFocusPolicy(Qt::TabFocus);
   TButton* core = &button;
-  connect(widget, &QPushButton::clicked, this, [this, core] { skin.Run(core->Handler); });
+  connect(widget, &QPushButton::clicked, this, [this, core] { skin.Run(core->Handler, core->Tag); });
   buttons.emplace_back(core, widget);
   return widget;
 }

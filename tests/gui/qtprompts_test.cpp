@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -84,6 +85,43 @@ TEST(QtPrompts, FileDialogFiltersInQtForm) {
             (QStringList{"Hex Files (*.hex)", "Object Files (*.obj)", "All Files (*)"}));
   EXPECT_EQ(NameFiltersOf("Programs|*.exe;*.bat"), QStringList{"Programs (*.exe *.bat)"});
   EXPECT_TRUE(NameFiltersOf("").isEmpty());
+}
+
+TEST(QtPrompts, FileDialogsTakeTheirSettingsAndGiveTheChosenFile) {
+  PrepareApplication();
+  TempDir dir;
+  QtPrompts prompts;
+  TFileDialog save;
+  save.Title = "Save HEX File";
+  save.Filter = "Hex Files|*.hex|Object Files|*.obj|All Files|*.*";
+  save.DefaultExt = "hex";
+  save.InitialDir = dir.Path();
+  save.OverwritePrompt = true;
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Save HEX File");
+    EXPECT_EQ(box->nameFilters(), (QStringList{"Hex Files (*.hex)", "Object Files (*.obj)", "All Files (*)"}));
+    EXPECT_EQ(box->defaultSuffix(), "hex");
+    EXPECT_EQ(box->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(box->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(QDir(box->directory()).canonicalPath(), QDir(QString::fromStdString(dir.Path())).canonicalPath());
+    box->selectFile(QString::fromStdString(dir.File("blink")));
+    static_cast<QDialog*>(box)->accept();
+  });
+  ASSERT_TRUE(prompts.ExecuteSave(save));
+  EXPECT_EQ(save.FileName, dir.File("blink.hex"));  // the default extension was added
+
+  TFileDialog open;
+  open.Filter = save.Filter;
+  open.InitialDir = dir.Path();
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->fileMode(), QFileDialog::ExistingFile);
+    box->reject();
+  });
+  EXPECT_FALSE(prompts.ExecuteOpen(open));
 }
 
 TEST(QtPrompts, UnknownDialogModelIsCancelled) {
