@@ -331,6 +331,18 @@ TEST(MainWindow, ShowsTheCoresStateAfterASync) {
   EXPECT_TRUE(rig.skin->Fly()->isVisible());
 }
 
+TEST(MainWindow, MinimisedByTheCoreAndRestoredByTheUser) {
+  GuiRig rig;
+  MainWindow* w = rig.skin->Main();
+  rig.fm->Minimized = true;  // quiet mode at start-up
+  rig.skin->SyncAll();
+  EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+  w->showNormal();  // the user brings it back; the core hears of it and does not undo it
+  EXPECT_FALSE(rig.fm->Minimized);
+  rig.skin->SyncAll();
+  EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+}
+
 TEST(MainWindow, CloseBoxAsksTheCore) {
   GuiRig rig;
   MainWindow* w = rig.skin->Main();
