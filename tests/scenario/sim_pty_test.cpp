@@ -1,0 +1,176 @@
+// korvanta-board, the simulated board on a pseudo-terminal, reached by the program's own
+// serial component over the real tty path.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "scriptedprompts.h"
+#include "serial/tserial.h"
+#include "shell/loophost.h"
+#include "shell/textfile.h"
+#include "simrig.h"
+#include "tempdir.h"
+
+extern char** environ;
+
+namespace {
+
+// korvanta-board as a child process, its output in a file, its input a pipe.
+struct BoardProcess {
+  pid_t pid = -1;
+  int input = -1;
+  std::string outputFile;
+
+  BoardProcess(const std::vector<std::string>& args, const std::string& output) : outputFile(output) {
+    std::vector<std::string> argv{std::string(KORVANTA_BIN_DIR) + "/korvanta-board"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    input = fds[1];
+  }
+  ~BoardProcess() {
+    if (input >= 0) ::close(input);
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  // Sends SIGTERM and waits; the exit status, or -1.
+  int Stop() {
+    if (pid <= 0) return -1;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  int Wait() {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Output() const {
+    std::string text;
+    ReadFileBytes(outputFile, text);
+    return text;
+  }
+};
+
+bool WaitForLink(const std::string& path, int ms) {
+  for (int i = 0; i < ms / 10; ++i) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(SimPty, TSerialOnKorvantaBoardGetsTheHelloAndTheProtocol) {
+  TempDir dir;
+  const std::string link = dir.File("com1");
+  BoardProcess board({link, "model=3", "state=" + dir.File("chip.state")}, dir.File("board.out"));
+  ASSERT_GT(board.pid, 0);
+  ASSERT_TRUE(WaitForLink(link, 5000)) << board.Output();
+
+  LoopHost host;
+  ScriptedPrompts prompts;
+  std::string received;
+  {
+    TSerial serial(host, prompts);
+    serial.SetBaudrate(19200);
+    serial.SetDataBits(d8bit);
+    serial.SetCheckParity(false);
+    serial.NotifyErrors = neEvent;
+    serial.OnRxData = [&](TSerial& s) {
+      uint8_t b;
+      while (s.ReadByte(b)) received += static_cast<char>(b);
+    };
+    serial.SetPortOpener([&](int) { return CreatePortDeviceFor(link, host); });
+
+    serial.SetActive(true);
+    ASSERT_TRUE(serial.Active());
+    // No modem lines on a pty: the board greets because the port was opened.
+    EXPECT_TRUE(host.RunUntil([&] { return received.size() >= 2; }, 3000));
+    EXPECT_EQ(HexBytes(received), HexBytes(Bytes({'B', 3})));
+
+    received.clear();
+    serial.WriteString(Bytes({0x50, 0x15}));
+    EXPECT_TRUE(host.RunUntil([&] { return received.size() >= 5; }, 3000));
+    EXPECT_EQ(received, "PP018");
+    received.clear();
+    serial.WriteByte(0x01);
+    EXPECT_TRUE(host.RunUntil([&] { return !received.empty(); }, 3000));
+    EXPECT_EQ(received, "Q");
+
+    // Closing and opening the port again is a reset: another hello.
+    received.clear();
+    serial.SetActive(true);
+    EXPECT_TRUE(host.RunUntil([&] { return received.size() >= 2; }, 3000));
+    EXPECT_EQ(HexBytes(received), HexBytes(Bytes({'B', 3})));
+  }
+  EXPECT_TRUE(prompts.shown.empty());
+
+  // SIGTERM: a clean end, the state saved and the link gone.
+  EXPECT_EQ(board.Stop(), 0) << board.Output();
+  EXPECT_FALSE(WaitForLink(link, 10));
+  EXPECT_TRUE(FileExists(dir.File("chip.state")));
+  EXPECT_NE(board.Output().find("socket: 16F84A"), std::string::npos) << board.Output();
+}
+
+TEST(SimPty, KorvantaBoardCommandLine) {
+  TempDir dir;
+  {
+    BoardProcess help({"--help"}, dir.File("help.out"));
+    EXPECT_EQ(help.Wait(), 0);
+    EXPECT_NE(help.Output().find("Usage: korvanta-board"), std::string::npos);
+    EXPECT_NE(help.Output().find("fault="), std::string::npos);
+  }
+  {
+    BoardProcess bad({dir.File("com1"), "model=7"}, dir.File("bad.out"));
+    EXPECT_EQ(bad.Wait(), 2);
+    EXPECT_NE(bad.Output().find("model=7"), std::string::npos) << bad.Output();
+  }
+  {
+    // A file that is not a link is never replaced.
+    dir.Write("taken", "keep me");
+    BoardProcess taken({dir.File("taken")}, dir.File("taken.out"));
+    EXPECT_EQ(taken.Wait(), 1);
+    EXPECT_EQ(dir.Read("taken"), "keep me");
+    EXPECT_NE(taken.Output().find("not a symbolic link"), std::string::npos) << taken.Output();
+  }
+  {
+    // Commands on standard input.
+    BoardProcess board({dir.File("com2"), "model=3"}, dir.File("cmd.out"));
+    ASSERT_TRUE(WaitForLink(dir.File("com2"), 5000));
+    const std::string commands = "remove\nstatus\nreinsert\nquit\n";
+    ASSERT_EQ(::write(board.input, commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+    EXPECT_EQ(board.Wait(), 0);
+    const std::string out = board.Output();
+    EXPECT_NE(out.find("the chip is out of the socket"), std::string::npos) << out;
+    EXPECT_NE(out.find("socket: empty; port closed"), std::string::npos) << out;
+    EXPECT_NE(out.find("the chip is back in the socket"), std::string::npos) << out;
+  }
+}
+
+}  // namespace
