@@ -7,11 +7,13 @@
 namespace {
 
 // Realistic timing, in microseconds. Instant timing uses 0 for all of these.
+// The time to program one ROM, ID or fuse word follows the programming variables (see
+// SimBoard::WordProgramUs).
 struct Delays {
-  int64_t byte, boot, voltage, romWordFlash, romWordOtp, eepromByte, configWord, erase, eraseBlock, blankWord, debug;
+  int64_t byte, boot, voltage, eepromByte, erase, eraseBlock, blankWord, debug;
 };
-constexpr Delays kReal{521, 30000, 10000, 1000, 2000, 4000, 5000, 30000, 50000, 20, 10000};
-constexpr Delays kInstant{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr Delays kReal{521, 30000, 10000, 4000, 30000, 50000, 20, 10000};
+constexpr Delays kInstant{0, 0, 0, 0, 0, 0, 0, 0};
 // How long a chip must sit in (or be out of) the socket before the board reports it.
 constexpr int64_t kDetectUs = 300000;
 
@@ -263,6 +265,15 @@ void SimBoard::SaveIfDirty() {
 
 // ---- the firmware ----
 
+int64_t SimBoard::WordProgramUs() const {
+  if (!opt.realTiming) return 0;
+  const int64_t delay = std::max(1u, geo.programDelay);
+  // An EPROM part (erase mode 0) takes pulses of ProgramDelay x 100 us, the first and the
+  // over-programming ones; a flash part takes ProgramDelay ms.
+  if (geo.eraseMode == 0) return delay * 100 * (1 + static_cast<int64_t>(geo.overProgram));
+  return delay * 1000;
+}
+
 uint16_t SimBoard::CoreMask() const {
   int bits = CoreBits();
   return bits == 12 ? 0x0FFF : bits == 14 ? 0x3FFF : 0xFFFF;
@@ -506,7 +517,6 @@ void SimBoard::Execute() {
 }
 
 void SimBoard::DoProgramRomBlock() {
-  const Delays& d = DelaysOf(opt);
   const uint16_t mask = CoreMask();
   const SimFault* stuck = opt.Fault(SimFaultKind::RomFail);
   for (size_t i = 0; i < 16 && index < count; ++i, ++index) {
@@ -517,7 +527,7 @@ void SimBoard::DoProgramRomBlock() {
       c->WriteRom(index, value);
       MarkDirty();
     }
-    Work(c && !c->Spec().flash ? d.romWordOtp : d.romWordFlash);
+    Work(WordProgramUs());
     uint16_t back = ReadWord(index);
     if ((back & mask) != (value & mask)) {
       params.clear();
@@ -563,14 +573,14 @@ void SimBoard::DoProgramIdFuses() {
     MarkDirty();
     for (int i = 0; i < (CoreBits() == 16 ? 8 : 4); ++i) {
       ok = c->WriteId(i, params[static_cast<size_t>(2 + i)]) && ok;
-      Work(DelaysOf(opt).configWord);
+      Work(WordProgramUs());
     }
     if (CoreBits() != 16)
       for (int k = 0; k < c->Spec().FuseCount(); ++k) {
         ok = c->WriteFuse(k, static_cast<uint16_t>(params[static_cast<size_t>(10 + 2 * k)] |
                                                    params[static_cast<size_t>(11 + 2 * k)] << 8)) &&
              ok;
-        Work(DelaysOf(opt).configWord);
+        Work(WordProgramUs());
       }
   }
   Reply(ok ? "Y" : "N");
@@ -583,7 +593,7 @@ void SimBoard::DoProgramFuses16() {
     for (int k = 0; k < c->Spec().FuseCount(); ++k) {
       c->WriteFuse(k, static_cast<uint16_t>(params[static_cast<size_t>(10 + 2 * k)] |
                                             params[static_cast<size_t>(11 + 2 * k)] << 8));
-      Work(DelaysOf(opt).configWord);
+      Work(WordProgramUs());
     }
   }
   Reply("Y");
@@ -599,7 +609,7 @@ void SimBoard::DoWriteCalibration(bool alt) {
   if (calOk && geo.romSize > 0) {
     calOk = c->WriteRom(geo.romSize - 1, cal);
     MarkDirty();
-    Work(DelaysOf(opt).configWord);
+    Work(WordProgramUs());
   }
   if (!calOk) {
     Reply("C");
@@ -608,11 +618,11 @@ void SimBoard::DoWriteCalibration(bool alt) {
   bool secondOk = !opt.Fault(SimFaultKind::BandgapFail);
   if (secondOk && alt) {
     secondOk = c->WriteBackupCal(second);
-    Work(DelaysOf(opt).configWord);
+    Work(WordProgramUs());
   } else if (secondOk && (geo.flags & 0x02)) {
     c->WriteFuse(0, second);
     secondOk = (c->Fuse(0) & 0x3000) == (second & 0x3000);
-    Work(DelaysOf(opt).configWord);
+    Work(WordProgramUs());
   }
   Reply(secondOk ? "Y" : "F");
 }

@@ -98,6 +98,7 @@ private:
   uint8_t ReadByte(unsigned address);
   int CoreBits() const { return SimCoreBits(geo.coreType); }
   uint16_t CoreMask() const;
+  int64_t WordProgramUs() const;
 
   void DoProgramRomBlock();
   void DoProgramEepromPair();

@@ -328,12 +328,12 @@ TEST(SimBoard, RealTimingRunsAtTheLineRateWithProgrammingDelays) {
   rig.now = sent + 1042;
   EXPECT_EQ(rig.Drain(), "P");
   EXPECT_EQ(rig.board->HostBytesInFlight(rig.now), 0u);
-  // A ROM block: the 32 data bytes are in 48 bytes after the start, then 16 words at 1 ms
-  // each, then the "P" on the line.
+  // A ROM block: the 32 data bytes are in 48 bytes after the start, then 16 words at the
+  // program delay of the variables block (10 ms for a flash part), then the "P" on the line.
   const int64_t start = rig.now;
   rig.Send(Bytes({0x03}) + k16F84A + Bytes({0x04, 0x07, 0x00, 0x10}) + Block16(0x1000));
   EXPECT_EQ(rig.board->HostBytesInFlight(rig.now), 48u);
-  const int64_t done = start + 48 * 521 + 16 * 1000 + 521;
+  const int64_t done = start + 48 * 521 + 16 * 10000 + 521;
   rig.now = done - 1;
   EXPECT_EQ(rig.Drain(), "IVY");
   rig.now = done;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "scriptedprompts.h"
+#include "serial/tserial.h"
 #include "simboard.h"
 #include "simdevice.h"
 #include "simrig.h"
@@ -188,6 +190,36 @@ TEST(SimDevice, BlockingWaitWakesWhenAByteIsDueAndWhenThePortCloses) {
   EXPECT_EQ(device->WaitEvent(events, 40), 0);
   EXPECT_EQ(events, 0u);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(39));
+}
+
+TEST(SimDevice, TSerialOnThePortNameSimResetsTheBoardAndTalksToIt) {
+  RegisterSimBoard();
+  TestHost host;
+  ScriptedPrompts prompts;
+  std::string received;
+  TSerial serial(host, prompts);
+  serial.SetBaudrate(19200);
+  serial.SetDataBits(d8bit);
+  serial.SetCheckParity(false);
+  serial.NotifyErrors = neEvent;
+  serial.OnRxData = [&](TSerial& s) {
+    uint8_t b;
+    while (s.ReadByte(b)) received += static_cast<char>(b);
+  };
+  serial.SetPortOpener([&](int) { return CreatePortDeviceFor("sim:model=3", host); });
+  serial.SetActive(true);
+  ASSERT_TRUE(serial.Active());
+  host.Advance(10);
+  // Opening raised DTR: model 3 is held in reset until DTR drops again.
+  EXPECT_EQ(received, "");
+  serial.SetModemLine(1, false);
+  host.Advance(10);
+  EXPECT_EQ(HexBytes(received), HexBytes(Bytes({'B', 3})));
+  received.clear();
+  serial.WriteString(Bytes({0x50, 0x15}));
+  host.Advance(10);
+  EXPECT_EQ(received, "PP018");
+  EXPECT_TRUE(prompts.shown.empty());
 }
 
 }  // namespace
