@@ -100,7 +100,10 @@ public:
       rxQueue.pop_front();
       if (rxQueue.empty()) Pump();
     }
-    if (rxQueue.empty()) pending &= ~static_cast<unsigned>(evRxChar);
+    if (rxQueue.empty())
+      pending &= ~static_cast<unsigned>(evRxChar);
+    else
+      session->changed.notify_all();  // more arrived meanwhile
     return 0;
   }
 
