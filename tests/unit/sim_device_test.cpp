@@ -7,6 +7,7 @@
 
 #include "scriptedprompts.h"
 #include "serial/tserial.h"
+#include "shell/loophost.h"
 #include "simboard.h"
 #include "simdevice.h"
 #include "simrig.h"
@@ -220,6 +221,35 @@ TEST(SimDevice, TSerialOnThePortNameSimResetsTheBoardAndTalksToIt) {
   host.Advance(10);
   EXPECT_EQ(received, "PP018");
   EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST(SimDevice, TSerialInRealTimeGetsAReadAtTheLineRate) {
+  RegisterSimBoard();
+  LoopHost host;
+  ScriptedPrompts prompts;
+  std::string received;
+  TSerial serial(host, prompts);
+  serial.SetBaudrate(19200);
+  serial.SetDataBits(d8bit);
+  serial.OnRxData = [&](TSerial& s) {
+    uint8_t b;
+    while (s.ReadByte(b)) received += static_cast<char>(b);
+  };
+  serial.SetPortOpener([&](int) { return CreatePortDeviceFor("sim:model=3,timing=real", host); });
+  serial.SetActive(true);
+  ASSERT_TRUE(serial.Active());
+  serial.SetModemLine(1, false);
+  ASSERT_TRUE(host.RunUntil([&] { return received.size() >= 2; }, 2000));
+  EXPECT_EQ(received, Bytes({'B', 3}));
+  received.clear();
+  const int64_t start = host.NowMs();
+  serial.WriteString(Bytes({0x50, 0x03}) + VariablesBlock(0x100, 0, 5, 0) + Bytes({0x04, 0x0B}));
+  ASSERT_TRUE(host.RunUntil([&] { return received.size() >= 3 + 0x200; }, 3000));
+  // 15 bytes out, then 3 + 512 back at 521 us each, and 10 ms for the voltages.
+  EXPECT_GE(host.NowMs() - start, 275);
+  EXPECT_EQ(received.substr(0, 5), Bytes({'P', 'I', 'V', 0x3F, 0xFF}));
+  host.RunFor(50);
+  EXPECT_EQ(received.size(), 3u + 0x200);
 }
 
 }  // namespace
