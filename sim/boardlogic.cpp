@@ -46,8 +46,8 @@ const Delays& DelaysOf(const SimOptions& o) { return o.realTiming ? kReal : kIns
 }  // namespace
 
 std::unique_ptr<SimBoard> SimBoard::Create(const SimOptions& options, const std::string& exeDir, std::string& error) {
-  SimChipSpec kind;
-  if (!BuildChipSpec(options, exeDir, kind, error)) return nullptr;
+  SimChipKind kind;
+  if (!BuildChipKind(options, exeDir, kind, error)) return nullptr;
   std::unique_ptr<SimChip> chip = options.emptySocket ? nullptr : std::make_unique<SimChip>(kind);
   if (!options.stateFile.empty() && FileExists(options.stateFile)) {
     std::string text, why;
@@ -65,9 +65,9 @@ std::unique_ptr<SimBoard> SimBoard::Create(const SimOptions& options, const std:
         return nullptr;
       }
       if (options.chip.empty() && !options.DescribesChip()) {
-        kind = loaded->Spec();
-      } else if (!loaded->Spec().SameKind(kind)) {
-        error = "the state file " + options.stateFile + " holds a " + loaded->Spec().name + ", not the " + kind.name +
+        kind = loaded->Kind();
+      } else if (!loaded->Kind().SameKind(kind)) {
+        error = "the state file " + options.stateFile + " holds a " + loaded->Kind().name + ", not the " + kind.name +
                 " the options name; remove the file or name its chip";
         return nullptr;
       }
@@ -77,7 +77,7 @@ std::unique_ptr<SimBoard> SimBoard::Create(const SimOptions& options, const std:
   return std::make_unique<SimBoard>(options, kind, std::move(chip));
 }
 
-SimBoard::SimBoard(SimOptions options, SimChipSpec k, std::unique_ptr<SimChip> c)
+SimBoard::SimBoard(SimOptions options, SimChipKind k, std::unique_ptr<SimChip> c)
     : opt(std::move(options)), kind(std::move(k)), chip(std::move(c)) {
   byteUs = DelaysOf(opt).byte;
   // The port is closed: DTR is dropped.
@@ -91,7 +91,7 @@ bool SimBoard::RunsWithDtrRaised() const { return (opt.model == 1 || opt.model =
 std::string SimBoard::Describe() const {
   std::string text = std::string(kModelNames[opt.model]) + " board (model " + std::to_string(opt.model) + ", runs with DTR " +
                      (RunsWithDtrRaised() ? "raised" : "dropped") + ", protocol " + opt.protocol + ")";
-  return text + ", socket: " + (chip ? chip->Spec().Describe() : std::string("empty"));
+  return text + ", socket: " + (chip ? chip->Kind().Describe() : std::string("empty"));
 }
 
 // ---- the line ----
@@ -576,7 +576,7 @@ void SimBoard::DoProgramIdFuses() {
       Work(WordProgramUs());
     }
     if (CoreBits() != 16)
-      for (int k = 0; k < c->Spec().FuseCount(); ++k) {
+      for (int k = 0; k < c->Kind().FuseCount(); ++k) {
         ok = c->WriteFuse(k, static_cast<uint16_t>(params[static_cast<size_t>(10 + 2 * k)] |
                                                    params[static_cast<size_t>(11 + 2 * k)] << 8)) &&
              ok;
@@ -590,7 +590,7 @@ void SimBoard::DoProgramFuses16() {
   SimChip* c = Powered();
   if (c) {
     MarkDirty();
-    for (int k = 0; k < c->Spec().FuseCount(); ++k) {
+    for (int k = 0; k < c->Kind().FuseCount(); ++k) {
       c->WriteFuse(k, static_cast<uint16_t>(params[static_cast<size_t>(10 + 2 * k)] |
                                             params[static_cast<size_t>(11 + 2 * k)] << 8));
       Work(WordProgramUs());
@@ -685,11 +685,11 @@ void SimBoard::DoWriteDebugVector() {
   const uint16_t first = static_cast<uint16_t>(0xEF00 | (k & 0xFF));
   const uint16_t second = static_cast<uint16_t>(0xF000 | ((k >> 8) & 0x0FFF));
   SimChip* c = Powered();
-  bool ok = c && CoreBits() == 16 && c->Spec().Bits() == 16 && !opt.Fault(SimFaultKind::DebugRefuse);
+  bool ok = c && CoreBits() == 16 && c->Kind().Bits() == 16 && !opt.Fault(SimFaultKind::DebugRefuse);
   if (ok) {
     // The chip takes it only with DEBUG enabled (fuse word 4 bit 7 clear), no code
     // protection (fuse word 5 as erased) and a blank location.
-    const auto& blanks = c->Spec().fuseBlank;
+    const auto& blanks = c->Kind().fuseBlank;
     uint16_t cpBlank = blanks.size() > 4 ? blanks[4] : 0;
     bool debugOn = (c->Fuse(3) & 0x0080) == 0;
     bool unprotected = (c->Fuse(4) & cpBlank) == cpBlank;

@@ -21,7 +21,7 @@ public:
   // when it holds one). exeDir: where the default chip file lies. nullptr with a message
   // in error when the options cannot be met.
   static std::unique_ptr<SimBoard> Create(const SimOptions& options, const std::string& exeDir, std::string& error);
-  SimBoard(SimOptions options, SimChipSpec kind, std::unique_ptr<SimChip> chip);
+  SimBoard(SimOptions options, SimChipKind kind, std::unique_ptr<SimChip> chip);
   ~SimBoard();  // saves the state file
 
   // The host side of the line. Bytes written by the host at nowUs reach the board at the
@@ -48,7 +48,7 @@ public:
 
   // The socket.
   SimChip* Chip() { return chip.get(); }
-  const SimChipSpec& Kind() const { return kind; }
+  const SimChipKind& Kind() const { return kind; }
   void InsertChip(std::unique_ptr<SimChip> newChip, int64_t nowUs);
   std::unique_ptr<SimChip> RemoveChip(int64_t nowUs);
   std::unique_ptr<SimChip> FreshChip() const { return std::make_unique<SimChip>(kind); }
@@ -111,7 +111,7 @@ private:
   void DoWriteDebugVector();
 
   SimOptions opt;
-  SimChipSpec kind;
+  SimChipKind kind;
   std::unique_ptr<SimChip> chip;
 
   // Line timing (0 with instant timing) and the firmware's clock.

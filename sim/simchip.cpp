@@ -50,8 +50,8 @@ bool ParseFuseGroups(const std::string& text, std::vector<uint16_t>& words) {
 
 std::string Hex4(unsigned v) { return HexDigits(v, 4); }
 
-// The spec's fields as KEY=VALUE lines (the state file's head).
-std::vector<std::pair<std::string, std::string>> SpecFields(const SimChipSpec& s) {
+// The chip kind's fields as KEY=VALUE lines (the state file's head).
+std::vector<std::pair<std::string, std::string>> KindFields(const SimChipKind& s) {
   std::string fuses;
   for (uint16_t w : s.fuseBlank) fuses += Hex4(w);
   return {{"NAME", s.name},
@@ -68,7 +68,7 @@ std::vector<std::pair<std::string, std::string>> SpecFields(const SimChipSpec& s
           {"BGBITS", std::to_string(s.bandgapBits)}};
 }
 
-bool CheckSpec(const SimChipSpec& s, std::string& error) {
+bool CheckKind(const SimChipKind& s, std::string& error) {
   if (s.coreType < 0 || s.coreType > 12) error = "the core type is not one of the codes 0 to 12";
   else if (s.romSize > 0x8000) error = "ROM size above 8000 words";
   else if (s.eepromSize > 0x10000) error = "EEPROM size above 10000 bytes";
@@ -88,26 +88,26 @@ std::string SimExecutableDir() {
   return ExtractFilePath(std::string(buffer, static_cast<size_t>(n)));
 }
 
-int SimChipSpec::Bits() const { return SimCoreBits(coreType); }
+int SimChipKind::Bits() const { return SimCoreBits(coreType); }
 
-uint16_t SimChipSpec::WordMask() const {
+uint16_t SimChipKind::WordMask() const {
   int bits = Bits();
   return bits == 12 ? 0x0FFF : bits == 14 ? 0x3FFF : 0xFFFF;
 }
 
-int SimChipSpec::IdCount() const { return Bits() == 16 ? 8 : 4; }
+int SimChipKind::IdCount() const { return Bits() == 16 ? 8 : 4; }
 
-uint16_t SimChipSpec::CalInstruction() const {
+uint16_t SimChipKind::CalInstruction() const {
   return static_cast<uint16_t>((Bits() == 12 ? 0x0C00 : 0x3400) | (oscal & 0xFF));
 }
 
-bool SimChipSpec::SameKind(const SimChipSpec& o) const {
+bool SimChipKind::SameKind(const SimChipKind& o) const {
   return UpperCase(name) == UpperCase(o.name) && coreType == o.coreType && romSize == o.romSize &&
          eepromSize == o.eepromSize && fuseBlank == o.fuseBlank && chipId == o.chipId && calWord == o.calWord &&
          bandgap == o.bandgap && flash == o.flash;
 }
 
-std::string SimChipSpec::Describe() const {
+std::string SimChipKind::Describe() const {
   std::string text = name + " (" + std::to_string(Bits()) + "-bit core, " + (flash ? "flash" : "OTP") + ", ROM " +
                      Hex4(romSize) + " words, EEPROM " + Hex4(eepromSize) + " bytes";
   if (chipId != 0xFFFF) text += ", chip ID " + Hex4(chipId) + " rev " + std::to_string(revision);
@@ -116,7 +116,7 @@ std::string SimChipSpec::Describe() const {
   return text + ")";
 }
 
-bool ReadChipFileEntry(const std::string& path, const std::string& wanted, SimChipSpec& spec, std::string& error) {
+bool ReadChipFileEntry(const std::string& path, const std::string& wanted, SimChipKind& kind, std::string& error) {
   std::vector<std::string> lines;
   std::string why;
   if (!ReadTextLines(path, lines, &why)) {
@@ -132,7 +132,7 @@ bool ReadChipFileEntry(const std::string& path, const std::string& wanted, SimCh
     error = "the chip file " + path + " has no chip " + wanted;
     return false;
   }
-  SimChipSpec s;
+  SimChipKind s;
   s.name = name;
   bool have[8] = {};
   const char* keys[8] = {"FLASHCHIP=", "CORETYPE=", "ROMSIZE=", "EEPROMSIZE=", "FUSEBLANK=", "CALWORD=", "BANDGAP=", "CHIPID="};
@@ -166,12 +166,12 @@ bool ReadChipFileEntry(const std::string& path, const std::string& wanted, SimCh
       error = "the chip file " + path + ", chip " + name + ": no " + keys[k] + " line";
       return false;
     }
-  spec = s;
+  kind = s;
   return true;
 }
 
-bool BuildChipSpec(const SimOptions& o, const std::string& exeDir, SimChipSpec& spec, std::string& error) {
-  SimChipSpec s;
+bool BuildChipKind(const SimOptions& o, const std::string& exeDir, SimChipKind& kind, std::string& error) {
+  SimChipKind s;
   if (!o.chip.empty()) {
     std::string path = o.chipFile.empty() ? exeDir + "chipinfo.cid" : o.chipFile;
     if (!ReadChipFileEntry(path, o.chip, s, error)) return false;
@@ -198,33 +198,33 @@ bool BuildChipSpec(const SimOptions& o, const std::string& exeDir, SimChipSpec& 
   if (o.revision) s.revision = *o.revision;
   if (o.oscal) s.oscal = *o.oscal;
   if (o.bandgapBits) s.bandgapBits = *o.bandgapBits;
-  if (!CheckSpec(s, error)) {
+  if (!CheckKind(s, error)) {
     error = "chip " + s.name + ": " + error;
     return false;
   }
-  spec = s;
+  kind = s;
   return true;
 }
 
-SimChip::SimChip(SimChipSpec s) : spec(std::move(s)) {
+SimChip::SimChip(SimChipKind s) : kind(std::move(s)) {
   Blank();
-  if (spec.calWord && spec.romSize > 0) rom.back() = spec.CalInstruction();
-  if (spec.HasBackupCal()) fuses[1] = spec.CalInstruction();
-  if (spec.bandgap) fuses[0] = static_cast<uint16_t>((fuses[0] & ~0x3000u) | ((spec.bandgapBits & 3u) << 12));
+  if (kind.calWord && kind.romSize > 0) rom.back() = kind.CalInstruction();
+  if (kind.HasBackupCal()) fuses[1] = kind.CalInstruction();
+  if (kind.bandgap) fuses[0] = static_cast<uint16_t>((fuses[0] & ~0x3000u) | ((kind.bandgapBits & 3u) << 12));
 }
 
 void SimChip::Blank() {
-  const uint16_t mask = spec.WordMask();
-  rom.assign(spec.romSize, mask);
-  eeprom.assign(spec.eepromSize, 0xFF);
-  ids.assign(static_cast<size_t>(spec.IdCount()), spec.Bits() == 16 ? 0xFF : mask);
+  const uint16_t mask = kind.WordMask();
+  rom.assign(kind.romSize, mask);
+  eeprom.assign(kind.eepromSize, 0xFF);
+  ids.assign(static_cast<size_t>(kind.IdCount()), kind.Bits() == 16 ? 0xFF : mask);
   fuses.assign(7, 0xFFFF);
-  for (size_t k = 0; k < spec.fuseBlank.size(); ++k) fuses[k] = spec.fuseBlank[k] & mask;
-  if (spec.HasBackupCal()) fuses[1] = mask;
+  for (size_t k = 0; k < kind.fuseBlank.size(); ++k) fuses[k] = kind.fuseBlank[k] & mask;
+  if (kind.HasBackupCal()) fuses[1] = mask;
   debug.assign(2, 0xFFFF);
 }
 
-uint16_t SimChip::Rom(unsigned address) const { return rom.empty() ? spec.WordMask() : rom[address % rom.size()]; }
+uint16_t SimChip::Rom(unsigned address) const { return rom.empty() ? kind.WordMask() : rom[address % rom.size()]; }
 
 uint8_t SimChip::Eeprom(unsigned address) const { return eeprom.empty() ? 0x00 : eeprom[address % eeprom.size()]; }
 
@@ -235,21 +235,21 @@ uint16_t SimChip::Id(int index) const {
 uint16_t SimChip::Fuse(int index) const { return index >= 0 && index < 7 ? fuses[static_cast<size_t>(index)] : 0xFFFF; }
 
 uint16_t SimChip::ChipIdWord() const {
-  if (spec.chipId == 0xFFFF) return spec.WordMask();
-  return static_cast<uint16_t>(((spec.chipId & ~0x1Fu) | (spec.revision & 0x1Fu)) & spec.WordMask());
+  if (kind.chipId == 0xFFFF) return kind.WordMask();
+  return static_cast<uint16_t>(((kind.chipId & ~0x1Fu) | (kind.revision & 0x1Fu)) & kind.WordMask());
 }
 
 uint16_t SimChip::Debug(int index) const { return index == 0 || index == 1 ? debug[static_cast<size_t>(index)] : 0xFFFF; }
 
 bool SimChip::Program(uint16_t& cell, uint16_t value, uint16_t mask) {
   value &= mask;
-  cell = spec.flash ? value : static_cast<uint16_t>(cell & value);
+  cell = kind.flash ? value : static_cast<uint16_t>(cell & value);
   return cell == value;
 }
 
 bool SimChip::WriteRom(unsigned address, uint16_t value) {
   if (rom.empty()) return true;
-  return Program(rom[address % rom.size()], value, spec.WordMask());
+  return Program(rom[address % rom.size()], value, kind.WordMask());
 }
 
 bool SimChip::WriteEeprom(unsigned address, uint8_t value) {
@@ -262,17 +262,17 @@ bool SimChip::WriteEeprom(unsigned address, uint8_t value) {
 
 bool SimChip::WriteId(int index, uint16_t value) {
   if (index < 0 || static_cast<size_t>(index) >= ids.size()) return true;
-  return Program(ids[static_cast<size_t>(index)], value, spec.Bits() == 16 ? 0xFF : spec.WordMask());
+  return Program(ids[static_cast<size_t>(index)], value, kind.Bits() == 16 ? 0xFF : kind.WordMask());
 }
 
 bool SimChip::WriteFuse(int index, uint16_t value) {
-  if (index < 0 || index >= spec.FuseCount()) return true;
-  return Program(fuses[static_cast<size_t>(index)], value, spec.WordMask());
+  if (index < 0 || index >= kind.FuseCount()) return true;
+  return Program(fuses[static_cast<size_t>(index)], value, kind.WordMask());
 }
 
 bool SimChip::WriteBackupCal(uint16_t value) {
-  if (!spec.HasBackupCal()) return WriteFuse(1, value);
-  return Program(fuses[1], value, spec.WordMask());
+  if (!kind.HasBackupCal()) return WriteFuse(1, value);
+  return Program(fuses[1], value, kind.WordMask());
 }
 
 bool SimChip::WriteDebugVector(uint16_t first, uint16_t second) {
@@ -282,21 +282,21 @@ bool SimChip::WriteDebugVector(uint16_t first, uint16_t second) {
 }
 
 bool SimChip::Erase() {
-  if (!spec.flash) return false;
+  if (!kind.flash) return false;
   Blank();
   return true;
 }
 
 bool SimChip::RomBlank() const {
   for (uint16_t w : rom)
-    if (w != spec.WordMask()) return false;
+    if (w != kind.WordMask()) return false;
   return true;
 }
 
 std::string SimChip::Save() const {
   std::ostringstream out;
   out << kSimStateHeader << "\n";
-  for (const auto& [key, value] : SpecFields(spec)) out << key << "=" << value << "\n";
+  for (const auto& [key, value] : KindFields(kind)) out << key << "=" << value << "\n";
   for (size_t a = 0; a < rom.size(); a += 16) {
     out << "ROM " << Hex4(static_cast<unsigned>(a));
     for (size_t i = a; i < a + 16 && i < rom.size(); ++i) out << " " << Hex4(rom[i]);
@@ -325,7 +325,7 @@ std::unique_ptr<SimChip> SimChip::Load(const std::string& text, std::string& err
     return nullptr;
   };
   if (lines.empty() || lines[0] != kSimStateHeader) return fail(0, std::string("not a chip state (expected ") + kSimStateHeader + ")");
-  SimChipSpec s;
+  SimChipKind s;
   size_t i = 1;
   bool seen[12] = {};
   for (; i < lines.size(); ++i) {
@@ -333,7 +333,7 @@ std::unique_ptr<SimChip> SimChip::Load(const std::string& text, std::string& err
     size_t eq = line.find('=');
     if (eq == std::string::npos) break;
     std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    auto fields = SpecFields(s);
+    auto fields = KindFields(s);
     size_t k = 0;
     while (k < fields.size() && fields[k].first != key) ++k;
     if (k == fields.size()) return fail(i, "unknown field " + key);
@@ -362,7 +362,7 @@ std::unique_ptr<SimChip> SimChip::Load(const std::string& text, std::string& err
   for (bool b : seen)
     if (!b) return fail(i, "the chip's description is incomplete");
   std::string why;
-  if (!CheckSpec(s, why)) return fail(i, why);
+  if (!CheckKind(s, why)) return fail(i, why);
 
   auto chip = std::make_unique<SimChip>(s);
   chip->Blank();

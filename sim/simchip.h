@@ -9,7 +9,7 @@
 struct SimOptions;
 
 // What kind of chip it is (the same for every chip of that type).
-struct SimChipSpec {
+struct SimChipKind {
   std::string name = "16F84A";
   int coreType = 5;                      // CoreType code 0..12
   unsigned romSize = 0x400;              // words
@@ -33,7 +33,7 @@ struct SimChipSpec {
   bool HasBackupCal() const { return coreType == 12 && calWord; }
   uint16_t CalInstruction() const;  // MOVLW (0x0Cxx) on 12-bit cores, RETLW (0x34xx) else
   // The same kind of chip (the factory calibration may differ).
-  bool SameKind(const SimChipSpec& other) const;
+  bool SameKind(const SimChipKind& other) const;
   std::string Describe() const;   // one line for people
 };
 
@@ -42,16 +42,16 @@ std::string SimExecutableDir();
 
 // The chip named or described by the options (a chip file entry, then the description's
 // fields on top; nothing given: a 16F84A). exeDir is where the default chip file lies.
-bool BuildChipSpec(const SimOptions& options, const std::string& exeDir, SimChipSpec& spec, std::string& error);
+bool BuildChipKind(const SimOptions& options, const std::string& exeDir, SimChipKind& kind, std::string& error);
 // Reads the entry `name` of a chip file (a leading "PIC" and case are ignored).
-bool ReadChipFileEntry(const std::string& path, const std::string& name, SimChipSpec& spec, std::string& error);
+bool ReadChipFileEntry(const std::string& path, const std::string& name, SimChipKind& kind, std::string& error);
 
 class SimChip {
 public:
   // A new chip from the factory: blank, with its calibration values programmed.
-  explicit SimChip(SimChipSpec spec);
+  explicit SimChip(SimChipKind kind);
 
-  const SimChipSpec& Spec() const { return spec; }
+  const SimChipKind& Kind() const { return kind; }
 
   // Reading. Addresses wrap at the chip's size (its address counter rolls over); a chip
   // without ROM reads blank words, one without EEPROM reads 0x00.
@@ -92,7 +92,7 @@ private:
   bool Program(uint16_t& cell, uint16_t value, uint16_t mask);
   void Blank();
 
-  SimChipSpec spec;
+  SimChipKind kind;
   std::vector<uint16_t> rom;
   std::vector<uint8_t> eeprom;
   std::vector<uint16_t> ids;     // IdCount words

@@ -54,30 +54,30 @@ TEST(SimOptions, RefusesBadItemsWithTheirName) {
 TEST(SimChipFile, ReadsTheEntryItNeeds) {
   TempDir dir;
   dir.Write("chips.cid", kSimTestChipFile);
-  SimChipSpec spec;
+  SimChipKind kind;
   std::string error;
   // The entry's header line is "chipname = 12c508a": normalised as the program does.
-  ASSERT_TRUE(ReadChipFileEntry(dir.File("chips.cid"), "PIC12C508A", spec, error)) << error;
-  EXPECT_EQ(spec.name, "12C508A");
-  EXPECT_EQ(spec.Bits(), 12);
-  EXPECT_EQ(spec.romSize, 0x200u);
-  EXPECT_EQ(spec.eepromSize, 0u);
-  EXPECT_FALSE(spec.flash);
-  EXPECT_TRUE(spec.calWord);
-  EXPECT_EQ(spec.chipId, 0xFFFFu);
+  ASSERT_TRUE(ReadChipFileEntry(dir.File("chips.cid"), "PIC12C508A", kind, error)) << error;
+  EXPECT_EQ(kind.name, "12C508A");
+  EXPECT_EQ(kind.Bits(), 12);
+  EXPECT_EQ(kind.romSize, 0x200u);
+  EXPECT_EQ(kind.eepromSize, 0u);
+  EXPECT_FALSE(kind.flash);
+  EXPECT_TRUE(kind.calWord);
+  EXPECT_EQ(kind.chipId, 0xFFFFu);
 
-  ASSERT_TRUE(ReadChipFileEntry(dir.File("chips.cid"), "18f452", spec, error)) << error;
-  EXPECT_EQ(spec.coreType, 1);
-  EXPECT_EQ(spec.eepromSize, 0x100u);
-  EXPECT_EQ(spec.fuseBlank, (std::vector<uint16_t>{0x2700, 0x0F0F, 0x0100, 0x0085, 0xC00F, 0xE00F, 0x400F}));
-  EXPECT_EQ(spec.chipId, 0x0420u);
+  ASSERT_TRUE(ReadChipFileEntry(dir.File("chips.cid"), "18f452", kind, error)) << error;
+  EXPECT_EQ(kind.coreType, 1);
+  EXPECT_EQ(kind.eepromSize, 0x100u);
+  EXPECT_EQ(kind.fuseBlank, (std::vector<uint16_t>{0x2700, 0x0F0F, 0x0100, 0x0085, 0xC00F, 0xE00F, 0x400F}));
+  EXPECT_EQ(kind.chipId, 0x0420u);
 
-  EXPECT_FALSE(ReadChipFileEntry(dir.File("chips.cid"), "16F999", spec, error));
+  EXPECT_FALSE(ReadChipFileEntry(dir.File("chips.cid"), "16F999", kind, error));
   EXPECT_NE(error.find("no chip 16F999"), std::string::npos) << error;
-  EXPECT_FALSE(ReadChipFileEntry(dir.File("missing.cid"), "16F84A", spec, error));
+  EXPECT_FALSE(ReadChipFileEntry(dir.File("missing.cid"), "16F84A", kind, error));
   EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
   dir.Write("short.cid", "CHIPNAME=16F84A\nINCLUDE=Y\nCORETYPE=BIT14_A\n");
-  EXPECT_FALSE(ReadChipFileEntry(dir.File("short.cid"), "16F84A", spec, error));
+  EXPECT_FALSE(ReadChipFileEntry(dir.File("short.cid"), "16F84A", kind, error));
   EXPECT_NE(error.find("no FLASHCHIP= line"), std::string::npos) << error;
 }
 
@@ -87,27 +87,27 @@ TEST(SimChipFile, NamedChipWithDescriptionOnTopAndDescribedChips) {
   SimOptions o;
   std::string error;
   ASSERT_TRUE(ParseSimOptions("chip=16F84A,rom=0800,rev=3,chipfile=" + dir.File("chips.cid"), o, error));
-  SimChipSpec spec;
-  ASSERT_TRUE(BuildChipSpec(o, "", spec, error)) << error;
-  EXPECT_EQ(spec.romSize, 0x800u);
-  EXPECT_EQ(spec.chipId, 0x0560u);
-  EXPECT_EQ(SimChip(spec).ChipIdWord(), 0x0563);
+  SimChipKind kind;
+  ASSERT_TRUE(BuildChipKind(o, "", kind, error)) << error;
+  EXPECT_EQ(kind.romSize, 0x800u);
+  EXPECT_EQ(kind.chipId, 0x0560u);
+  EXPECT_EQ(SimChip(kind).ChipIdWord(), 0x0563);
 
   SimOptions described;
   ASSERT_TRUE(ParseSimOptions("core=16,eeprom=0100", described, error));
-  ASSERT_TRUE(BuildChipSpec(described, "", spec, error)) << error;
-  EXPECT_EQ(spec.Bits(), 16);
-  EXPECT_EQ(spec.romSize, 0x4000u);
-  EXPECT_EQ(spec.FuseCount(), 7);
-  EXPECT_EQ(SimChip(spec).ChipIdWord(), 0xFFFF);
+  ASSERT_TRUE(BuildChipKind(described, "", kind, error)) << error;
+  EXPECT_EQ(kind.Bits(), 16);
+  EXPECT_EQ(kind.romSize, 0x4000u);
+  EXPECT_EQ(kind.FuseCount(), 7);
+  EXPECT_EQ(SimChip(kind).ChipIdWord(), 0xFFFF);
 
   // The default chip file lies beside the executable.
   SimOptions named;
   ASSERT_TRUE(ParseSimOptions("chip=12F675", named, error));
-  ASSERT_TRUE(BuildChipSpec(named, dir.Path() + "x/", spec, error) == false);
+  ASSERT_TRUE(BuildChipKind(named, dir.Path() + "x/", kind, error) == false);
   dir.Write("chipinfo.cid", kSimTestChipFile);
-  ASSERT_TRUE(BuildChipSpec(named, dir.Path(), spec, error)) << error;
-  EXPECT_TRUE(spec.bandgap);
+  ASSERT_TRUE(BuildChipKind(named, dir.Path(), kind, error)) << error;
+  EXPECT_TRUE(kind.bandgap);
 }
 
 TEST(SimStateFile, KeepsTheChipAcrossRuns) {
@@ -130,7 +130,7 @@ TEST(SimStateFile, KeepsTheChipAcrossRuns) {
   // Another run finds the chip as it was left, also without naming it.
   BoardRig again("model=3,state=" + dir.File("chip.state"));
   SimChip& chip = again.Chip();
-  EXPECT_EQ(chip.Spec().name, "16F84A");
+  EXPECT_EQ(chip.Kind().name, "16F84A");
   EXPECT_EQ(chip.Rom(15), 0x200F);
   EXPECT_EQ(chip.Rom(16), 0x3FFF);
   EXPECT_EQ(chip.Eeprom(1), 0xA5);
@@ -157,7 +157,7 @@ TEST(SimStateFile, DamagedOrForeignStateIsRefusedAndKept) {
   EXPECT_NE(error.find("line 3"), std::string::npos) << error;
   EXPECT_EQ(dir.Read("chip.state"), "KORVANTA-SIM-CHIP 1\nNAME=16F84A\nROMSIZE=zz\n");
 
-  dir.Write("chip.state", SimChip(SimChipSpec{}).Save());
+  dir.Write("chip.state", SimChip(SimChipKind{}).Save());
   EXPECT_EQ(create("core=12,state=" + dir.File("chip.state"), error), nullptr);
   EXPECT_NE(error.find("holds a 16F84A"), std::string::npos) << error;
 
