@@ -1,4 +1,5 @@
 // What every board operation shares: the guard, the start, the lock and the progress display.
+#include "protocol/wire.h"
 #include "shell/tprojfm.h"
 
 bool TProjFm::CheckButtonsAllow(bool needChip) {
@@ -10,7 +11,18 @@ bool TProjFm::CheckButtonsAllow(bool needChip) {
   return true;
 }
 
-void TProjFm::InitialiseProgrammerVariables(int) {}
+void TProjFm::InitialiseProgrammerVariables(int next) {
+  Resetting = false;
+  DisableUserButtons();
+  Send(wire::Bytes({wire::EnterCommandMode, wire::InitialiseVariables}) + wire::VariablesBlock(Chip, ICSPMode1.Checked));
+  TransferCount = 0;
+  FlyForm.ProgressBar1.Max = ProgressBar1.Max;
+  ProtocolState = 10;
+  CancelRequested = false;
+  NextState = next;
+  Timer1.SetEnabled(true);
+  SetStatus(Chip.ChipId == 0xFFFF ? std::string("Initializing...") : "Checking for " + SelectedChipName() + "...");
+}
 void TProjFm::DisableUserButtons() {}
 // How many ROM words and EEPROM bytes a programming run (or a save) takes: the memory less
 // its trailing blank words (kept whole on chips with a calibration word), rounded up to a
@@ -35,9 +47,26 @@ void TProjFm::SetProgrammingDataSize() {
     if (EepromCount % 2 != 0) ++EepromCount;
   }
 }
-void TProjFm::CanButtClick() {}
+void TProjFm::CanButtClick() {
+  if (!AutoProgram.Checked)
+    CancelRequested = true;
+  else
+    ResetProgrammer();
+}
 void TProjFm::ICSPMode1Click() {}
 void TProjFm::IgnoreBlankCheck1Click() {}
-void TProjFm::CancelTransfer() {}
-void TProjFm::SetProgress(int) {}
-void TProjFm::SetProgressMax(int) {}
+void TProjFm::CancelTransfer() {
+  ResetSerial(true);
+  ResetProgrammer();
+  if (QuietMode) Close();
+}
+
+void TProjFm::SetProgress(int position) {
+  ProgressBar1.Position = position;
+  FlyForm.ProgressBar1.Position = position;
+}
+
+void TProjFm::SetProgressMax(int maximum) {
+  ProgressBar1.Max = maximum;
+  FlyForm.ProgressBar1.Max = maximum;
+}
