@@ -339,6 +339,8 @@ public:
   void UpdateIDedit();
   void FuseButtClick();
   bool CheckOscalValue();
+  int OscalWord() const;         // the last program word of the image
+  void SetOscalWord(int word);
   bool SetOscalFmValues(bool check);
   bool SetCalibrationValues();
   void SetCalInsertStyle();
