@@ -1,11 +1,178 @@
 // Loading the chip list into the selector and selecting a chip.
+#include "chipdb/chipfile.h"
+#include "shell/boardmodels.h"
+#include "shell/strutil.h"
+#include "shell/textfile.h"
 #include "shell/tprojfm.h"
 
-bool TProjFm::CheckAndLoadChipData() { return true; }
-void TProjFm::DeleteUnwantedChipData() {}
-int TProjFm::ExtractChipNames() { return 0; }
-int TProjFm::FindChipCBText(const std::string&) const { return -1; }
-void TProjFm::ChipSelectChange() {}
-void TProjFm::PreSelectChip() {}
-void TProjFm::SelectTheChip() {}
-void TProjFm::ExtractChipInfo() {}
+namespace {
+
+bool IsChipNameLine(const std::string& line) { return StartsWith(line, "CHIPNAME="); }
+
+// An entry the selector offers: its CHIPNAME= line is followed by INCLUDE=Y.
+bool IsOfferedEntry(const std::vector<std::string>& list, size_t l) {
+  return IsChipNameLine(list[l]) && l + 1 < list.size() && list[l + 1] == "INCLUDE=Y";
+}
+
+}  // namespace
+
+bool TProjFm::CheckAndLoadChipData() {
+  // A reload starts from an empty selector, so a failed one never leaves items that point
+  // into a list they no longer belong to.
+  ChipSelect.Clear();
+  ChipList.clear();
+  const std::string path = AppDir + "chipinfo.cid";
+  if (FileExists(path) && !ReadTextLines(path, ChipList)) ChipList.clear();
+
+  bool loaded = false;
+  if (ChipList.empty()) {
+    ErrorBox(kChipFileMissingText);
+  } else {
+    const int bad = SyntaxCheckChipList(ChipList, SyntaxErrorChip);
+    if (bad != -1) {
+      const size_t line = static_cast<size_t>(bad);
+      ErrorBox(ChipSyntaxErrorText(SyntaxErrorChip, bad, line < ChipList.size() ? ChipList[line] : std::string()));
+    } else {
+      DeleteUnwantedChipData();
+      if (ExtractChipNames() == 0)
+        ErrorBox(kChipFileNoChipsText);
+      else
+        loaded = true;
+    }
+  }
+  RomData.clear();
+  Repaint();
+  return loaded;
+}
+
+void TProjFm::DeleteUnwantedChipData() {
+  const int model = ModelIndex(ProgrammerModel);
+  const bool flashOnly = model == 0 || model == 5;
+  size_t l = 0;
+  while (l < ChipList.size()) {
+    if (!IsChipNameLine(ChipList[l])) {
+      ++l;
+      continue;
+    }
+    auto lineAt = [&](size_t offset) { return l + offset < ChipList.size() ? ChipList[l + offset] : std::string(); };
+    bool remove = lineAt(1) == "INCLUDE=N";
+    if (flashOnly && (lineAt(4) == "FLASHCHIP=N" || StartsWith(ChipList[l], "CHIPNAME=16C"))) remove = true;
+    if (!remove) {
+      ++l;
+      continue;
+    }
+    // The header, then everything up to the next entry's CHIPNAME= line.
+    size_t end = std::min(l + 17, ChipList.size());
+    while (end < ChipList.size() && !IsChipNameLine(ChipList[end])) ++end;
+    ChipList.erase(ChipList.begin() + static_cast<std::ptrdiff_t>(l), ChipList.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+}
+
+int TProjFm::ExtractChipNames() {
+  ChipSelect.Clear();
+  for (size_t l = 0; l < ChipList.size(); ++l)
+    if (IsOfferedEntry(ChipList, l)) ChipSelect.Items.push_back(ChipList[l].substr(9, 8));
+  return static_cast<int>(ChipSelect.Items.size());
+}
+
+int TProjFm::FindChipCBText(const std::string& name) const {
+  const std::string wanted = StartsWith(name, "PIC") ? name.substr(3) : name;
+  for (size_t i = 0; i < ChipSelect.Items.size(); ++i)
+    if (ChipSelect.Items[i] == wanted) return static_cast<int>(i);
+  return -1;
+}
+
+void TProjFm::ChipSelectChange() {
+  PreSelectChip();
+  SetStatus("Ready");
+}
+
+void TProjFm::PreSelectChip() {
+  FileSaveQuery(false);  // asks only when the image holds unsaved changes
+  SelectTheChip();
+  ResetCodeMemory(false, true);
+  SetCaption();
+}
+
+void TProjFm::SelectTheChip() {
+  if (!ChipSelected()) return;
+  const std::string name = SelectedChipName();
+
+  ICSPMode1.Checked = false;
+  ICSPLabel.Caption.clear();
+
+  // Every field of ChipInfo is replaced together.
+  Chip = ChipInfo{};
+  Chip.IdAfterRom = name == "16F54" || name == "16F57";
+  FlyWindow1.Enabled = true;
+  FuseButt.Enabled = true;
+
+  Chip.FuseListWord.fill(-1);
+  FuseEditFM.ResetFuseEdits();
+
+  OscalButt.Enabled = false;
+  Chip.IdLength = 4;
+  FuseEditFM.IDedit.MaxLength = 4;
+  FuseEditFM.IDLabel.Visible = true;
+  FuseEditFM.IDedit.Visible = true;
+  Chip.ProgramFlags = 0;
+
+  ExtractChipInfo();
+
+  Chip.ProgramFlags = ProgramFlagsOf(Chip);
+  const CoreTraits traits = CoreTraitsOf(Chip.CoreType, Chip.CalWord);
+  Chip.BlankWord = traits.BlankWord;
+  Chip.IdLength = traits.IdLength;
+  FuseEditFM.IDedit.MaxLength = traits.IdLength;
+  OscalButt.Enabled = traits.OscalButton;
+  if (!traits.IdShown) {
+    FuseEditFM.IDLabel.Visible = false;
+    FuseEditFM.IDedit.Visible = false;
+  }
+
+  OSCAL1.Enabled = OscalButt.Enabled;
+  for (TButton* b : {&SaveButt, &ReadButt, &VerfButt}) b->Enabled = true;
+  for (TMenuItem* m : {&Save1, &Read1, &Verify1}) m->Enabled = true;
+
+  DrawTheSocket();
+
+  const bool debugVector = StartsWith(name, "18F");
+  ReadDebug.Enabled = debugVector;
+  WriteDebug.Enabled = debugVector;
+
+  if (Chip.ICSPOnly && !ICSPMode1.Checked) {
+    if (!StartupPending) InfoBox("This chip requires ICSP Mode to be enabled.");
+    Repaint();
+    ICSPMode1Click();
+  }
+}
+
+void TProjFm::ExtractChipInfo() {
+  Chip.FlashChip = false;
+  if (!ChipSelected()) return;
+
+  // Entry i of the selector is the i-th offered entry of the list.
+  size_t first = ChipList.size();
+  int count = -1;
+  for (size_t l = 0; l < ChipList.size(); ++l) {
+    if (IsOfferedEntry(ChipList, l) && ++count == ChipSelect.ItemIndex) {
+      first = l;
+      break;
+    }
+  }
+  if (first == ChipList.size()) return;
+
+  ReadChipHeader(ChipList, first, Chip);
+
+  for (size_t l = first + kChipHeaderLines; l < ChipList.size() && IsListLine(ChipList[l]); ++l) {
+    const FuseListLine list = ReadListLine(ChipList[l]);
+    if (list.Number < 1 || list.Number > kFuseLists) break;
+    const size_t n = static_cast<size_t>(list.Number);
+    FuseEditFM.Labels[n].Visible = true;
+    FuseEditFM.Lists[n].Visible = true;
+    Chip.FuseListWord[n] = list.FuseWord;
+    FuseEditFM.Labels[n].Caption = list.Label;
+    FuseEditFM.Lists[n].Items = list.Items;
+    FuseEditFM.Lists[n].ItemIndex = FuseEditFM.Lists[n].Items.empty() ? -1 : 0;
+  }
+}

@@ -23,7 +23,13 @@ void TProjFm::InitialiseProgrammerVariables(int next) {
   Timer1.SetEnabled(true);
   SetStatus(Chip.ChipId == 0xFFFF ? std::string("Initializing...") : "Checking for " + SelectedChipName() + "...");
 }
-void TProjFm::DisableUserButtons() {}
+
+// Locks the user interface while the board works; Cancel stays usable. ResetSerial unlocks.
+void TProjFm::DisableUserButtons() {
+  ButtonPanel.Enabled = false;
+  ChipSelect.Enabled = false;
+  for (TMenuItem* menu : {&File1, &Programmer1, &Options1, &Help1}) menu->Enabled = false;
+}
 // How many ROM words and EEPROM bytes a programming run (or a save) takes: the memory less
 // its trailing blank words (kept whole on chips with a calibration word), rounded up to a
 // multiple of 32 words; the EEPROM less its trailing 255 bytes, rounded up to an even count.
@@ -53,8 +59,6 @@ void TProjFm::CanButtClick() {
   else
     ResetProgrammer();
 }
-void TProjFm::ICSPMode1Click() {}
-void TProjFm::IgnoreBlankCheck1Click() {}
 void TProjFm::CancelTransfer() {
   ResetSerial(true);
   ResetProgrammer();
@@ -70,3 +74,17 @@ void TProjFm::SetProgressMax(int maximum) {
   ProgressBar1.Max = maximum;
   FlyForm.ProgressBar1.Max = maximum;
 }
+
+void TProjFm::ICSPMode1Click() {
+  if (!IsChipSelected()) return;
+  ICSPMode1.Checked = !ICSPMode1.Checked;
+  if (ICSPMode1.Checked) {
+    ICSPLabel.Caption = "ICSP";
+    if (AutoProgram.Checked) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");
+  } else {
+    ICSPLabel.Caption.clear();
+  }
+  DrawTheSocket();
+}
+
+void TProjFm::IgnoreBlankCheck1Click() { IgnoreBlankCheck1.Checked = !IgnoreBlankCheck1.Checked; }

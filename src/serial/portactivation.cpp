@@ -1,12 +1,161 @@
 // Opening the port, resetting the board, the return to idle and the reply time-out.
+#include <string>
+
+#include "shell/boardmodels.h"
+#include "shell/settings.h"
 #include "shell/tprojfm.h"
 
-bool TProjFm::ActivateSerialPort(int) { return false; }
-void TProjFm::SetProgrammerReset(int) {}
-void TProjFm::ResetProgrammer() {}
-void TProjFm::ResetSerial(bool) {}
-void TProjFm::WatchdogTick() {}
-std::string TProjFm::ResetFailureText() const { return {}; }
-void TProjFm::SerialOff1Click() {}
-void TProjFm::Port1Click() {}
-void TProjFm::Reset1Click() {}
+namespace {
+constexpr int kTimeoutTicks = 14;   // 1.4 s without data
+constexpr int kProbeTicks = 10;     // the probe gets the last 4 ticks
+constexpr uint8_t kProbe = 0x3F;    // "?"
+constexpr int kProbeState = 760;
+constexpr int kResetPulseMs = 1000;
+constexpr int kSerialOnWaitMs = 200;
+constexpr int kPortDialogWaitMs = 500;
+}  // namespace
+
+bool TProjFm::ActivateSerialPort(int port) {
+  bool success = true;
+  if (port < 1 || port > 9) {
+    success = false;  // the port as it was, open or not
+  } else {
+    Serial1.SetPort(port);
+    Serial1.SetActive(true);
+    if (!Serial1.Active()) success = false;
+  }
+  if (success) {
+    ComLabel.Caption = "COM " + std::to_string(port);
+    ComLabel.ShowHint = true;
+  } else {
+    ErrorBox("There appears to be a problem accessing the COM Port");
+    ComLabel.Caption = "COM x";
+    ComLabel.ShowHint = false;
+    Repaint();
+  }
+  return success;
+}
+
+void TProjFm::SetProgrammerReset(int level) {
+  if (Serial1.Active()) Serial1.SetModemLine(1, level == 1);
+}
+
+void TProjFm::ResetSerial(bool showReady) {
+  Timer1.SetEnabled(false);
+  Resetting = true;
+  for (TControl* c : std::initializer_list<TControl*>{&ChipSelect, &ButtonPanel, &File1, &Programmer1, &Options1,
+                                                       &Help1, &ProgButt, &LoadButt})
+    c->Enabled = true;
+  ProgressBar1.Position = 0;
+  FlyForm.ProgressBar1.Position = 0;
+  ProtocolState = 0;
+  RxBuffer.clear();
+  CancelRequested = false;
+  ReplyError = false;
+  ChipIdQuery = false;
+  FuseWritePending = false;
+  ConfigAfterVerify = false;
+  ProbeSent = false;
+  BlankResult = 0;
+  WatchdogTicks = 0;
+  AutoProgram.Checked = false;
+  AutoLabel.Caption.clear();
+  OscCalFm.Panel1.Enabled = true;
+  ICSPMode1.Enabled = true;
+  if (showReady) SetStatus("Ready");
+  Serial1.AbortRx();
+}
+
+void TProjFm::ResetProgrammer() {
+  ResetSerial(false);
+  DisableUserButtons();
+  Resetting = true;
+  SetProgrammerReset(ResetLevel == 1 ? 0 : 1);
+  SetStatus("Resetting Korvanta...");
+  Repaint();
+  host.Sleep(kResetPulseMs);
+  SetProgrammerReset(ResetLevel);
+  Timer1.SetEnabled(true);
+}
+
+void TProjFm::WatchdogTick() {
+  ++WatchdogTicks;
+  if (WatchdogTicks != kTimeoutTicks) return;
+  if (Resetting) {
+    // No answer since the last reset.
+    ResetSerial(false);
+    SetStatus("Reset error...");
+    ErrorBox(ResetFailureText());
+    SetStatus("Ready");
+    Resetting = false;
+  } else if (ProbeSent) {
+    ResetSerial(false);
+    SetStatus("Error...");
+    ErrorBox("The board is not responding\r\rAbout to apply reset...");
+    Repaint();
+    ResetProgrammer();
+  } else {
+    // An exchange stopped: ask the board whether it is still there.
+    ResetSerial(false);
+    Serial1.WriteByte(kProbe);
+    ProtocolState = kProbeState;
+    ProbeSent = true;
+    WatchdogTicks = kProbeTicks;
+    Resetting = false;
+    Timer1.SetEnabled(true);
+  }
+}
+
+std::string TProjFm::ResetFailureText() const {
+  const BoardModel& model = BoardModelOf(ProgrammerModel);
+  std::string text = "Reset failed. Please check...\r\rCommunications port, currently [ ";
+  text += Serial1.Active() ? "COM " + std::to_string(Serial1.Port()) : "None";
+  text += " ]\r";
+  text += model.ResetExtraLine;
+  text += "Board connections and power\r";
+  text += "Mode =  [ ";
+  text += model.ShortName;
+  text += " ], make sure this setting matches programmer board";
+  return text;
+}
+
+void TProjFm::SerialOff1Click() {
+  if (Serial1.Active()) {
+    Serial1.SetActive(false);
+    SerialOff1.Caption = "Turn Serial &On";
+    ComLabel.Enabled = false;
+    ComLabel.ShowHint = false;
+    return;
+  }
+  SerialOff1.Caption = "Turn Serial &Off";
+  if (!ActivateSerialPort(Serial1.Port())) return;
+  host.Sleep(kSerialOnWaitMs);
+  SetProgrammerReset(ResetLevel == 1 ? 0 : 1);
+  host.Sleep(kSerialOnWaitMs);
+  SetProgrammerReset(ResetLevel);
+  ProtocolState = 0;  // the greeting is taken as after a reset
+  Timer1.SetEnabled(true);
+  DisableUserButtons();
+  ComLabel.Enabled = true;
+  ComLabel.ShowHint = true;
+}
+
+void TProjFm::Port1Click() {
+  if (Timer1.Enabled()) return;  // a reply is awaited
+  PortFm.PortEdit.Text = Serial1.Port() == 0 ? std::string() : std::to_string(Serial1.Port());
+  if (ShowModal(PortFm) == mrOk) {
+    // The new port opens with DTR raised; for boards run with DTR dropped, the wait is the
+    // reset pulse.
+    if (ActivateSerialPort(StrToIntDef(PortFm.PortEdit.Text, -1))) {
+      host.Sleep(kPortDialogWaitMs);
+      SetProgrammerReset(ResetLevel);
+      Timer1.SetEnabled(true);
+      DisableUserButtons();
+    }
+  }
+  Repaint();
+}
+
+void TProjFm::Reset1Click() {
+  if (CheckButtonsAllow(false)) ResetProgrammer();
+}

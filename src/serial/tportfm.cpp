@@ -12,7 +12,23 @@ TPortFm::TPortFm() : TForm("PortFm") {
   BitBtn2.Caption = "Cancel";
 }
 
-char TPortFm::PortEditKeyPress(char key) { return key; }
-void TPortFm::BitBtn1Click() { ModalResult = mrOk; }
+// Digits, Backspace and Enter only; the edit shows upper case.
+char TPortFm::PortEditKeyPress(char key) {
+  if ((key >= '0' && key <= '9') || key == 8 || key == 13) return key;
+  if (BeepSound) BeepSound();
+  return 0;
+}
+
+// The field must hold a port digit; text pasted past the key filter is refused the same way.
+void TPortFm::BitBtn1Click() {
+  const std::string& text = PortEdit.Text;
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
+    if (ShowMessage) ShowMessage("Invalid port value", mtError, mbOK);
+    ModalResult = mrNone;
+    return;
+  }
+  ModalResult = mrOk;
+}
+
 void TPortFm::BitBtn2Click() { ModalResult = mrCancel; }
 void TPortFm::FormActivate() { PortEditFocused = true; }

@@ -1,36 +1,398 @@
+// The serial component and its event thread.
 #include "serial/tserial.h"
 
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <thread>
+
 #include "shell/host.h"
+#include "shell/prompts.h"
+#include "shell/trace.h"
+
+namespace {
+
+constexpr int kValidRates[] = {110,   300,   600,   1200,  2400,   4800,   9600,  14400,
+                               19200, 38400, 56000, 57600, 115200, 128000, 256000};
+
+// The "operation still running" error: nothing is reported for it.
+constexpr int kIoPending = EINPROGRESS;
+
+// Everything but the event character and line errors.
+constexpr unsigned kWatchedEvents = evRxChar | evTxEmpty | evCTS | evDSR | evRLSD | evBreak | evRing;
+
+constexpr auto kClosedPoll = std::chrono::milliseconds(100);
+
+// The longest single wait of the thread: a device that misses the end of a wait (closed just
+// before the wait began) holds it no longer than this.
+constexpr int kWaitSliceMs = 500;
+
+bool ValidRate(int rate) {
+  for (int r : kValidRates)
+    if (r == rate) return true;
+  return false;
+}
+
+}  // namespace
 
 TSerial::TSerial(Host& host, Prompts& prompts) : host(host), prompts(prompts) {}
-TSerial::~TSerial() = default;
 
-void TSerial::SetPort(int value) { port = value; }
-void TSerial::SetBaudrate(int value) { baudrate = value; }
-void TSerial::SetParity(eParity value) { parity = value; }
-void TSerial::SetDataBits(eDataBits value) { dataBits = value; }
-void TSerial::SetStopBits(eStopBits value) { stopBits = value; }
-void TSerial::SetRxQueueSize(uint16_t value) { rxQueueSize = value; }
-void TSerial::SetTxQueueSize(uint16_t value) { txQueueSize = value; }
-void TSerial::SetFlowMode(eFlowControl value) { flowMode = value; }
-void TSerial::SetCheckParity(bool value) { checkParity = value; }
-void TSerial::SetTimeout(unsigned ms) { timeout = ms; }
-int TSerial::RxWaiting() { return 0; }
-int TSerial::TxWaiting() { return 0; }
-void TSerial::SetActive(bool) {}
-void TSerial::ApplySettings() {}
-void TSerial::StartEventWatch() {}
-void TSerial::RefreshStatus() {}
-void TSerial::WriteByte(uint8_t) {}
-void TSerial::WriteString(const std::string&) {}
-int TSerial::ReadByte(uint8_t&) { return 0; }
-void TSerial::AbortRx() {}
-void TSerial::SetModemLine(int, bool) {}
-bool TSerial::ReportOsError(int) { return false; }
-void TSerial::ReportComponentError(int) {}
-void TSerial::ShowErrorMessage(int) {}
-void TSerial::RunEventLoopStep(int) {}
-void TSerial::HandleMessageByte(uint8_t) {}
-void TSerial::ClosePort() {}
-bool TSerial::OpenPort() { return false; }
+TSerial::~TSerial() {
+  SetActive(false);
+  worker.reset();
+}
+
+// ---- Properties ------------------------------------------------------------------------------
+
+template <typename T>
+void TSerial::Change(T& field, T value) {
+  if (field == value) return;
+  field = value;
+  Reopen();
+}
+
+void TSerial::SetPort(int value) {
+  if (value < 1 || value > 9) return;  // not a port number
+  Change(port, value);
+}
+
+void TSerial::SetBaudrate(int value) {
+  if (!ValidRate(value)) {
+    ShowBox("Baudrate is not valid");
+    return;
+  }
+  Change(baudrate, value);
+}
+
+void TSerial::SetParity(eParity value) { Change(parity, value); }
+void TSerial::SetDataBits(eDataBits value) { Change(dataBits, value); }
+void TSerial::SetStopBits(eStopBits value) { Change(stopBits, value); }
+void TSerial::SetFlowMode(eFlowControl value) { Change(flowMode, value); }
+void TSerial::SetCheckParity(bool value) { Change(checkParity, value); }
+void TSerial::SetTimeout(unsigned ms) { Change(timeout, ms); }
+
+void TSerial::SetRxQueueSize(uint16_t value) {
+  rxQueueSize = value;
+  Reopen();
+}
+
+void TSerial::SetTxQueueSize(uint16_t value) {
+  txQueueSize = value;
+  Reopen();
+}
+
+int TSerial::RxWaiting() {
+  if (!active) return 0;
+  RefreshStatus();
+  return rxWaiting;
+}
+
+int TSerial::TxWaiting() {
+  if (!active) return 0;
+  RefreshStatus();
+  return txWaiting;
+}
+
+// ---- Open and close --------------------------------------------------------------------------
+
+std::shared_ptr<PortDevice> TSerial::CurrentDevice() {
+  std::lock_guard<std::mutex> lock(deviceMutex);
+  return device;
+}
+
+void TSerial::SetActive(bool open) {
+  if (active) ClosePort();
+  if (open) OpenPort();
+}
+
+void TSerial::ClosePort() {
+  FlushRxTrace();
+  std::shared_ptr<PortDevice> dev = CurrentDevice();
+  if (int error = dev->Purge(true, true)) ReportOsError(error);
+  SetModemLine(1, false);
+  SetModemLine(0, false);
+  active = false;
+  closing = true;
+  dev->SetEventMask(0);  // ends a wait of the event thread
+  closing = false;
+  if (int error = dev->Close()) ReportOsError(error);
+  for (int i = 0; i < 10 && threadInWait; ++i) host.Sleep(75);
+  {
+    std::lock_guard<std::mutex> lock(deviceMutex);
+    device.reset();
+  }
+  trace::Line("port COM" + std::to_string(port) + " closed");
+}
+
+bool TSerial::OpenPort() {
+  std::shared_ptr<PortDevice> dev(portOpener ? portOpener(port) : CreatePortDevice(port, host));
+  const std::string name = "port COM" + std::to_string(port) + " " + (dev ? dev->Name() : ResolvePortName(port));
+  int error = dev ? dev->Open() : ENOENT;
+  if (error != 0) {
+    trace::Line(name + ": " + std::strerror(error));
+    ReportOsError(error);
+    return false;
+  }
+  trace::Line(name + " open");
+  {
+    std::lock_guard<std::mutex> lock(deviceMutex);
+    device = dev;
+  }
+  if (int e = dev->SetQueueSizes(rxQueueSize, txQueueSize)) ReportOsError(e);
+  active = true;
+  ApplySettings();
+  SetModemLine(1, true);
+  SetModemLine(0, true);
+  StartEventWatch();
+  return true;
+}
+
+void TSerial::ApplySettings() {
+  LineSettings s;
+  s.Baudrate = baudrate;
+  s.DataBits = dataBits == d7bit ? 7 : 8;
+  s.Parity = static_cast<int>(parity);
+  s.StopBits = stopBits == st1bit ? 1 : 2;
+  s.FlowMode = static_cast<int>(flowMode);
+  s.CheckParity = checkParity;
+  s.XonChar = 17;
+  s.XoffChar = 19;
+  s.XonLimit = rxQueueSize / 3;
+  s.XoffLimit = rxQueueSize / 3;
+  s.ErrorChar = 63;
+  s.ReplaceErrors = false;
+  if (!active) return;  // applied on the next open
+
+  std::shared_ptr<PortDevice> dev = CurrentDevice();
+  if (int error = dev->ApplySettings(s)) ReportOsError(error);
+  // Reads return at once; writes get a time-out only where flow control can hold them.
+  const int writeTimeout = flowMode != fcNone ? static_cast<int>(std::min<unsigned>(timeout, INT_MAX)) : 0;
+  if (int error = dev->SetWriteTimeout(writeTimeout)) ReportOsError(error);
+}
+
+void TSerial::StartEventWatch() {
+  if (active) {
+    if (int error = CurrentDevice()->SetEventMask(kWatchedEvents)) ReportOsError(error);
+  }
+  if (!worker) worker = host.StartWorker([this](int maxWaitMs) { eventThread.Step(maxWaitMs); });
+}
+
+void TSerial::RefreshStatus() {
+  if (!active) return;
+  if (int error = CurrentDevice()->QueueCounts(rxWaiting, txWaiting)) ReportOsError(error);
+}
+
+// ---- Transfers -------------------------------------------------------------------------------
+
+void TSerial::Send(const uint8_t* data, size_t size, int waitMs) {
+  FlushRxTrace();
+  size_t written = 0;
+  int error = CurrentDevice()->Write(data, size, waitMs, written);
+  trace::Bytes("tx", std::string(reinterpret_cast<const char*>(data), written));
+  // Bytes the device did not take are not sent later: a time-out is an error here.
+  if (error) ReportOsError(error);
+}
+
+void TSerial::WriteByte(uint8_t byte) {
+  if (!active) {
+    ReportComponentError(ErrNotActive);
+    return;
+  }
+  if (WaitOnTxFull)
+    while (active && TxWaiting() == txQueueSize) host.ProcessEvents();
+  if (!active) {  // closed while waiting for room
+    ReportComponentError(ErrNotActive);
+    return;
+  }
+  Send(&byte, 1, WaitTxComplete ? static_cast<int>(std::min<unsigned>(timeout, INT_MAX)) : 0);
+}
+
+void TSerial::WriteString(const std::string& bytes) {
+  if (!active) {
+    ReportComponentError(ErrNotActive);
+    return;
+  }
+  if (bytes.size() > txQueueSize) {
+    ReportComponentError(ErrTooLong);
+    return;
+  }
+  const int length = static_cast<int>(bytes.size());
+  if (WaitOnTxFull)
+    while (active && txQueueSize - TxWaiting() < length) host.ProcessEvents();
+  if (!active) {
+    ReportComponentError(ErrNotActive);
+    return;
+  }
+  if (bytes.empty()) return;
+  Send(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+       static_cast<int>(std::min<unsigned>(timeout, INT_MAX)));
+}
+
+int TSerial::ReadByte(uint8_t& byte) {
+  if (!active) {
+    ReportComponentError(ErrNotActive);
+    return 0;
+  }
+  uint8_t b = 0;
+  size_t got = 0;
+  int error = CurrentDevice()->Read(&b, 1, got);
+  if (error != 0 || got == 0) {
+    FlushRxTrace();
+    if (error) ReportOsError(error);
+    return 0;
+  }
+  byte = b;
+  rxTrace += static_cast<char>(b);
+  if (rxTrace.size() >= 64) FlushRxTrace();
+  return 1;
+}
+
+void TSerial::FlushRxTrace() {
+  if (rxTrace.empty()) return;
+  trace::Bytes("rx", rxTrace);
+  rxTrace.clear();
+}
+
+void TSerial::AbortRx() {
+  if (!active) {
+    ReportComponentError(ErrNotActive);
+    return;
+  }
+  // Reads never wait on the device, so no read is ever pending; bytes already received stay
+  // queued for the next ReadByte.
+}
+
+void TSerial::SetModemLine(int line, bool on) {
+  if (!active) {
+    ReportComponentError(ErrNotActive);
+    return;
+  }
+  if (int error = CurrentDevice()->SetModemLine(line, on)) ReportOsError(error);
+}
+
+// ---- Errors ----------------------------------------------------------------------------------
+
+bool TSerial::ReportOsError(int osError) {
+  errorCode = osError;
+  if (osError == kIoPending) return false;
+  if (NotifyErrors == neDialog)
+    ShowErrorMessage(osError);
+  else if (NotifyErrors == neEvent && OnError)
+    OnError(*this);
+  return true;
+}
+
+void TSerial::ReportComponentError(int code) {
+  // The code is kept whatever the reporting, so that a caller can always tell what failed.
+  errorCode = code;
+  if (NotifyErrors == neDialog)
+    ShowErrorMessage(code);
+  else if (NotifyErrors == neEvent && OnError)
+    OnError(*this);
+}
+
+void TSerial::ShowErrorMessage(int code) {
+  if (code == ErrNotActive)
+    ShowBox("The port is not active");
+  else if (code == ErrTooLong)
+    ShowBox("String too long for Tx buffer");
+  else
+    ShowBox(std::strerror(code));
+}
+
+void TSerial::ShowBox(const std::string& text) {
+  TModalResult result = prompts.MessageDlg(text, mtError, mbOK);
+  trace::Message(MsgDlgTypeName(mtError), MsgDlgButtonsName(mbOK), text, ModalResultName(result));
+}
+
+// ---- The event thread ------------------------------------------------------------------------
+
+void TSerial::RunEventLoopStep(int maxWaitMs) {
+  std::shared_ptr<PortDevice> dev = CurrentDevice();
+  if (!active || !dev) {
+    threadInWait = false;
+    if (maxWaitMs < 0) std::this_thread::sleep_for(kClosedPoll);
+    return;
+  }
+  threadInWait = true;
+  unsigned events = 0;
+  int error = dev->WaitEvent(events, maxWaitMs < 0 ? kWaitSliceMs : maxWaitMs);
+  threadInWait = false;
+  if (error != 0 && active) {
+    host.RunOnMainThread([&] {
+      if (active) ReportOsError(error);
+    });
+    // A device that keeps failing (unplugged) must not keep this thread spinning.
+    if (maxWaitMs < 0) std::this_thread::sleep_for(kClosedPoll);
+  }
+  if (closing || !active) return;
+  DispatchEvents(events);
+}
+
+void TSerial::ReadSignal(std::atomic<bool>& state, eModemInSignal signal) {
+  ModemStatus status;
+  if (int error = CurrentDevice()->GetModemStatus(status)) ReportOsError(error);
+  state = signal == msCTS ? status.Cts : signal == msDSR ? status.Dsr : status.Rlsd;
+  if (OnSignalChange) OnSignalChange(*this, signal, state);
+}
+
+// Each event goes to the main thread on its own, and the thread waits until it has been
+// handled. An event that finds the port closed by then is dropped.
+void TSerial::DispatchEvents(unsigned events) {
+  auto handOver = [this](const std::function<void()>& handler) {
+    host.RunOnMainThread([&] {
+      if (active && !closing) handler();
+    });
+  };
+  if (events & evCTS) handOver([this] { ReadSignal(ctsState, msCTS); });
+  if (events & evDSR) handOver([this] { ReadSignal(dsrState, msDSR); });
+  if (events & evRLSD) handOver([this] { ReadSignal(rlsdState, msRLSD); });
+  if (events & evTxEmpty) handOver([this] {
+      if (OnTxEmpty) OnTxEmpty(*this);
+    });
+  if (events & evBreak) handOver([this] {
+      if (OnBreak) OnBreak(*this);
+    });
+  if (events & evRing) handOver([this] {
+      if (OnRing) OnRing(*this);
+    });
+  if (events & evRxChar) handOver([this] {
+      if (RxEventMode == rxNormal) {
+        if (OnRxData) OnRxData(*this);
+      } else if (OnMessage) {
+        // Message mode drains the port here, on the main thread like every other read.
+        uint8_t byte = 0;
+        while (active && ReadByte(byte) == 1) HandleMessageByte(byte);
+      }
+      FlushRxTrace();
+    });
+}
+
+void TSerial::HandleMessageByte(uint8_t byte) {
+  const char c = static_cast<char>(byte);
+  if (messageState == 2) {
+    messageBuffer += c;
+    if (--appendRemaining <= 0) {
+      messageState = 3;
+      if (OnMessage) OnMessage(*this, messageBuffer);
+    }
+  } else if (c == MessageStartChar) {
+    messageState = 1;
+    messageBuffer = std::string(1, c);
+  } else if (c == MessageEndChar) {
+    if (messageState != 1) return;
+    messageBuffer += c;
+    messageState = 2;
+    if (MessageAppendCount == 0) {
+      messageState = 3;
+      if (OnMessage) OnMessage(*this, messageBuffer);
+    } else {
+      appendRemaining = MessageAppendCount;
+    }
+  } else if (messageState == 1) {
+    messageBuffer += c;
+  }
+}
+
 void TEventThread::Step(int maxWaitMs) { serial.RunEventLoopStep(maxWaitMs); }

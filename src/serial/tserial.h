@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "serial/portdevice.h"
@@ -121,14 +122,27 @@ public:
 private:
   friend class TEventThread;
   void RunEventLoopStep(int maxWaitMs);
+  void DispatchEvents(unsigned events);
+  void ReadSignal(std::atomic<bool>& state, eModemInSignal signal);
   void HandleMessageByte(uint8_t byte);
   void ClosePort();
   bool OpenPort();
+  void Reopen() { SetActive(active); }
+  template <typename T>
+  void Change(T& field, T value);
+  void Send(const uint8_t* data, size_t size, int waitMs);
+  void FlushRxTrace();
+  void ShowBox(const std::string& text);
+  std::shared_ptr<PortDevice> CurrentDevice();
 
   Host& host;
   Prompts& prompts;
   PortOpener portOpener;
-  std::unique_ptr<PortDevice> device;
+  // The open device. The event thread takes its own reference for a wait, so a device is
+  // never destroyed under a wait that is still ending.
+  std::mutex deviceMutex;
+  std::shared_ptr<PortDevice> device;
+  std::string rxTrace;  // bytes read and not yet written to the trace log
 
   int port = 1;
   int baudrate = 9600;
@@ -148,7 +162,7 @@ private:
   std::atomic<bool> ctsState{false};
   std::atomic<bool> dsrState{false};
   std::atomic<bool> rlsdState{false};
-  int rxWaiting = 0;
+  int rxWaiting = 0;  // the last queue counts read
   int txWaiting = 0;
 
   int messageState = 0;

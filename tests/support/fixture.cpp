@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "shell/textfile.h"
 #include "simboard.h"
 
@@ -25,6 +27,12 @@ CoreRig::~CoreRig() {
 
 TProjFm& CoreRig::Create(std::vector<std::string> params) {
   fm = std::make_unique<TProjFm>(host, prompts, dir.Path(), std::move(params));
+  fm->Serial1.SetPortOpener([this](int port) -> std::unique_ptr<PortDevice> {
+    auto it = ports.find(port);
+    if (it != ports.end()) return CreatePortDeviceFor(it->second, host);
+    if (std::getenv(("KORVANTA_COM" + std::to_string(port)).c_str())) return CreatePortDevice(port, host);
+    return nullptr;
+  });
   return *fm;
 }
 

@@ -2,6 +2,7 @@
 // the executable's folder (with a copy of the shipped chip file, unless told otherwise).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct CoreRig {
   TestHost host;
   ScriptedPrompts prompts;
   std::unique_ptr<TProjFm> fm;
+  // What port n opens: a device spec ("sim:model=3", a pty path). A port named neither here
+  // nor by KORVANTA_COM<n> has no device, so no test ever touches a real serial port.
+  std::map<int, std::string> ports;
 
   explicit CoreRig(bool withChipFile = true);
   ~CoreRig();

@@ -134,7 +134,8 @@ TEST(SettingsFile, UnreadableFileGivesTheFallbackValuesSilently) {
   EXPECT_EQ(fm.ProgrammerModel, 1);
   EXPECT_TRUE(fm.Positive1.Checked);
   EXPECT_FALSE(fm.Negative1.Checked);
-  EXPECT_TRUE(rig.prompts.shown.empty());
+  // Nothing about the file; only the port, which has no device here, is reported.
+  EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{"There appears to be a problem accessing the COM Port"});
 }
 
 TEST(SettingsFile, ACloseThatCannotWriteNamesTheFileAndStillCloses) {

@@ -1,0 +1,147 @@
+#include "shell/loophost.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+namespace {
+int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+class LoopWorker : public Worker {
+public:
+  LoopWorker(LoopHost& host, std::function<void(int)> step) : host(host), step(std::move(step)) {
+    thread = std::thread([this] {
+      while (!stop) this->step(-1);
+      done = true;
+      std::lock_guard<std::mutex> lock(this->host.mutex);
+      this->host.wake.notify_all();
+    });
+  }
+
+  // Keeps running the calls the thread hands over while it comes to its end, so that a
+  // thread waiting for the main thread can finish.
+  ~LoopWorker() override {
+    stop = true;
+    while (!done) {
+      host.RunQueued();
+      std::unique_lock<std::mutex> lock(host.mutex);
+      if (done) break;
+      host.wake.wait_for(lock, std::chrono::milliseconds(5), [this] { return done || !host.queue.empty(); });
+    }
+    thread.join();
+  }
+
+private:
+  LoopHost& host;
+  std::function<void(int)> step;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> done{false};
+  std::thread thread;
+};
+
+LoopHost::LoopHost() : mainThread(std::this_thread::get_id()) {}
+LoopHost::~LoopHost() = default;
+
+int64_t LoopHost::NowMs() { return SteadyMs(); }
+
+void LoopHost::Sleep(int ms) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void LoopHost::ProcessEvents() { RunQueued(); }
+
+void LoopHost::RunOnMainThread(const std::function<void()>& fn) {
+  if (OnMainThread()) {
+    fn();
+    return;
+  }
+  Call call{&fn};
+  std::unique_lock<std::mutex> lock(mutex);
+  queue.push_back(&call);
+  wake.notify_all();
+  finished.wait(lock, [&] { return call.done; });
+}
+
+bool LoopHost::RunQueued() {
+  bool ran = false;
+  for (;;) {
+    Call* call;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (queue.empty()) return ran;
+      call = queue.front();
+      queue.pop_front();
+    }
+    (*call->fn)();
+    ran = true;
+    std::lock_guard<std::mutex> lock(mutex);
+    call->done = true;
+    finished.notify_all();
+  }
+}
+
+void LoopHost::TimerChanged(TTimer& timer) {
+  if (timer.Enabled())
+    schedule[&timer] = NowMs() + timer.Interval();
+  else
+    schedule.erase(&timer);
+}
+
+void LoopHost::FireDueTimers() {
+  const int64_t now = NowMs();
+  std::vector<TTimer*> due;
+  for (auto& [timer, when] : schedule)
+    if (when <= now) due.push_back(timer);
+  for (TTimer* timer : due) {
+    auto it = schedule.find(timer);
+    if (it == schedule.end() || it->second > now) continue;  // stopped or restarted meanwhile
+    it->second = now + timer->Interval();
+    if (timer->OnTimer) timer->OnTimer();
+  }
+}
+
+void LoopHost::Turn(int64_t until) {
+  int64_t next = until;
+  for (auto& [timer, when] : schedule) next = std::min(next, when);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    const int64_t wait = next - NowMs();
+    if (queue.empty() && wait > 0)
+      wake.wait_for(lock, std::chrono::milliseconds(wait), [this] { return !queue.empty(); });
+  }
+  RunQueued();
+  FireDueTimers();
+}
+
+void LoopHost::Quit() {
+  quitRequested = true;
+  std::lock_guard<std::mutex> lock(mutex);
+  wake.notify_all();
+}
+
+void LoopHost::Run() {
+  while (!quitRequested) Turn(NowMs() + 1000);
+}
+
+void LoopHost::RunFor(int ms) {
+  const int64_t end = NowMs() + ms;
+  while (!quitRequested && NowMs() < end) Turn(end);
+}
+
+bool LoopHost::RunUntil(const std::function<bool()>& pred, int timeoutMs) {
+  const int64_t end = NowMs() + timeoutMs;
+  while (!pred()) {
+    if (quitRequested || NowMs() >= end) return pred();
+    Turn(end);
+  }
+  return true;
+}
+
+std::unique_ptr<Worker> LoopHost::StartWorker(std::function<void(int maxWaitMs)> step) {
+  return std::make_unique<LoopWorker>(*this, std::move(step));
+}
