@@ -1,6 +1,7 @@
 // The chip list editor and the device list.
 #include "chipdb/chipeditor.h"
 
+#include "chipdb/chipfile.h"
 #include "shell/textfile.h"
 #include "shell/tprojfm.h"
 
@@ -17,16 +18,7 @@ TEditFm::TEditFm() : TForm("EditFm") {
 
 namespace {
 
-// A chip file line as the check reads header lines: upper case, every blank removed.
-std::string Normalised(const std::string& line) {
-  std::string out;
-  for (char ch : line) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x80) continue;
-    out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  }
-  return out;
-}
+std::string Normalised(const std::string& line) { return NormaliseChipLine(line); }
 
 bool BeginsWith(const std::string& text, const char* key) { return text.rfind(key, 0) == 0; }
 
