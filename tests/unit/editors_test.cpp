@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "chipfixture.h"
 #include "fixture.h"
 #include "shell/textfile.h"
 
@@ -90,19 +91,22 @@ TEST(CodeEditor, TwelveBitCellsHoldThreeDigitsAndCancelChangesNothing) {
   EXPECT_EQ(rig.prompts.LastText(), "Nothing to edit");
 }
 
-TEST(ChipListEditor, TogglesAndRewritesOnlyIncludeLines) {
+TEST(ChipListEditor, TogglesRewritesOnlyIncludeLinesAndReloads) {
   CoreRig rig(false);
-  const std::string file =
-      "CHIPNAME=16F84A\r\ninclude = y\r\nSOCKETIMAGE=18PIN\r\nLIST1 FUSE1 \"WDT\" \"On\"=3FFF\r\n\r\n"
-      "CHIPNAME=PIC16F628A\r\nINCLUDE=N\r\nX\r\n";
-  rig.dir.Write("chipinfo.cid", file);
-  TProjFm& fm = rig.Create();
+  ChipLines first = ChipEntry("16F84A", {}, {"LIST1 FUSE1 \"WDT\" \"On\"=3FFF \"Off\"=3FFB"});
+  first[1] = "include = y";  // written with blanks and in lower case
+  const ChipLines lines = ChipFile({first, ChipEntry("PIC16F628A", {{"INCLUDE", "N"}})});
+  rig.dir.Write("chipinfo.cid", ChipFileText(lines));
+  TProjFm& fm = rig.Launch();
+  ASSERT_EQ(fm.ChipSelect.Items, std::vector<std::string>{"16F84A"});
+  fm.ChipSelect.ItemIndex = 0;
   rig.prompts.OnDialog("EditFm", [&](TForm& form) {
     auto& ed = static_cast<TEditFm&>(form);
     EXPECT_EQ(ed.ChipGrid.RowCount, 3);
     EXPECT_EQ(ed.ChipGrid.Cell(0, 1), "16F84A");
     EXPECT_EQ(ed.ChipGrid.Cell(1, 1), "Y");
     EXPECT_EQ(ed.ChipGrid.Cell(0, 2), "PIC16F62");
+    EXPECT_EQ(ed.ChipGrid.Cell(1, 2), "N");
     ed.ChipGridDblClick();  // no cell selected: nothing
     EXPECT_FALSE(ed.ListChanged);
     ed.ChipGridSelectCell(1, 1);
@@ -114,11 +118,17 @@ TEST(ChipListEditor, TogglesAndRewritesOnlyIncludeLines) {
     ed.ChipGridDblClick();
     return mrCancel;
   });
+  rig.prompts.Clear();
   rig.prompts.Answer(mrYes);
   fm.Edit1Click();
-  EXPECT_EQ(rig.dir.Read("chipinfo.cid"),
-            "CHIPNAME=16F84A\r\nINCLUDE=N\r\nSOCKETIMAGE=18PIN\r\nLIST1 FUSE1 \"WDT\" \"On\"=3FFF\r\n\r\n"
-            "CHIPNAME=PIC16F628A\r\nINCLUDE=Y\r\nX\r\n");
+  ChipLines expected = lines;
+  expected[1] = "INCLUDE=N";
+  expected[21] = "INCLUDE=Y";
+  EXPECT_EQ(rig.dir.Read("chipinfo.cid"), ChipFileText(expected));
+  EXPECT_EQ(fm.ChipSelect.Items, std::vector<std::string>{"PIC16F62"});
+  EXPECT_EQ(fm.ChipSelect.ItemIndex, -1);
+  EXPECT_EQ(fm.SocketImage.Picture, "sockets");
+  EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
 }
 
 TEST(ChipListEditor, NoLeavesTheFileAndAMissingFileEndsTheProgram) {
