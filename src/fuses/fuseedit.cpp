@@ -105,8 +105,36 @@ int ListWord(const ChipInfo& chip, int tag) {
 
 }  // namespace
 
+// The fuse words from the options chosen: each word starts from its blank value and every
+// chosen option's mask is ANDed into it. The bits the lists of a word control start raised, so
+// that an option needing a bit the erased chip reads as 0 (newer PIC18 clock settings) is built
+// as chosen rather than silently turned into another setting; for every chip file whose blank
+// words have those bits set this is exactly the blank value.
 void TProjFm::CreateFuseValueFromFuseEdits() {
-  for (int n = 1; n <= 7; ++n) FuseValue[n] = Chip.FuseBlank[n];
+  std::array<int, 8> start = Chip.FuseBlank;
+  for (int tag = 1; tag <= kFuseLists; ++tag) {
+    const TFuseList& list = FuseEditFM.Lists[tag];
+    if (!list.Visible || list.Items.empty()) continue;
+    int m1 = Chip.BlankWord, m2 = Chip.BlankWord;
+    bool both = false;
+    for (const auto& item : list.Items) {
+      const FuseOption o = ParseFuseOption(item);
+      if (o.first >= 0) m1 &= o.first;
+      if (o.both && o.second >= 0) {
+        m2 &= o.second;
+        both = true;
+      }
+    }
+    if (both) {
+      if (Chip.FuseListWord[tag] == 1) {
+        start[1] |= Chip.BlankWord ^ m1;
+        start[2] |= Chip.BlankWord ^ m2;
+      }
+    } else {
+      start[ListWord(Chip, tag)] |= Chip.BlankWord ^ m1;
+    }
+  }
+  for (int n = 1; n <= 7; ++n) FuseValue[n] = start[n];
   for (int tag = 1; tag <= kFuseLists; ++tag) {
     const TFuseList& list = FuseEditFM.Lists[tag];
     if (!list.Visible || list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Items.size())) continue;

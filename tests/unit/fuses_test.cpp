@@ -74,6 +74,31 @@ TEST(FuseEditor, AWordMatchingNoOptionKeepsTheSelection) {
   EXPECT_EQ(fm.FuseEditFM.Lists[2].ItemIndex, 0);  // bit 0 is set: "A"
 }
 
+TEST(FuseEditor, AnOptionNeedingABitTheErasedChipLacksIsBuiltAsChosen) {
+  // A PIC18 clock divider: the erased chip reads 000 in bits 2..0, other settings need 1s there.
+  CoreRig rig;
+  TProjFm& fm = rig.Create();
+  Select14Bit(fm);
+  fm.Chip.BlankWord = 0xFFFF;
+  fm.Chip.FuseCount = 7;
+  fm.Chip.FuseBlank = {0, 0x0500, 0x1F1F, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  const std::string pad(40, ' ');
+  fm.FuseEditFM.Lists[1].Items = {"Div1" + pad + "FFF8", "Div2" + pad + "FFF9", "Div5" + pad + "FFFC"};
+  fm.FuseEditFM.Lists[2].Items = {"Off" + pad + "FEFF", "On" + pad + "FFFF"};  // bit 8, erased 1
+  fm.FuseEditFM.Lists[1].ItemIndex = 2;
+  fm.FuseEditFM.Lists[2].ItemIndex = 0;
+  fm.CreateFuseValueFromFuseEdits();
+  EXPECT_EQ(fm.FuseValue[1], 0x0404);  // bits 2..0 = 100, bit 8 cleared; the other bits stay blank
+  EXPECT_EQ(fm.FuseValue[2], 0x1F1F);
+  fm.UpdateFuses16();  // and the lists find the same options again
+  EXPECT_EQ(fm.FuseEditFM.Lists[1].ItemIndex, 2);
+  EXPECT_EQ(fm.FuseEditFM.Lists[2].ItemIndex, 0);
+  fm.FuseEditFM.Lists[1].ItemIndex = 0;
+  fm.FuseEditFM.Lists[2].ItemIndex = 1;
+  fm.CreateFuseValueFromFuseEdits();
+  EXPECT_EQ(fm.FuseValue[1], 0x0500);  // the erased options give the blank word itself
+}
+
 TEST(FuseEditor, AmpersandOptionsSetBothWordsOnlyFromAWord1List) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
