@@ -178,7 +178,12 @@ void TProjFm::UpdateFuses16() {
 }
 
 void TProjFm::UpdateFuses1214() { UpdateFuses16(); }
-void TProjFm::UpdateIDedit() {}
+void TProjFm::UpdateIDedit() {
+  const std::string& id = IdText();
+  const size_t length = static_cast<size_t>(FuseEditFM.IDedit.MaxLength);
+  if (id.size() < length) SetIdText(std::string(length - id.size(), 'F') + id);
+}
+
 void TProjFm::FuseButtClick() {
   if (!IsChipSelected()) return;
   if (RomData.empty() && EepromData.empty()) {

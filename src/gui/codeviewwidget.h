@@ -1,8 +1,12 @@
 // The code view's picture: replays the drawing steps of the core's TCodePicture.
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
+#include "image/codeview.h"
+
+class QPainter;
 class TProjFm;
 
 class CodeViewWidget : public QWidget {
@@ -13,6 +17,11 @@ public:
 
   // Called after every core event; repaints when the picture changed.
   void Sync();
+
+  // The picture's font: Courier New, 11 pixels high.
+  static QFont CodeFont();
+  // Replays the picture's drawing steps onto a painter of the picture's size.
+  static void Render(QPainter& painter, const TCodePicture& picture);
 
 signals:
   void doubleClicked();

@@ -1,10 +1,91 @@
-// The code view.
+// The code view: the image as a hexadecimal dump, 16 lines of it painted at a time.
+#include "image/hex.h"
+#include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
-void TProjFm::CreateCodeData() {}
-void TProjFm::DisplayCodeLines() {}
-void TProjFm::CodeScrollChange() {}
+namespace {
+
+constexpr int kLineLength = 57;
+constexpr int kVisibleLines = 16;
+
+}  // namespace
+
+void TProjFm::CreateCodeData() {
+  CodeImage.PaintWhite();
+  SetStatus("Sorting data...");
+  Repaint();
+  CodeLines.clear();
+
+  if (!RomData.empty()) {
+    CodeLines.push_back("ROM DATA");
+    const bool twelveBit = Chip.BlankWord == 0x0FFF || Chip.CoreType == 12;
+    const int step = Chip.BlankWord == 0xFFFF ? 2 : 1;  // 16-bit cores count bytes
+    for (size_t first = 0; first + 8 <= RomData.size(); first += 8) {
+      std::string words, ascii;
+      for (size_t a = first; a < first + 8; ++a) {
+        std::string word = HexDigits(static_cast<unsigned>(RomData[a]), 4);
+        if (twelveBit) word[0] = ' ';
+        words += word + " ";
+        ascii += DumpChar(RomData[a]);
+      }
+      CodeLines.push_back(HexDigits(static_cast<unsigned>(first * step), 4) + ": " + words + "   " + ascii);
+    }
+  }
+  if (!EepromData.empty()) {
+    CodeLines.push_back("");
+    CodeLines.push_back("EEPROM DATA");
+    for (size_t first = 0; first + 8 <= EepromData.size(); first += 8) {
+      std::string bytes, ascii;
+      for (size_t a = first; a < first + 8; ++a) {
+        bytes += "  " + HexDigits(static_cast<unsigned>(EepromData[a]), 2) + " ";
+        ascii += DumpChar(EepromData[a]);
+      }
+      CodeLines.push_back(HexDigits(static_cast<unsigned>(first), 4) + ": " + bytes + "   " + ascii);
+    }
+  }
+
+  CodeScroll.Position = 0;
+  const int lines = static_cast<int>(CodeLines.size());
+  CodeScroll.Max = lines > kVisibleLines ? lines - kVisibleLines : 0;
+  SetStatus("Ready");
+}
+
+void TProjFm::DisplayCodeLines() {
+  if (CodeLines.empty()) return;
+  using Op = CodeDrawOp;
+  constexpr int H = TCodePicture::Height;
+  // Every paint covers the same places, so the picture is the white page and this paint.
+  CodeImage.PaintWhite();
+  auto& ops = CodeImage.Ops;
+  ops.push_back({Op::VLine, 42, 0, 42, H, {}, CodeColour::White, CodeColour::White});
+  ops.push_back({Op::VLine, 43, 0, 43, H, {}, CodeColour::Gray, CodeColour::Gray});
+  ops.push_back({Op::Fill, 0, 0, 42, H, {}, CodeColour::Silver, CodeColour::Silver});
+  for (int i = 0; i < kVisibleLines; ++i) {
+    const size_t index = static_cast<size_t>(CodeScroll.Position + i);
+    std::string line = index < CodeLines.size() ? CodeLines[index] : std::string();
+    if (line.size() < kLineLength) line.resize(kLineLength, ' ');
+    const int top = 14 * i + 5;
+    if (line[2] == 'M' || line[2] == 'P') {
+      ops.push_back({Op::Text, 56, top, 0, 0, line, CodeColour::Red, CodeColour::White});
+    } else {
+      ops.push_back({Op::Text, 0, top, 0, 0, " " + line.substr(0, 5), CodeColour::Black, CodeColour::Silver});
+      ops.push_back({Op::Text, 48, top, 0, 0, line.substr(5), CodeColour::Black, CodeColour::White});
+    }
+  }
+}
+
+void TProjFm::CodeScrollChange() { DisplayCodeLines(); }
 void TProjFm::CodeScrollEnter() { CodeScrollFocused = true; }
 void TProjFm::CodeScrollExit() { CodeScrollFocused = false; }
-void TProjFm::FormMouseWheel(int) {}
+
+void TProjFm::FormMouseWheel(int wheelDelta) {
+  if (!CodeScrollFocused) return;
+  int position = CodeScroll.Position + (wheelDelta < 0 ? 1 : -1);
+  if (position > CodeScroll.Max) position = CodeScroll.Max;
+  if (position < 0) position = 0;
+  if (position == CodeScroll.Position) return;
+  CodeScroll.Position = position;
+  CodeScrollChange();
+}
+
 void TProjFm::CodeImageDblClick() { EditHEXCode1Click(); }

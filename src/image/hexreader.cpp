@@ -1,9 +1,61 @@
-// The HEX file reader.
+// The HEX file reader: one file into the load buffers, for the selected chip.
+#include <string>
+
+#include "image/hex.h"
+#include "shell/textfile.h"
 #include "shell/tprojfm.h"
 
-bool TProjFm::LoadTheHexFile(const std::string&) { return false; }
-int TProjFm::ScanHexFile() { return -1; }
-int TProjFm::NewExtractROMData() { return -1; }
-int TProjFm::NewExtractEEPROMData() { return -1; }
-int TProjFm::NewExtractIDData() { return -1; }
-int TProjFm::NewExtractFuseData() { return -1; }
+bool TProjFm::LoadTheHexFile(const std::string& fileName) {
+  std::vector<std::string> lines;
+  if (!ReadTextLines(fileName, lines)) {
+    ErrorBox("Error loading file");
+    return false;
+  }
+  WorkList = std::move(lines);
+
+  const int bad = ScanHexFile();
+  if (bad != -1) {
+    ErrorBox("Error in HEX file - line " + std::to_string(bad) + "\r\r" + WorkList[bad]);
+    return false;
+  }
+
+  FileRomData.assign(Chip.RomSize >= 0 ? Chip.RomSize + 1 : 0, Chip.BlankWord);
+  FileEepromData.assign(Chip.EepromSize >= 0 ? Chip.EepromSize + 1 : 0, 255);
+
+  std::string kind;
+  int failed = NewExtractROMData();
+  if (failed != -1) {
+    kind = "ROM";
+  } else if ((failed = NewExtractEEPROMData()) != -1) {
+    kind = "EEPROM";
+  } else if ((failed = NewExtractIDData()) != -1) {
+    kind = "ID";
+  } else {
+    if (Chip.BlankWord != 0xFFFF) FileIdText = FileIdText.substr(0, 4);
+    if ((failed = NewExtractFuseData()) != -1) kind = "FUSE";
+  }
+  if (failed != -1) {
+    ErrorBox("Error in HEX file - " + kind + "\r\r" + "Line: " + std::to_string(failed) + "\r\r" + WorkList[failed]);
+    return false;
+  }
+
+  // Words wider than the core: ask once, then mask every word.
+  for (int word : FileRomData) {
+    if (word > Chip.BlankWord) {
+      if (!AskYesNo("This data appears to be for a different core type\rand may not function with the selected "
+                    "device.\r\rData will be truncated. Continue loading?"))
+        return false;
+      break;
+    }
+  }
+  for (int& word : FileRomData) word &= Chip.BlankWord;
+  return true;
+}
+
+int TProjFm::ScanHexFile() { return ScanHexLines(WorkList); }
+int TProjFm::NewExtractROMData() { return ExtractRomData(WorkList, Chip, FileRomData); }
+int TProjFm::NewExtractEEPROMData() {
+  return ExtractEepromData(WorkList, Chip, EepLineMode.Checked, FileEepromData);
+}
+int TProjFm::NewExtractIDData() { return ExtractIdData(WorkList, Chip, FileIdText); }
+int TProjFm::NewExtractFuseData() { return ExtractFuseData(WorkList, Chip, FileFuseValue); }

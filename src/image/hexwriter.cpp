@@ -1,5 +1,49 @@
 // The HEX file writer and the save question.
+#include "image/hex.h"
+#include "shell/textfile.h"
 #include "shell/tprojfm.h"
+
+namespace {
+
+const char* const kSaveProblem = "A problem occurred while trying to save the HEX file";
+
+// The ROM records: 8 words a record, low byte first; words beyond the end of the image are
+// written blank.
+void AppendRomRecords(std::vector<std::string>& out, const std::vector<int>& rom, int count, int blankHigh) {
+  for (int first = 0; first < count; first += 8) {
+    std::string body = "10" + MyIntToHex(2 * first, 4) + "00";
+    for (int w = first; w < first + 8; ++w) {
+      if (w < static_cast<int>(rom.size()))
+        body += MyIntToHex(rom[w], 2) + MyIntToHex(rom[w] >> 8, 2);
+      else
+        body += "FF" + MyIntToHex(blankHigh, 2);
+    }
+    out.push_back(HexRecord(body));
+  }
+}
+
+// The EEPROM records from `base`: `perRecord` bytes a record, each followed by 0x00 when
+// `padded`; bytes beyond the end of the image are written as 0xFF.
+void AppendEepromRecords(std::vector<std::string>& out, const std::vector<int>& eeprom, int count, int base,
+                         int perRecord, bool padded) {
+  for (int first = 0; first < count; first += perRecord) {
+    const int stride = padded ? 2 : 1;
+    std::string body = MyIntToHex(perRecord * stride, 2) + MyIntToHex(base + stride * first, 4) + "00";
+    for (int e = first; e < first + perRecord; ++e) {
+      body += e < static_cast<int>(eeprom.size()) ? MyIntToHex(eeprom[e], 2) : "FF";
+      if (padded) body += "00";
+    }
+    out.push_back(HexRecord(body));
+  }
+}
+
+bool AllHexDigits(const std::string& text) {
+  for (char c : text)
+    if (HexToDec(c) < 0) return false;
+  return true;
+}
+
+}  // namespace
 
 bool TProjFm::IsChipSelected() {
   if (ChipSelect.ItemIndex == -1) {
@@ -9,7 +53,121 @@ bool TProjFm::IsChipSelected() {
   return true;
 }
 
-void TProjFm::SaveButtClick() {}
-bool TProjFm::FileSaveQuery(bool) { return true; }
-bool TProjFm::SaveINHX8MFile(const std::string&) { return false; }
-bool TProjFm::SaveINHX32File(const std::string&) { return false; }
+void TProjFm::SaveButtClick() {
+  SaveFailed = false;
+  if (!IsChipSelected()) return;
+  if (RomData.empty() && EepromData.empty()) {
+    InfoBox("Nothing to save");
+    return;
+  }
+  SetTheCurrentDirectory();
+  SetStatus("Saving...");
+  SaveDialog1.Title = "Save HEX File";
+  SaveDialog1.Filter = "Hex Files|*.hex|Object Files|*.obj|All Files|*.*";
+  SaveDialog1.OverwritePrompt = true;
+  SaveDialog1.HideReadOnly = true;
+  SaveDialog1.DefaultExt.clear();
+  if (prompts.ExecuteSave(SaveDialog1)) {
+    const std::string name = SaveDialog1.FileName;
+    SetProgrammingDataSize();
+    const bool written = Chip.BlankWord == 0xFFFF ? SaveINHX32File(name) : SaveINHX8MFile(name);
+    if (written) {
+      LoadedFiles = {name};
+      AddToRecentFileNamesMenu(name, false);
+      LastDir = ExtractFilePath(name);
+      SetCaption();
+      DataChanged = false;
+    } else {
+      SaveFailed = true;
+    }
+  }
+  SetStatus("Program Ready");
+  CurrentDirectory(AppDir);
+}
+
+bool TProjFm::FileSaveQuery(bool withCancel) {
+  if (!DataChanged) return true;
+  const std::string question = "Data file has changed. Do you wish to save it?";
+  if (withCancel) {
+    const TModalResult answer = MessageDlg(question, mtConfirmation, mbYesNoCancel);
+    if (answer == mrYes) {
+      SaveButtClick();
+      // A save that could not write its file keeps the caller from throwing the data away.
+      return !SaveFailed;
+    }
+    return answer == mrNo;
+  }
+  if (MessageDlg(question, mtConfirmation, mbYesNo) == mrYes) SaveButtClick();
+  return true;
+}
+
+bool TProjFm::SaveINHX8MFile(const std::string& fileName) {
+  WorkList.clear();
+  const bool twelveBit = Chip.BlankWord == 0x0FFF;
+  AppendRomRecords(WorkList, RomData, RomCount, twelveBit ? 0x0F : 0x3F);
+
+  // The ID of 16F54/16F57 and core type 12 chips follows the program memory, where the
+  // reader takes it.
+  const bool idAfterRom = Chip.IdAfterRom || Chip.CoreType == 12;
+  if (Chip.BlankWord == 0x3FFF || idAfterRom) {
+    const int base = idAfterRom ? 2 * Chip.RomSize : 0x4200;
+    AppendEepromRecords(WorkList, EepromData, EepromCount, base, 8, true);
+    const std::string id = IdText().substr(0, 4);
+    if (id.size() < 4 || !AllHexDigits(id)) {
+      ErrorBox(kSaveProblem);
+      return false;
+    }
+    std::string body = "08" + MyIntToHex(idAfterRom ? 2 * Chip.RomSize : 0x4000, 4) + "00";
+    for (char c : id) body += std::string("0") + c + "00";
+    WorkList.push_back(HexRecord(body));
+  }
+
+  WorkList.push_back(HexRecord(std::string("02") + (twelveBit ? "1FFE" : "400E") + "00" + MyIntToHex(FuseValue[1], 2) +
+                               MyIntToHex(FuseValue[1] >> 8, 2)));
+  if (Chip.FuseCount == 2)
+    WorkList.push_back(HexRecord("02401000" + MyIntToHex(FuseValue[2], 2) + MyIntToHex(FuseValue[2] >> 8, 2)));
+  WorkList.push_back(":00000001FF");
+
+  if (!WriteTextLinesSafely(fileName, WorkList)) {
+    ErrorBox(kSaveProblem);
+    return false;
+  }
+  return true;
+}
+
+bool TProjFm::SaveINHX32File(const std::string& fileName) {
+  WorkList.clear();
+  WorkList.push_back(":020000040000FA");
+  AppendRomRecords(WorkList, RomData, RomCount, 0xFF);
+
+  WorkList.push_back(":020000040020DA");
+  std::string id = IdText();
+  if (id.size() < 8) id = std::string(8 - id.size(), 'F') + id;
+  id = id.substr(0, 8);
+  SetIdText(id);
+  if (!AllHexDigits(id)) {
+    ErrorBox(kSaveProblem);
+    return false;
+  }
+  std::string body = "08000000";
+  for (char c : id) body += std::string("0") + c;
+  WorkList.push_back(HexRecord(body));
+
+  // All seven fuse words, as the reader takes them back.
+  WorkList.push_back(":020000040030CA");
+  body = "0E000000";
+  for (int n = 1; n <= 7; ++n) body += MyIntToHex(FuseValue[n], 2) + MyIntToHex(FuseValue[n] >> 8, 2);
+  WorkList.push_back(HexRecord(body));
+
+  if (EepromCount != 0) {
+    WorkList.push_back(":0200000400F00A");
+    AppendEepromRecords(WorkList, EepromData, EepromCount, 0, 16, false);
+  }
+  WorkList.push_back(":00000001FF");
+
+  if (!WriteTextLinesSafely(fileName, WorkList)) {
+    ErrorBox(kSaveProblem);
+    return false;
+  }
+  return true;
+}

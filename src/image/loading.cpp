@@ -1,4 +1,8 @@
 // Loading, merging and reloading HEX files, and the recent files.
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "shell/strutil.h"
 #include "shell/textfile.h"
 #include "shell/tprojfm.h"
@@ -18,6 +22,17 @@ std::vector<std::string> SplitEntry(const std::string& entry) {
   }
   names.push_back(name);
   return names;
+}
+
+// A name relative to the folder current now, made full, so that a later reload finds the
+// file whatever folder is current then.
+std::string FullFileName(const std::string& name) {
+  if (name.empty() || name[0] == '/') return name;
+  char buffer[4096];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return name;
+  std::string dir = buffer;
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir + name;
 }
 
 }  // namespace
@@ -46,20 +61,128 @@ void TProjFm::SetRecentFileNames() {
 void TProjFm::SetFileNamesListFromFile(const std::string& entry) {
   LoadedFiles.clear();
   if (entry == "?") return;
-  for (const auto& name : SplitEntry(entry)) LoadedFiles.push_back(name);
+  for (const auto& name : SplitEntry(entry)) LoadedFiles.push_back(FullFileName(name));
 }
 
 void TProjFm::SetTheCurrentDirectory() {
   if (!CurrentDirectory(LastDir)) CurrentDirectory(AppDir);
 }
 
-bool TProjFm::DoLoadProcedure(bool, const std::string&) { return false; }
-bool TProjFm::LoadMultipleHexFiles() { return true; }
-void TProjFm::AddToRecentFileNamesMenu(const std::string&, bool) {}
-void TProjFm::LoadButtClick() {}
-void TProjFm::Merge1Click() {}
-void TProjFm::Refresh1Click() {}
-void TProjFm::Clear1Click() {}
-void TProjFm::RecentFile1Click(int) {}
-void TProjFm::AutoUpdateFiles1Click() {}
-void TProjFm::EepLineModeClick() {}
+bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
+  std::string name = fileName;
+  const bool fromDialog = name.empty();
+  if (fromDialog) {
+    SetTheCurrentDirectory();
+    OpenDialog1.Title = merge ? "Merge HEX File" : "Open HEX File";
+    if (!prompts.ExecuteOpen(OpenDialog1)) return false;
+    name = OpenDialog1.FileName;
+    if (!merge) ResetCodeMemory(true, true);
+  }
+  UpdateIDedit();
+  if (!merge) {
+    EditCodeFm.ROMGrid.SetRowCount(Chip.RomSize + 1);
+    EditCodeFm.EEPROMGrid.SetRowCount(Chip.EepromSize + 1);
+  }
+
+  const bool loaded = FileExists(name) && LoadTheHexFile(name);
+  if (loaded) {
+    if (merge) {
+      // Only blank words and bytes of the image take the file's data: the first file wins.
+      const size_t words = std::min(RomData.size(), FileRomData.size());
+      for (size_t a = 0; a < words; ++a)
+        if (RomData[a] == Chip.BlankWord) RomData[a] = FileRomData[a];
+      const size_t bytes = std::min(EepromData.size(), FileEepromData.size());
+      for (size_t a = 0; a < bytes; ++a)
+        if (EepromData[a] == 255) EepromData[a] = FileEepromData[a];
+    } else {
+      if (RomData.size() < FileRomData.size()) RomData.resize(FileRomData.size());
+      std::copy(FileRomData.begin(), FileRomData.end(), RomData.begin());
+      if (EepromData.size() < FileEepromData.size()) EepromData.resize(FileEepromData.size());
+      std::copy(FileEepromData.begin(), FileEepromData.end(), EepromData.begin());
+      SetIdText(FileIdText);
+      for (int n = 1; n <= 7; ++n) FuseValue[n] = FileFuseValue[n];
+    }
+    if (Chip.BlankWord == 0xFFFF)
+      UpdateFuses16();
+    else
+      UpdateFuses1214();
+    if (fromDialog) {
+      LoadedFiles.push_back(name);
+      AddToRecentFileNamesMenu(name, merge);
+    }
+    LastDir = ExtractFilePath(name);
+    CreateCodeData();
+  } else if (!(merge && fromDialog)) {
+    // A failed open or reload leaves no half-loaded image behind. A failed Merge command
+    // keeps the image as it was: nothing of the file has reached it.
+    ResetCodeMemory(false, true);
+    EditCodeFm.ROMGrid.SetRowCount(1);
+    EditCodeFm.EEPROMGrid.SetRowCount(1);
+  }
+  DisplayCodeLines();
+  SetCaption();
+  SetStatus("Ready");
+  CurrentDirectory(AppDir);
+  return loaded;
+}
+
+bool TProjFm::LoadMultipleHexFiles() {
+  if (!ChipSelected()) return false;
+  if (LoadedFiles.empty()) return true;
+  ResetCodeMemory(true, false);
+  const std::vector<std::string> files = LoadedFiles;  // a failed load empties LoadedFiles
+  if (!DoLoadProcedure(false, files[0])) return false;
+  for (size_t i = 1; i < files.size(); ++i)
+    if (!DoLoadProcedure(true, files[i])) return false;
+  return true;
+}
+
+void TProjFm::AddToRecentFileNamesMenu(const std::string& name, bool merge) {
+  if (merge && LoadedFiles.size() > 1) {
+    RecentFiles[0] += "+" + name;
+  } else if (RecentFiles[0] != name) {
+    RecentFiles[3] = RecentFiles[2];
+    RecentFiles[2] = RecentFiles[1];
+    RecentFiles[1] = RecentFiles[0];
+    RecentFiles[0] = name;
+  }
+  SetRecentFileNames();
+}
+
+void TProjFm::LoadButtClick() {
+  if (!IsChipSelected() || !FileSaveQuery(true)) return;
+  DoLoadProcedure(false, "");
+}
+
+void TProjFm::Merge1Click() {
+  if (!IsChipSelected()) return;
+  // Into an empty image a merge is an open (which blanks the image once a file is chosen).
+  DoLoadProcedure(!(RomData.empty() && EepromData.empty()), "");
+}
+
+void TProjFm::Refresh1Click() { LoadMultipleHexFiles(); }
+
+void TProjFm::Clear1Click() {
+  if (!FileSaveQuery(true)) return;
+  ResetCodeMemory(false, true);
+  SetCaption();
+}
+
+void TProjFm::RecentFile1Click(int tag) {
+  if (!IsChipSelected() || !FileSaveQuery(true)) return;
+  TMenuItem* items[4] = {&RecentFile1, &RecentFile2, &RecentFile3, &RecentFile4};
+  if (tag < 0 || tag > 3 || items[tag]->Caption.empty()) return;
+  const std::string chosen = RecentFiles[tag];
+  for (int i = tag; i > 0; --i) RecentFiles[i] = RecentFiles[i - 1];
+  RecentFiles[0] = chosen;
+  SetRecentFileNames();
+  SetFileNamesListFromFile(RecentFiles[0]);
+  LoadMultipleHexFiles();
+}
+
+void TProjFm::AutoUpdateFiles1Click() { AutoUpdateFiles1.Checked = !AutoUpdateFiles1.Checked; }
+
+void TProjFm::EepLineModeClick() {
+  EepLineMode.Checked = !EepLineMode.Checked;
+  LoadMultipleHexFiles();
+}

@@ -166,6 +166,7 @@ public:
   std::array<int, 8> FileFuseValue{};
   std::vector<std::string> CodeLines;
   bool CodeScrollFocused = false;
+  bool SaveFailed = false;  // the last Save command chose a file but could not write it
 
   // The ID text of the image (held by the fuse editor's ID edit).
   const std::string& IdText() const { return FuseEditFM.IDedit.Text; }

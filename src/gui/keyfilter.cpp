@@ -1,0 +1,191 @@
+#include "gui/keyfilter.h"
+
+#include <QColor>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "gui/skinstyle.h"
+
+int KeyChar(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete: return -1;
+    default: break;
+  }
+  const QString text = event.text();
+  if (text.isEmpty()) return -1;
+  const char16_t c = text.at(0).unicode();
+  if (text.size() == 1 && c < 0x7F) return static_cast<int>(c);
+  return 0x7F;
+}
+
+bool FilterEditKey(QLineEdit* edit, const QKeyEvent& event, const KeyPressFilter& filter) {
+  const int c = KeyChar(event);
+  if (c < 0 || !filter) return false;
+  const char result = filter(static_cast<char>(c));
+  if (result == 0) return true;
+  if (result == static_cast<char>(c)) return false;
+  if (static_cast<unsigned char>(result) >= 0x20 && static_cast<unsigned char>(result) < 0x7F) {
+    // The filter typed another character (an upper-case letter) in place of the key.
+    edit->insert(QString(QChar(result)));  // emits textEdited
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+class EditKeyFilter : public QObject {
+public:
+  EditKeyFilter(QLineEdit* edit, KeyPressFilter filter) : QObject(edit), edit(edit), filter(std::move(filter)) {}
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) return false;  // the dialog's Cancel
+    return FilterEditKey(edit, *key, filter);
+  }
+
+private:
+  QLineEdit* edit;
+  KeyPressFilter filter;
+};
+
+}  // namespace
+
+void WireEdit(QLineEdit* edit, TEdit& model, KeyPressFilter filter, std::function<void()> changed) {
+  edit->setObjectName(Q(model.Name));
+  if (filter) {
+    // Every character goes through the filter: no input method, no pasting by menu or drop.
+    edit->installEventFilter(new EditKeyFilter(edit, std::move(filter)));
+    edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    edit->setContextMenuPolicy(Qt::NoContextMenu);
+    edit->setAcceptDrops(false);
+  }
+  QObject::connect(edit, &QLineEdit::textEdited, edit, [&model, changed = std::move(changed)](const QString& text) {
+    model.Text = S(text);
+    if (changed) changed();
+  });
+  SyncEdit(edit, model);
+}
+
+void SyncEdit(QLineEdit* edit, const TEdit& model) {
+  const int maxLength = model.MaxLength > 0 ? model.MaxLength : 32767;
+  if (edit->maxLength() != maxLength) edit->setMaxLength(maxLength);
+  const QString text = Q(model.Text);
+  if (edit->text() != text) {
+    const int cursor = edit->cursorPosition();
+    edit->setText(text);
+    edit->setCursorPosition(std::min(cursor, static_cast<int>(text.size())));
+  }
+  ApplyControl(edit, model);
+}
+
+GridModel::GridModel(TStringGrid& grid, int fixedCols, bool editable, QObject* parent)
+    : QAbstractTableModel(parent), grid(grid), fixedCols(fixedCols), editable(editable) {
+  shownRows = rowCount();
+  shownCols = columnCount();
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : std::max(0, grid.RowCount - grid.FixedRows);
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid.ColCount; }
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  if (role == Qt::DisplayRole || role == Qt::EditRole) return Q(grid.Cell(index.column(), GridRow(index.row())));
+  if (role == Qt::BackgroundRole && index.column() < fixedCols) return QColor(192, 192, 192);
+  return {};
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || grid.FixedRows < 1) return {};
+  return Q(grid.Cell(section, 0));
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  if (index.column() < fixedCols) return Qt::ItemIsEnabled;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (editable) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  grid.SetCell(index.column(), GridRow(index.row()), S(value.toString()));
+  emit dataChanged(index, index);
+  return true;
+}
+
+void GridModel::Refresh() {
+  if (rowCount() != shownRows || columnCount() != shownCols) {
+    beginResetModel();
+    shownRows = rowCount();
+    shownCols = columnCount();
+    endResetModel();
+    return;
+  }
+  if (shownRows > 0 && shownCols > 0) emit dataChanged(index(0, 0), index(shownRows - 1, shownCols - 1));
+  if (shownCols > 0) emit headerDataChanged(Qt::Horizontal, 0, shownCols - 1);
+}
+
+GridKeyDelegate::GridKeyDelegate(GridModel& model, KeyPressFilter filter, std::function<void()> changed,
+                                 QObject* parent)
+    : QStyledItemDelegate(parent), model(model), filter(std::move(filter)), changed(std::move(changed)) {}
+
+QWidget* GridKeyDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
+  auto* edit = new QLineEdit(parent);
+  edit->setFrame(false);
+  edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+  edit->setContextMenuPolicy(Qt::NoContextMenu);
+  edit->setAcceptDrops(false);
+  edit->setProperty("gridColumn", index.column());
+  edit->setProperty("gridRow", model.GridRow(index.row()));
+  connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
+    model.grid.SetCell(edit->property("gridColumn").toInt(), edit->property("gridRow").toInt(), S(text));
+    if (changed) changed();
+  });
+  return edit;
+}
+
+void GridKeyDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+  // Only a text that differs reaches the editor, so that the cursor stays where it is while
+  // the cell is written as the user types.
+  auto* edit = qobject_cast<QLineEdit*>(editor);
+  const QString text = index.data(Qt::EditRole).toString();
+  if (edit && edit->text() != text) edit->setText(text);
+}
+
+void GridKeyDelegate::setModelData(QWidget* editor, QAbstractItemModel* itemModel, const QModelIndex& index) const {
+  auto* edit = qobject_cast<QLineEdit*>(editor);
+  if (edit) itemModel->setData(index, edit->text(), Qt::EditRole);
+}
+
+bool GridKeyDelegate::eventFilter(QObject* object, QEvent* event) {
+  auto* edit = qobject_cast<QLineEdit*>(object);
+  if (edit && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int c = KeyChar(*key);
+    if (c == 13 || c == 27) {
+      // The filter checks or restores the cell; the editor then shows the cell's text and
+      // the key closes it.
+      const char result = filter ? filter(static_cast<char>(c)) : static_cast<char>(c);
+      const QString cell = Q(model.grid.Cell(edit->property("gridColumn").toInt(), edit->property("gridRow").toInt()));
+      if (edit->text() != cell) edit->setText(cell);
+      if (changed) changed();
+      if (result == 0) return true;
+    } else if (FilterEditKey(edit, *key, filter)) {
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(object, event);
+}

@@ -1,0 +1,134 @@
+#include "gui/qtprompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QPushButton>
+
+#include "gui/helpviewer.h"
+#include "gui/skinstyle.h"
+
+MessageBoxLook LookOfMessageBox(TMsgDlgType type, TMsgDlgButtons buttons) {
+  MessageBoxLook look{};
+  switch (type) {
+    case mtInformation:
+      look.icon = QMessageBox::Information;
+      look.title = QStringLiteral("Information");
+      break;
+    case mtError:
+      look.icon = QMessageBox::Critical;
+      look.title = QStringLiteral("Error");
+      break;
+    case mtConfirmation:
+      look.icon = QMessageBox::Question;
+      look.title = QStringLiteral("Confirm");
+      break;
+  }
+  if (buttons == 0) buttons = mbOK;
+  look.buttons = {};
+  if (buttons & mbYes) look.buttons |= QMessageBox::Yes;
+  if (buttons & mbNo) look.buttons |= QMessageBox::No;
+  if (buttons & mbOK) look.buttons |= QMessageBox::Ok;
+  if (buttons & mbCancel) look.buttons |= QMessageBox::Cancel;
+  // The default button is OK, else Yes; Escape and the close box give Cancel, else No,
+  // else OK.
+  look.defaultButton = (buttons & mbOK)    ? QMessageBox::Ok
+                       : (buttons & mbYes) ? QMessageBox::Yes
+                                           : QMessageBox::NoButton;
+  look.escapeButton = (buttons & mbCancel) ? QMessageBox::Cancel
+                      : (buttons & mbNo)   ? QMessageBox::No
+                      : (buttons & mbOK)   ? QMessageBox::Ok
+                                           : QMessageBox::NoButton;
+  return look;
+}
+
+TModalResult AnswerOfButton(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Ok: return mrOk;
+    case QMessageBox::Yes: return mrYes;
+    case QMessageBox::No: return mrNo;
+    case QMessageBox::Cancel: return mrCancel;
+    default: return mrCancel;
+  }
+}
+
+QStringList NameFiltersOf(const std::string& filter) {
+  const QStringList parts = Q(filter).split(QChar('|'));
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(QChar(';'), Qt::SkipEmptyParts);
+    for (QString& p : patterns) {
+      p = p.trimmed();
+      if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+    }
+    out << parts[i] + QStringLiteral(" (") + patterns.join(QChar(' ')) + QChar(')');
+  }
+  return out;
+}
+
+QtPrompts::QtPrompts() = default;
+QtPrompts::~QtPrompts() = default;
+
+QWidget* QtPrompts::Owner() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (mainWindow && mainWindow->isVisible()) return mainWindow;
+  return nullptr;
+}
+
+TModalResult QtPrompts::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+  const MessageBoxLook look = LookOfMessageBox(type, buttons);
+  QMessageBox box(look.icon, look.title, DisplayText(text), look.buttons, Owner());
+  box.setTextFormat(Qt::PlainText);
+  if (look.defaultButton != QMessageBox::NoButton) box.setDefaultButton(look.defaultButton);
+  if (look.escapeButton != QMessageBox::NoButton) box.setEscapeButton(look.escapeButton);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  if (!clicked) return AnswerOfButton(look.escapeButton);
+  return AnswerOfButton(box.standardButton(clicked));
+}
+
+void QtPrompts::RegisterDialog(TForm& form, ModalWindow& window) { dialogs[&form] = &window; }
+
+TModalResult QtPrompts::ShowModal(TForm& form) {
+  auto it = dialogs.find(&form);
+  if (it == dialogs.end()) return mrCancel;
+  return it->second->RunModal();
+}
+
+bool QtPrompts::RunFileDialog(TFileDialog& dialog, bool save) {
+  const QString dir = dialog.InitialDir.empty() ? QDir::currentPath() : QFile::decodeName(dialog.InitialDir.c_str());
+  QFileDialog box(Owner(), Q(dialog.Title), dir);
+  box.setOption(QFileDialog::DontUseNativeDialog);
+  box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save && !dialog.OverwritePrompt) box.setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList filters = NameFiltersOf(dialog.Filter);
+  if (!filters.isEmpty()) box.setNameFilters(filters);
+  if (!dialog.DefaultExt.empty()) box.setDefaultSuffix(Q(dialog.DefaultExt));
+  if (!dialog.FileName.empty()) box.selectFile(QFile::decodeName(dialog.FileName.c_str()));
+  if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
+  dialog.FileName = QFile::encodeName(box.selectedFiles().first()).toStdString();
+  return true;
+}
+
+bool QtPrompts::ExecuteOpen(TFileDialog& dialog) { return RunFileDialog(dialog, false); }
+bool QtPrompts::ExecuteSave(TFileDialog& dialog) { return RunFileDialog(dialog, true); }
+
+void QtPrompts::ShowHelp(const std::string& helpFile, int topic) {
+  if (!viewer) viewer = std::make_unique<HelpViewer>();
+  viewer->Open(QFile::decodeName(helpFile.c_str()), topic);
+}
+
+void QtPrompts::HelpQuit() {
+  if (viewer) viewer->close();
+}
+
+bool QtPrompts::StartProgram(const std::string& path) {
+  // The program itself, with no arguments and no shell in between.
+  return QProcess::startDetached(QFile::decodeName(path.c_str()), {});
+}
+
+void QtPrompts::Beep() { QApplication::beep(); }

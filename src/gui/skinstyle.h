@@ -1,0 +1,35 @@
+// Look of the windows: fonts, the silver palette, text conversion, and the small pictures
+// of the buttons and menu items.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <string>
+
+struct TControl;
+class QWidget;
+
+// Core text (UTF-8) to Qt and back.
+inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+inline std::string S(const QString& text) { return text.toStdString(); }
+// A core message text with "\r" line breaks as Qt shows it.
+QString DisplayText(const std::string& text);
+
+// Registers the font substitutions (the Windows families map to Liberation, DejaVu and a
+// CJK family for the Chinese captions), the Fusion style and the silver palette.
+void SetUpApplicationLook();
+// "Courier New" 12 px (code panel), "Courier New" 11 px (status labels), "MS Sans Serif"
+// 11 px (everything else).
+QFont CodeFont();
+QFont StatusFont();
+QFont UiFont();
+// A font of that family and pixel size.
+QFont PixelFont(const char* family, int pixelSize);
+
+// Shows a control's common state: enabled, visible, and its hint while ShowHint is on.
+void ApplyControl(QWidget* widget, const TControl& control);
+
+// The 16 x 16 picture of a command, drawn for the handler's name; a null icon for a
+// command without one.
+QIcon CommandIcon(const std::string& handler);

@@ -1,0 +1,44 @@
+// Intel HEX text: digit conversions, record checksums, the line check and the four
+// extractions of ROM words, EEPROM bytes, ID digits and fuse words for a chip. Pure
+// functions; the main window runs them on its work list and load buffers.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "chipdb/chipinfo.h"
+
+// The value of a text of at most 6 hexadecimal digits (either case; empty gives 0), or -1.
+int VerifyHEX(const std::string& text);
+// 0..15 for "0".."9" and "A".."F" (upper case only), -1 for any other character.
+int HexToDec(char c);
+// A hexadecimal digit unchanged, "a".."f" in upper case, anything else "-".
+char CheckASCII(char c);
+
+// "0".."9" and "A".."E" for 0..14, "F" for every other value.
+char ToHex(int value);
+// 2 digits: the low byte of value; 4 digits: its second byte in front of that.
+std::string MyIntToHex(int value, int digits);
+// The two digits of the Intel HEX checksum of a record body (count, address, type, data).
+std::string CheckSum(const std::string& body);
+// A whole record line: ":" + body + checksum.
+std::string HexRecord(const std::string& body);
+
+// The character the code view and the code editor show for a value: its low byte, or "."
+// below 0x20 and from 0x80 up.
+char DumpChar(int value);
+
+// Checks every line; -1 when all are good, else the index of the first bad line.
+int ScanHexLines(const std::vector<std::string>& lines);
+
+// Each extraction fills its buffer from the lines for the chip and returns -1, or the index
+// of the line it could not take apart. `rom` and `eeprom` come in filled with blanks;
+// the ID text and the fuse words are started afresh. Words are assembled from bytes by their
+// byte address (even address the low byte, odd address the high byte); a byte the file does
+// not give keeps its blank value.
+int ExtractRomData(const std::vector<std::string>& lines, const ChipInfo& chip, std::vector<int>& rom);
+int ExtractEepromData(const std::vector<std::string>& lines, const ChipInfo& chip, bool eepromOverride,
+                      std::vector<int>& eeprom);
+int ExtractIdData(const std::vector<std::string>& lines, const ChipInfo& chip, std::string& id);
+int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip, std::array<int, 8>& fuses);

@@ -1,0 +1,93 @@
+// The skin over a core in a folder of its own. The core runs on the test host (no tick,
+// no wait, no quit) with scripted prompts, or with the real Qt prompts when a test drives
+// the real dialogs and boxes.
+#pragma once
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "fixture.h"
+#include "gui/qtprompts.h"
+#include "gui/skinstyle.h"
+#include "gui/skin.h"
+#include "scriptedprompts.h"
+#include "shell/textfile.h"
+#include "shell/tprojfm.h"
+#include "tempdir.h"
+#include "testhost.h"
+
+// The program's look, and no quit when a test closes the last window.
+inline void PrepareApplication() {
+  static const bool done = [] {
+    QApplication::setQuitOnLastWindowClosed(false);
+    SetUpApplicationLook();
+    return true;
+  }();
+  (void)done;
+}
+
+struct GuiRig {
+  TempDir dir;
+  TestHost host;
+  ScriptedPrompts scripted;
+  QtPrompts qtPrompts;
+  std::unique_ptr<TProjFm> fm;
+  std::unique_ptr<Skin> skin;
+
+  explicit GuiRig(bool realPrompts = false) {
+    PrepareApplication();
+    for (const char* name : {"chipinfo.cid", "korvanta.hlp"}) {
+      std::string bytes;
+      ReadFileBytes(SourcePath(std::string("resources/") + name), bytes);
+      dir.Write(name, bytes);
+    }
+    Prompts& prompts = realPrompts ? static_cast<Prompts&>(qtPrompts) : scripted;
+    fm = std::make_unique<TProjFm>(host, prompts, dir.Path());
+    skin = std::make_unique<Skin>(*fm, qtPrompts, nullptr);
+  }
+  ~GuiRig() {
+    skin.reset();
+    fm.reset();
+    if (::chdir("/") != 0) {
+    }
+  }
+};
+
+// Runs `act` on the next modal window (dialog or message box) once it is open.
+inline void WhenModal(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      timer->stop();
+      timer->deleteLater();
+      act(modal);
+    }
+  });
+  timer->start();
+}
+
+inline void SendKey(QWidget* target, int key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &release);
+}
+
+inline void TypeText(QWidget* target, const QString& text) {
+  for (QChar c : text) SendKey(target, QKeySequence(QString(c).toUpper())[0].key(), QString(c));
+}
+
+inline void DoubleClick(QWidget* target) {
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QMouseEvent event(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}

@@ -1,0 +1,354 @@
+// The main window: its size and regions, the menu tree, and every control forwarding its
+// event to the core handler of its name.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "gui/codeviewwidget.h"
+#include "gui/flywindow.h"
+#include "gui/mainwindow.h"
+#include "guirig.h"
+
+namespace {
+
+template <class W = QWidget>
+W* Child(QWidget* window, const char* name) {
+  W* w = window->findChild<W*>(QString::fromLatin1(name));
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+// Enables the item and the menus above it, and shows it.
+void MakeUsable(TProjFm& fm, TMenuItem* target) {
+  std::function<bool(TMenuItem*)> walk = [&](TMenuItem* m) {
+    if (m == target) {
+      m->Enabled = m->Visible = true;
+      return true;
+    }
+    for (TMenuItem* child : m->Items)
+      if (walk(child)) {
+        m->Enabled = m->Visible = true;
+        return true;
+      }
+    return false;
+  };
+  for (TMenuItem* top : fm.MainMenu) walk(top);
+}
+
+}  // namespace
+
+TEST(MainWindow, ClientAreaIsFixedAt632By384UnderTheMenuBar) {
+  GuiRig rig;
+  MainWindow* w = rig.skin->Main();
+  EXPECT_EQ(w->centralWidget()->size(), QSize(632, 384));
+  EXPECT_EQ(w->minimumSize(), w->maximumSize());
+  EXPECT_EQ(w->size().height(), 384 + w->menuBar()->height());
+  EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(w->centralWidget()->palette().color(QPalette::Window), QColor(192, 192, 192));
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), QString::fromStdString(rig.fm->Caption));
+}
+
+TEST(MainWindow, RegionsStandAtTheirPlaces) {
+  GuiRig rig;
+  QWidget* w = rig.skin->Main();
+  const struct {
+    const char* name;
+    QRect geometry;
+  } regions[] = {{"Panel1", {2, 0, 505, 270}},
+                 {"Panel3", {512, 0, 118, 270}},
+                 {"ButtonPanel", {2, 274, 505, 109}},
+                 {"Panel4", {512, 274, 117, 109}}};
+  for (const auto& r : regions) EXPECT_EQ(Child(w, r.name)->geometry(), r.geometry) << r.name;
+
+  QWidget* code = Child(w, "CodeImage");
+  EXPECT_EQ(code->size(), QSize(438, 231));
+  EXPECT_EQ(code->toolTip(), "Double click to edit");
+  QWidget* panel2 = Child(w, "Panel2");
+  QWidget* scroll = Child(w, "CodeScroll");
+  EXPECT_EQ(scroll->parentWidget(), Child(w, "Panel1"));
+  EXPECT_EQ(scroll->geometry().left(), panel2->geometry().right() + 1);  // at the view's right edge
+  EXPECT_EQ(scroll->geometry().top(), panel2->geometry().top());
+  EXPECT_EQ(scroll->height(), panel2->height());
+  EXPECT_EQ(Child(w, "SocketImage")->size(), QSize(114, 266));
+
+  // The status row at the bottom of the code panel, left to right, each in a sunken frame.
+  const struct {
+    const char* name;
+    int width;
+  } row[] = {{"ComLabel", 41}, {"ICSPLabel", 43}, {"AutoLabel", 43}, {"StatusLabel", 209}, {"ProgressBar1", 60}};
+  int left = -1;
+  for (const auto& r : row) {
+    QWidget* c = Child(w, r.name);
+    EXPECT_EQ(c->parentWidget(), Child(w, "Panel1")) << r.name;
+    EXPECT_EQ(c->width(), r.width) << r.name;
+    EXPECT_GT(c->x(), left) << r.name;
+    EXPECT_GT(c->y(), panel2->geometry().bottom()) << r.name;
+    EXPECT_LE(c->geometry().bottom(), 270) << r.name;
+    left = c->geometry().right();
+    if (auto* frame = qobject_cast<QFrame*>(c)) EXPECT_EQ(frame->frameShadow(), QFrame::Sunken) << r.name;
+  }
+  EXPECT_EQ(Child<QLabel>(w, "StatusLabel")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+
+  auto* chip = Child<QComboBox>(w, "ChipSelect");
+  EXPECT_EQ(chip->parentWidget(), Child(w, "Panel4"));
+  EXPECT_EQ(chip->maxVisibleItems(), 9);
+  EXPECT_EQ(Child<QLabel>(w, "ChipLabel")->text(), QString::fromUtf8("芯片选择"));
+  EXPECT_EQ(Child<QPushButton>(w, "CanButt")->text(), QString::fromUtf8("取消"));
+  EXPECT_EQ(Child(w, "TimeLabel")->parentWidget(), Child(w, "Panel4"));
+}
+
+TEST(MainWindow, TenButtonsInTwoFramedGroupsWithCaptionsHintsAndPictures) {
+  GuiRig rig;
+  QWidget* w = rig.skin->Main();
+  const struct {
+    const char* name;
+    const char* group;
+    const char* caption;
+    const char* hint;
+  } buttons[] = {{"LoadButt", "FileGroup", "载入", "Load a file"},
+                 {"MergeButt", "FileGroup", "合并", "Merge HEX files"},
+                 {"RefreshButt", "FileGroup", "刷新", "Reload HEX Files"},
+                 {"SaveButt", "FileGroup", "保存", "Save a file"},
+                 {"ProgButt", "ChipGroup", "编程", "Program chip"},
+                 {"VerfButt", "ChipGroup", "校验", "Verify chip"},
+                 {"OscalButt", "ChipGroup", "时钟校正", "Set/Read OSCAL"},
+                 {"ReadButt", "ChipGroup", "读出", "Read chip"},
+                 {"BlankButt", "ChipGroup", "清空", "Blank test chip"},
+                 {"FuseButt", "ChipGroup", "配置位", ""}};
+  for (const auto& b : buttons) {
+    auto* button = Child<QPushButton>(w, b.name);
+    EXPECT_EQ(button->parentWidget(), Child(w, b.group)) << b.name;
+    EXPECT_EQ(button->parentWidget()->parentWidget(), Child(w, "ButtonPanel")) << b.name;
+    EXPECT_EQ(button->text(), QString::fromUtf8(b.caption)) << b.name;
+    EXPECT_EQ(button->toolTip(), QString::fromUtf8(b.hint)) << b.name;
+    EXPECT_FALSE(button->icon().isNull()) << b.name;
+  }
+  // Row 1 above row 2 in each group: Load, Merge / Refresh, Save; Program, Verify, OSCAL /
+  // Read, Blank, Fuse.
+  EXPECT_LT(Child(w, "LoadButt")->y(), Child(w, "RefreshButt")->y());
+  EXPECT_EQ(Child(w, "LoadButt")->y(), Child(w, "MergeButt")->y());
+  EXPECT_LT(Child(w, "LoadButt")->x(), Child(w, "MergeButt")->x());
+  EXPECT_EQ(Child(w, "ProgButt")->y(), Child(w, "OscalButt")->y());
+  EXPECT_LT(Child(w, "VerfButt")->x(), Child(w, "OscalButt")->x());
+  EXPECT_EQ(Child(w, "ReadButt")->y(), Child(w, "FuseButt")->y());
+  EXPECT_LT(Child(w, "OscalButt")->y(), Child(w, "FuseButt")->y());
+}
+
+TEST(MainWindow, FontsResolveToInstalledFamiliesAndChineseHasAFont) {
+  GuiRig rig;
+  QWidget* w = rig.skin->Main();
+  const QFont status = Child(w, "StatusLabel")->font();
+  EXPECT_EQ(status.family(), "Courier New");
+  EXPECT_EQ(status.pixelSize(), 11);
+  EXPECT_EQ(Child(w, "Panel1")->font().pixelSize(), 12);
+  EXPECT_EQ(Child(w, "LoadButt")->font().family(), "MS Sans Serif");
+  EXPECT_EQ(Child(w, "LoadButt")->font().pixelSize(), 11);
+  // The Windows families map to fonts that exist here (Liberation where it is installed).
+  EXPECT_TRUE(QFontDatabase::hasFamily(QFontInfo(status).family()));
+  EXPECT_TRUE(QFontDatabase::hasFamily(QFontInfo(Child(w, "LoadButt")->font()).family()));
+  if (QFontDatabase::hasFamily("Liberation Mono")) EXPECT_EQ(QFontInfo(status).family(), "Liberation Mono");
+  EXPECT_FALSE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+}
+
+TEST(MainWindow, MenuTreeMatchesTheCore) {
+  GuiRig rig;
+  MainWindow* w = rig.skin->Main();
+  std::function<void(const std::vector<TMenuItem*>&, const QList<QAction*>&)> compare =
+      [&](const std::vector<TMenuItem*>& items, const QList<QAction*>& actions) {
+        ASSERT_EQ(static_cast<int>(items.size()), actions.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+          const TMenuItem& item = *items[i];
+          QAction* action = actions[static_cast<int>(i)];
+          SCOPED_TRACE(item.Name);
+          EXPECT_EQ(action, w->ActionOf(&item));
+          EXPECT_EQ(action->isSeparator(), item.IsSeparator);
+          EXPECT_EQ(action->isVisible(), item.Visible);
+          if (item.Visible) EXPECT_EQ(action->isEnabled(), item.Enabled);  // Qt disables hidden actions
+          if (item.IsSeparator) continue;
+          EXPECT_EQ(action->text(), QString::fromStdString(item.Caption));
+          EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromStdString(item.ShortCut)));
+          EXPECT_EQ(action->isChecked(), item.Checked);
+          EXPECT_EQ(action->isCheckable(), item.Checked);  // no empty check box
+          EXPECT_EQ(action->menu() != nullptr, !item.Items.empty());
+          if (action->menu()) compare(item.Items, action->menu()->actions());
+        }
+      };
+  compare(rig.fm->MainMenu, w->menuBar()->actions());
+
+  EXPECT_FALSE(w->ActionOf(&rig.fm->DevList1)->isVisible());
+  EXPECT_TRUE(w->ActionOf(&rig.fm->AutoUpdateFiles1)->isChecked());
+  EXPECT_EQ(w->ActionOf(&rig.fm->Program1)->shortcut(), QKeySequence(Qt::Key_F9));
+  EXPECT_EQ(w->ActionOf(&rig.fm->Open1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+  EXPECT_EQ(w->ActionOf(&rig.fm->MPLABmenu)->text(), QString::fromUtf8("MPLA&B®"));
+  EXPECT_EQ(w->menuBar()->actions()[0]->text(), QString::fromUtf8("文件"));
+}
+
+TEST(MainWindow, EveryMenuItemReachesItsHandler) {
+  for (const std::string& name : [] {
+         GuiRig rig;
+         std::vector<std::string> names;
+         for (TMenuItem* m : rig.fm->AllMenuItems())
+           if (!m->Handler.empty()) names.push_back(m->Name);
+         return names;
+       }()) {
+    GuiRig rig;  // a window of its own for each, as some commands close it
+    TMenuItem* item = rig.fm->FindMenuItem(name);
+    MakeUsable(*rig.fm, item);
+    rig.skin->SyncAll();
+    QAction* action = rig.skin->Main()->ActionOf(item);
+    ASSERT_NE(action, nullptr) << name;
+    rig.fm->LastCommand.clear();
+    action->trigger();
+    EXPECT_EQ(rig.fm->LastCommand, item->Handler) << name;
+  }
+}
+
+TEST(MainWindow, EveryButtonReachesItsHandler) {
+  std::vector<std::string> names;
+  {
+    GuiRig rig;
+    for (TButton* b : rig.fm->Buttons()) names.push_back(b->Name);
+  }
+  for (const std::string& name : names) {
+    GuiRig rig;
+    TButton* core = nullptr;
+    for (TButton* b : rig.fm->Buttons())
+      if (b->Name == name) core = b;
+    core->Enabled = core->Visible = true;
+    rig.fm->ButtonPanel.Enabled = rig.fm->Panel4.Enabled = true;
+    rig.skin->SyncAll();
+    QPushButton* button = rig.skin->Main()->ButtonOf(core);
+    ASSERT_NE(button, nullptr) << name;
+    rig.fm->LastCommand.clear();
+    button->click();
+    EXPECT_EQ(rig.fm->LastCommand, core->Handler) << name;
+  }
+}
+
+TEST(MainWindow, OtherEventsReachTheCore) {
+  GuiRig rig;
+  TProjFm& fm = *rig.fm;
+  QWidget* w = rig.skin->Main();
+
+  // Chip selector: the choice goes into the core, then ChipSelectChange runs.
+  fm.ChipSelect.Items = {"16F84A", "16F628A", "12F675"};
+  fm.ChipSelect.ItemIndex = -1;
+  fm.ChipSelect.Enabled = true;
+  rig.skin->SyncAll();
+  auto* chip = Child<QComboBox>(w, "ChipSelect");
+  ASSERT_EQ(chip->count(), 3);
+  EXPECT_EQ(chip->currentIndex(), -1);
+  emit chip->activated(2);
+  EXPECT_EQ(fm.LastCommand, "ChipSelectChange");
+  EXPECT_EQ(fm.ChipSelect.ItemIndex, 2);
+
+  // Scroll bar: range from the core, moves into the core, focus in and out.
+  fm.CodeScroll.Max = 123;
+  rig.skin->SyncAll();
+  auto* scroll = Child<QScrollBar>(w, "CodeScroll");
+  EXPECT_EQ(scroll->maximum(), 123);
+  scroll->setValue(7);
+  EXPECT_EQ(fm.LastCommand, "CodeScrollChange");
+  EXPECT_EQ(fm.CodeScroll.Position, 7);
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(scroll, &in);
+  EXPECT_EQ(fm.LastCommand, "CodeScrollEnter");
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(scroll, &out);
+  EXPECT_EQ(fm.LastCommand, "CodeScrollExit");
+
+  // Double clicks on the code view and on the port label.
+  fm.LastCommand.clear();
+  DoubleClick(Child(w, "CodeImage"));
+  EXPECT_EQ(fm.LastCommand, "CodeImageDblClick");
+  DoubleClick(Child(w, "ComLabel"));
+  EXPECT_EQ(fm.LastCommand, "ComLabelDblClick");
+}
+
+TEST(MainWindow, WheelTurnsAreTheWindowsOwnEvent) {
+  GuiRig rig;
+  rig.fm->CodeScroll.Max = 50;
+  rig.skin->SyncAll();
+  auto* scroll = Child<QScrollBar>(rig.skin->Main(), "CodeScroll");
+  QWheelEvent wheel(QPointF(5, 5), scroll->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(scroll, &wheel);
+  // The scroll bar does not scroll by itself; only the core moves the position.
+  EXPECT_EQ(scroll->value(), rig.fm->CodeScroll.Position);
+}
+
+TEST(MainWindow, ShowsTheCoresStateAfterASync) {
+  GuiRig rig;
+  TProjFm& fm = *rig.fm;
+  MainWindow* w = rig.skin->Main();
+  fm.Caption = "Tarn RT-22 v140904  <test.hex>";
+  fm.StatusLabel.Caption = "Ready";
+  fm.ComLabel.Caption = "COM 3";
+  fm.ComLabel.ShowHint = true;
+  fm.ProgressBar1.Max = 200;
+  fm.ProgressBar1.Position = 50;
+  fm.SerialOff1.Caption = "Turn Serial &On";
+  fm.LoadButt.Enabled = false;
+  fm.File1.Enabled = false;
+  fm.IgnoreBlankCheck1.Checked = true;
+  fm.ChipSelect.Items = {"16F84A"};
+  fm.ChipSelect.ItemIndex = 0;
+  fm.TimeLabel.Caption = "12:34:56";
+  rig.skin->SyncAll();
+
+  EXPECT_EQ(w->windowTitle(), QString::fromStdString(fm.Caption));
+  EXPECT_EQ(Child<QLabel>(w, "StatusLabel")->text(), "Ready");
+  EXPECT_EQ(Child<QLabel>(w, "ComLabel")->text(), "COM 3");
+  EXPECT_EQ(Child<QLabel>(w, "ComLabel")->toolTip(), "Double click to change port");
+  EXPECT_EQ(Child<QLabel>(w, "TimeLabel")->text(), "12:34:56");
+  EXPECT_EQ(Child<QProgressBar>(w, "ProgressBar1")->maximum(), 200);
+  EXPECT_EQ(Child<QProgressBar>(w, "ProgressBar1")->value(), 50);
+  EXPECT_EQ(w->ActionOf(&fm.SerialOff1)->text(), "Turn Serial &On");
+  EXPECT_FALSE(Child(w, "LoadButt")->isEnabled());
+  EXPECT_FALSE(w->ActionOf(&fm.File1)->isEnabled());
+  EXPECT_TRUE(w->ActionOf(&fm.IgnoreBlankCheck1)->isChecked());
+  EXPECT_EQ(Child<QComboBox>(w, "ChipSelect")->currentText(), "16F84A");
+
+  fm.ComLabel.ShowHint = false;
+  fm.Visible = false;
+  fm.FlyForm.Visible = true;
+  rig.skin->SyncAll();
+  EXPECT_TRUE(Child<QLabel>(w, "ComLabel")->toolTip().isEmpty());
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(rig.skin->Fly()->isVisible());
+}
+
+TEST(MainWindow, MinimisedByTheCoreAndRestoredByTheUser) {
+  GuiRig rig;
+  MainWindow* w = rig.skin->Main();
+  rig.fm->Minimized = true;  // quiet mode at start-up
+  rig.skin->SyncAll();
+  EXPECT_TRUE(w->windowState() & Qt::WindowMinimized);
+  w->showNormal();  // the user brings it back; the core hears of it and does not undo it
+  EXPECT_FALSE(rig.fm->Minimized);
+  rig.skin->SyncAll();
+  EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+}
+
+TEST(MainWindow, CloseBoxAsksTheCore) {
+  GuiRig rig;
+  MainWindow* w = rig.skin->Main();
+  EXPECT_TRUE(w->close());
+  EXPECT_TRUE(rig.fm->Closed);
+  EXPECT_TRUE(rig.host.quitRequested);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(FileExists(rig.dir.File("pro.dat")));  // the close wrote the settings
+}

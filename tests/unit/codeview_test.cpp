@@ -1,0 +1,175 @@
+// The code view: its lines, the 16 painted at a time, the scroll bar and the wheel.
+#include <gtest/gtest.h>
+
+#include "chips.h"
+#include "fixture.h"
+
+namespace {
+
+struct ViewRig {
+  CoreRig rig;
+  TProjFm& fm;
+  explicit ViewRig(const TestChip& chip) : fm(rig.Create()) {
+    SelectTestChip(fm, chip);
+    fm.ResetCodeMemory(true, true);
+  }
+};
+
+// The text steps of the picture, in order.
+std::vector<const CodeDrawOp*> Texts(const TCodePicture& picture) {
+  std::vector<const CodeDrawOp*> texts;
+  for (const auto& op : picture.Ops)
+    if (op.kind == CodeDrawOp::Text) texts.push_back(&op);
+  return texts;
+}
+
+TEST(CodeView, LinesOfA14BitChipWithEeprom) {
+  ViewRig v(Chip16F84A());
+  TProjFm& fm = v.fm;
+  fm.RomData[0] = 0x3041;
+  fm.RomData[7] = 0x0000;
+  fm.RomData[0x3FF] = 0x3412;
+  fm.EepromData[0] = 0x48;
+  fm.EepromData[63] = 0x7E;
+  fm.CreateCodeData();
+  ASSERT_EQ(fm.CodeLines.size(), 139u);  // 1 + 128 + 2 + 8
+  EXPECT_EQ(fm.CodeScroll.Max, 123);
+  EXPECT_EQ(fm.CodeScroll.Position, 0);
+  EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
+  EXPECT_EQ(fm.CodeLines[0], "ROM DATA");
+  EXPECT_EQ(fm.CodeLines[1], "0000: 3041 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 0000    A.......");
+  EXPECT_EQ(fm.CodeLines[128], "03F8: 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3412    ........");
+  EXPECT_EQ(fm.CodeLines[129], "");
+  EXPECT_EQ(fm.CodeLines[130], "EEPROM DATA");
+  EXPECT_EQ(fm.CodeLines[131], "0000:   48   FF   FF   FF   FF   FF   FF   FF    H.......");
+  EXPECT_EQ(fm.CodeLines[138], "0038:   FF   FF   FF   FF   FF   FF   FF   7E    .......~");
+  for (size_t i : {1u, 128u, 131u, 138u}) EXPECT_EQ(fm.CodeLines[i].size(), 57u) << i;
+}
+
+TEST(CodeView, AddressesAndDigitsByCore) {
+  {
+    ViewRig v(Chip18F452());
+    v.fm.CreateCodeData();
+    EXPECT_EQ(v.fm.CodeLines[1].substr(0, 6), "0000: ");
+    EXPECT_EQ(v.fm.CodeLines[2].substr(0, 6), "0010: ");
+    EXPECT_EQ(v.fm.CodeLines[3].substr(0, 6), "0020: ");
+    EXPECT_EQ(v.fm.CodeLines[2048].substr(0, 6), "7FF0: ");
+  }
+  for (const TestChip& chip : {Chip16F54(), Chip12F508()}) {
+    ViewRig v(chip);
+    v.fm.RomData[0] = 0x0A5F;
+    v.fm.CreateCodeData();
+    EXPECT_EQ(v.fm.CodeLines[1], "0000:  A5F  FFF  FFF  FFF  FFF  FFF  FFF  FFF    _.......") << chip.Name;
+  }
+}
+
+TEST(CodeView, RomWithoutEepromHasNoEepromSection) {
+  ViewRig v(Chip16F84A());
+  v.fm.EepromData.clear();
+  v.fm.CreateCodeData();
+  ASSERT_EQ(v.fm.CodeLines.size(), 129u);
+  EXPECT_NE(v.fm.CodeLines.back(), "EEPROM DATA");
+  EXPECT_FALSE(v.fm.CodeLines.back().empty());
+}
+
+TEST(CodeView, SixteenLinesPaintedWithTheirGeometry) {
+  ViewRig v(Chip16F84A());
+  TProjFm& fm = v.fm;
+  fm.CreateCodeData();
+  fm.DisplayCodeLines();
+  const auto& ops = fm.CodeImage.Ops;
+  ASSERT_GE(ops.size(), 4u);
+  EXPECT_EQ(ops[0].kind, CodeDrawOp::Fill);  // the white page
+  EXPECT_EQ(ops[1].kind, CodeDrawOp::VLine);
+  EXPECT_EQ(ops[1].x0, 42);
+  EXPECT_EQ(ops[1].fg, CodeColour::White);
+  EXPECT_EQ(ops[1].y1, TCodePicture::Height);
+  EXPECT_EQ(ops[2].kind, CodeDrawOp::VLine);
+  EXPECT_EQ(ops[2].x0, 43);
+  EXPECT_EQ(ops[2].fg, CodeColour::Gray);
+  EXPECT_EQ(ops[3].kind, CodeDrawOp::Fill);  // the address gutter
+  EXPECT_EQ(ops[3].x0, 0);
+  EXPECT_EQ(ops[3].x1, 42);
+  EXPECT_EQ(ops[3].y1, TCodePicture::Height);
+  EXPECT_EQ(ops[3].bg, CodeColour::Silver);
+
+  const auto texts = Texts(fm.CodeImage);
+  ASSERT_EQ(texts.size(), 1u + 2 * 15);  // the heading, then 15 lines in two parts
+  EXPECT_EQ(texts[0]->x0, 56);
+  EXPECT_EQ(texts[0]->y0, 5);
+  EXPECT_EQ(texts[0]->fg, CodeColour::Red);
+  EXPECT_EQ(texts[0]->bg, CodeColour::White);
+  EXPECT_EQ(texts[0]->text, "ROM DATA" + std::string(49, ' '));
+  EXPECT_EQ(texts[1]->text, " 0000:");
+  EXPECT_EQ(texts[1]->x0, 0);
+  EXPECT_EQ(texts[1]->y0, 19);
+  EXPECT_EQ(texts[1]->bg, CodeColour::Silver);
+  EXPECT_EQ(texts[1]->fg, CodeColour::Black);
+  EXPECT_EQ(texts[2]->text, fm.CodeLines[1].substr(5));
+  EXPECT_EQ(texts[2]->x0, 48);
+  EXPECT_EQ(texts[2]->bg, CodeColour::White);
+  EXPECT_EQ(texts.back()->y0, 14 * 15 + 5);
+}
+
+TEST(CodeView, ScrollBarAndWheel) {
+  ViewRig v(Chip16F84A());
+  TProjFm& fm = v.fm;
+  fm.CreateCodeData();
+  fm.DisplayCodeLines();
+  fm.FormMouseWheel(-120);  // the scroll bar has no focus
+  EXPECT_EQ(fm.CodeScroll.Position, 0);
+  fm.CodeScrollEnter();
+  fm.FormMouseWheel(-120);
+  EXPECT_EQ(fm.CodeScroll.Position, 1);
+  EXPECT_EQ(Texts(fm.CodeImage)[0]->text, " 0000:");  // repainted from line 1
+  fm.FormMouseWheel(120);
+  fm.FormMouseWheel(120);
+  EXPECT_EQ(fm.CodeScroll.Position, 0);
+  fm.CodeScroll.Position = 122;
+  fm.CodeScrollChange();
+  fm.FormMouseWheel(-1);
+  fm.FormMouseWheel(-1);
+  EXPECT_EQ(fm.CodeScroll.Position, 123);
+  const auto texts = Texts(fm.CodeImage);
+  EXPECT_EQ(texts.back()->text, fm.CodeLines[138].substr(5));  // the last line at the bottom
+  fm.CodeScrollExit();
+  fm.FormMouseWheel(120);
+  EXPECT_EQ(fm.CodeScroll.Position, 123);
+}
+
+TEST(CodeView, FewerThanSixteenLines) {
+  ViewRig v(Chip16F84A());
+  TProjFm& fm = v.fm;
+  fm.RomData.resize(24);  // as a short chip read: three lines
+  fm.EepromData.clear();
+  fm.CreateCodeData();
+  ASSERT_EQ(fm.CodeLines.size(), 4u);
+  EXPECT_EQ(fm.CodeScroll.Max, 0);
+  fm.DisplayCodeLines();
+  const auto texts = Texts(fm.CodeImage);
+  ASSERT_EQ(texts.size(), 1u + 2 * 15);
+  EXPECT_EQ(texts.back()->text, std::string(52, ' '));  // rows below the last line are blank
+  EXPECT_EQ(texts[texts.size() - 2]->text, std::string(6, ' '));
+  fm.CodeScrollEnter();
+  fm.FormMouseWheel(-120);
+  EXPECT_EQ(fm.CodeScroll.Position, 0);
+}
+
+TEST(CodeView, AResetBlanksTheView) {
+  ViewRig v(Chip16F84A());
+  TProjFm& fm = v.fm;
+  fm.CreateCodeData();
+  fm.DisplayCodeLines();
+  fm.CodeScroll.Position = 50;
+  const int version = fm.CodeImage.Version;
+  fm.ResetCodeMemory(false, true);
+  EXPECT_TRUE(fm.CodeLines.empty());
+  EXPECT_EQ(fm.CodeScroll.Max, 0);
+  EXPECT_EQ(fm.CodeScroll.Position, 0);
+  EXPECT_GT(fm.CodeImage.Version, version);
+  ASSERT_EQ(fm.CodeImage.Ops.size(), 1u);  // white
+  fm.DisplayCodeLines();                   // no lines: nothing drawn
+  EXPECT_EQ(fm.CodeImage.Ops.size(), 1u);
+}
+
+}  // namespace

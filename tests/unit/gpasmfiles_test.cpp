@@ -1,0 +1,170 @@
+// Real assembler output: HEX files that gpasm makes from the fixtures load with exactly the
+// data their sources define, and a save gives back the same data as gpasm's own file.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "chips.h"
+#include "fixture.h"
+#include "shell/textfile.h"
+#include "tools.h"
+
+namespace {
+
+struct AssembledCase {
+  const char* fixture;
+  TestChip chip;
+  bool inhx8m;
+  std::map<int, int> words;   // every other ROM word is blank
+  std::map<int, int> eeprom;  // every other EEPROM byte is 255
+  std::string id;
+  std::array<int, 8> fuses;   // words 1..7
+  std::vector<MemoryRange> ranges;
+};
+
+std::vector<AssembledCase> Cases() {
+  const MemoryRange id14{0x4000, 0x4008, {0x0F, 0x00}};
+  return {
+      {"p16f54", Chip16F54(), true, {{0, 0x0C41}, {1, 0x0026}, {2, 0x0A00}, {0x1FF, 0x0A00}}, {}, "1A2B",
+       {0, 0x0FFA, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+       {{0, 0x400, {0xFF, 0x0F}}, {0x400, 0x408, {0x0F, 0x00}}, {0x1FFE, 0x2000, {0xFF, 0x0F}}}},
+      {"p12c508a", Chip12C508A(), true, {{0, 0x0025}, {1, 0x0C5A}, {2, 0x0FFE}, {0x10, 0x0A5F}, {0x1FF, 0x0C80}}, {},
+       "FFFF", {0, 0x0FEA, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+       {{0, 0x400, {0xFF, 0x0F}}, {0x1FFE, 0x2000, {0xFF, 0x0F}}}},
+      {"p12f508", Chip12F508(), true, {{0, 0x0C07}, {1, 0x0002}, {2, 0x0A02}, {0x1FF, 0x0C70}}, {}, "0C3D",
+       {0, 0x0FEB, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+       {{0, 0x400, {0xFF, 0x0F}}, {0x400, 0x408, {0x0F, 0x00}}, {0x1FFE, 0x2000, {0xFF, 0x0F}}}},
+      {"p16f84a", Chip16F84A(), true,
+       {{0, 0x3041}, {1, 0x0086}, {2, 0x2800}, {0x3F8, 0x3FFE}, {0x3F9, 0x0000}, {0x3FA, 0x1234}},
+       {{0, 0x01}, {1, 0x02}, {2, 0xFE}, {3, 0x41}, {4, 0x7E}}, "12AF",
+       {0, 0x3FF2, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+       {{0, 0x800, {0xFF, 0x3F}}, id14, {0x400E, 0x4010, {0xFF, 0x3F}}, {0x4200, 0x4280, {0xFF, 0x00}}}},
+      {"p16f88", Chip16F88(), true, {{0, 0x2804}, {4, 0x0009}, {0xFFF, 0x3FAA}}, {{0, 'H'}, {1, 'i'}, {2, 0}},
+       "0009", {0, 0x3F3A, 0x3FFC, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+       {{0, 0x2000, {0xFF, 0x3F}}, id14, {0x400E, 0x4012, {0xFF, 0x3F}}, {0x4200, 0x4400, {0xFF, 0x00}}}},
+      {"p18f452", Chip18F452(), false,
+       {{0, 0xEF10}, {1, 0xF000}, {0x10, 0x0E41}, {0x11, 0x6E81}, {0x12, 0xD7FD}, {0x80, 0x2211}, {0x81, 0x005A},
+        {0x2000, 0x1234}, {0x2001, 0x5678}, {0x2108, 0x9ABC}},
+       {{0, 'H'}, {1, 'e'}, {2, 'l'}, {3, 'l'}, {4, 'o'}, {5, 0}}, "FF34567A",
+       {0, 0x2200, 0x0E0E, 0x0100, 0x0081, 0xC00E, 0xE00F, 0x400F},
+       {{0, 0x8000, {0xFF}},
+        {0x200000, 0x200008, {0x0F}},
+        {0x300000, 0x30000E, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}},
+        {0xF00000, 0xF00100, {0xFF}}}},
+  };
+}
+
+void ExpectImage(const TProjFm& fm, const AssembledCase& c) {
+  ASSERT_EQ(fm.RomData.size(), static_cast<size_t>(fm.Chip.RomSize + 1));
+  for (int a = 0; a <= fm.Chip.RomSize; ++a) {
+    auto it = c.words.find(a);
+    ASSERT_EQ(fm.RomData[a], it == c.words.end() ? fm.Chip.BlankWord : it->second) << "word " << a;
+  }
+  ASSERT_EQ(fm.EepromData.size(), static_cast<size_t>(fm.Chip.EepromSize + 1));
+  for (int a = 0; a <= fm.Chip.EepromSize; ++a) {
+    auto it = c.eeprom.find(a);
+    ASSERT_EQ(fm.EepromData[a], it == c.eeprom.end() ? 255 : it->second) << "EEPROM byte " << a;
+  }
+  EXPECT_EQ(fm.IdText(), c.id);
+  for (int n = 1; n <= 7; ++n) EXPECT_EQ(fm.FuseValue[n], c.fuses[n]) << "fuse word " << n;
+}
+
+TEST(AssembledFiles, LoadExactlyAndSaveTheSameData) {
+  for (const auto& c : Cases()) {
+    SCOPED_TRACE(c.fixture);
+    CoreRig rig;
+    TProjFm& fm = rig.Create();
+    SelectTestChip(fm, c.chip);
+    const std::string assembled = rig.dir.File(std::string(c.fixture) + ".hex");
+    std::string error;
+    ASSERT_TRUE(AssembleFixture(c.fixture, c.inhx8m, assembled, &error)) << error;
+
+    rig.prompts.ChooseOpen(assembled);
+    fm.LoadButtClick();
+    EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
+    ExpectImage(fm, c);
+    EXPECT_FALSE(fm.DataChanged);
+
+    const std::string saved = rig.dir.File(std::string(c.fixture) + "-saved.hex");
+    rig.prompts.ChooseSave(saved);
+    fm.SaveButtClick();
+    ASSERT_TRUE(FileExists(saved));
+    std::string report;
+    EXPECT_TRUE(SameData(assembled, saved, c.ranges, &report)) << report;
+
+    // The saved file reads back into the same image.
+    fm.ResetCodeMemory(false, true);
+    fm.LoadedFiles = {saved};
+    ASSERT_TRUE(fm.LoadMultipleHexFiles());
+    ExpectImage(fm, c);
+  }
+}
+
+// Load a file, scroll through it, save it under a new name, open that one: the same image.
+TEST(AssembledFiles, LoadScrollSaveReopen) {
+  CoreRig rig;
+  TProjFm& fm = rig.Create();
+  SelectTestChip(fm, Chip16F84A());
+  const std::string assembled = rig.dir.File("prog.hex");
+  std::string error;
+  ASSERT_TRUE(AssembleFixture("p16f84a", true, assembled, &error)) << error;
+
+  rig.prompts.ChooseOpen(assembled);
+  fm.LoadButtClick();
+  ASSERT_EQ(fm.CodeLines.size(), 139u);
+  fm.CodeScrollEnter();
+  for (int i = 0; i < 200; ++i) fm.FormMouseWheel(-120);
+  EXPECT_EQ(fm.CodeScroll.Position, 123);
+  const auto rom = fm.RomData;
+  const auto eeprom = fm.EepromData;
+  const std::string id = fm.IdText();
+  const auto fuses = fm.FuseValue;
+
+  const std::string copy = rig.dir.File("copy of prog.hex");
+  rig.prompts.ChooseSave(copy);
+  fm.SaveButtClick();
+  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{copy});
+  EXPECT_EQ(fm.RecentFiles[0], copy);
+
+  fm.Clear1Click();
+  EXPECT_TRUE(fm.RomData.empty());
+  rig.prompts.ChooseOpen(copy);
+  fm.LoadButtClick();
+  EXPECT_EQ(fm.RomData, rom);
+  EXPECT_EQ(fm.EepromData, eeprom);
+  EXPECT_EQ(fm.IdText(), id);
+  EXPECT_EQ(fm.FuseValue, fuses);
+  EXPECT_EQ(fm.CodeScroll.Position, 0);
+  EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped chip file describes the test chips as the tests do.
+TEST(AssembledFiles, TestChipsMatchTheShippedChipFile) {
+  CoreRig rig;
+  TProjFm& fm = rig.Launch();
+  for (const TestChip& chip : {Chip12C508A(), Chip16F54(), Chip16F84A(), Chip16F88(), Chip18F452()}) {
+    SCOPED_TRACE(chip.Name);
+    const int index = fm.FindChipCBText(chip.Name);
+    ASSERT_NE(index, -1);
+    fm.ChipSelect.ItemIndex = index;
+    fm.ChipSelectChange();
+    const ChipInfo& a = fm.Chip;
+    const ChipInfo& b = chip.Info;
+    EXPECT_EQ(a.RomSize, b.RomSize);
+    EXPECT_EQ(a.EepromSize, b.EepromSize);
+    EXPECT_EQ(a.BlankWord, b.BlankWord);
+    EXPECT_EQ(a.CoreType == 12, b.CoreType == 12);
+    EXPECT_EQ(a.FuseCount, b.FuseCount);
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(a.FuseBlank[n], b.FuseBlank[n]) << n;
+    EXPECT_EQ(a.IdAfterRom, b.IdAfterRom);
+    EXPECT_EQ(a.FlashChip, b.FlashChip);
+    EXPECT_EQ(a.CalWord, b.CalWord);
+    EXPECT_EQ(a.IdLength, b.IdLength);
+  }
+}
+
+}  // namespace

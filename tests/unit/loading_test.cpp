@@ -1,0 +1,359 @@
+// Opening, merging, reloading and clearing the image, and the recent files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "chips.h"
+#include "fixture.h"
+#include "image/hex.h"
+
+namespace {
+
+const std::string kEnd = ":00000001FF\r\n";
+
+// A 16F84A file: the given words from address 0 (one record), an EEPROM byte 0, ID, fuse.
+std::string File14(const std::vector<int>& words, int eeprom0, const std::string& id, int fuse) {
+  std::string body = MyIntToHex(2 * static_cast<int>(words.size()), 2) + "000000";
+  for (int w : words) body += MyIntToHex(w, 2) + MyIntToHex(w >> 8, 2);
+  std::string text = HexRecord(body) + "\r\n";
+  text += HexRecord("02420000" + MyIntToHex(eeprom0, 2) + "00") + "\r\n";
+  std::string idBody = "08400000";
+  for (char c : id) idBody += std::string("0") + c + "00";
+  text += HexRecord(idBody) + "\r\n";
+  text += HexRecord("02400E00" + MyIntToHex(fuse, 2) + MyIntToHex(fuse >> 8, 2)) + "\r\n";
+  return text + kEnd;
+}
+
+struct LoadRig {
+  CoreRig rig;
+  TProjFm& fm;
+  std::string a, b, c, d, bad;
+  LoadRig() : fm(rig.Create()) {
+    SelectTestChip(fm, Chip16F84A());
+    rig.dir.Write("a.hex", File14({0x3001, 0x3FFF, 0x3003}, 0x11, "1234", 0x3FF1));
+    rig.dir.Write("b.hex", File14({0x3A00, 0x3A01, 0x3A02, 0x3A03}, 0x22, "ABCD", 0x3FF2));
+    rig.dir.Write("c.hex", File14({0x3C00}, 0x33, "CCCC", 0x3FF3));
+    rig.dir.Write("d.hex", File14({0x3D00}, 0x44, "DDDD", 0x3FF4));
+    rig.dir.Write("bad.hex", "not a HEX file\r\n");
+    a = rig.dir.File("a.hex");
+    b = rig.dir.File("b.hex");
+    c = rig.dir.File("c.hex");
+    d = rig.dir.File("d.hex");
+    bad = rig.dir.File("bad.hex");
+  }
+  void Open(const std::string& file) {
+    rig.prompts.ChooseOpen(file);
+    fm.LoadButtClick();
+  }
+  void Merge(const std::string& file) {
+    rig.prompts.ChooseOpen(file);
+    fm.Merge1Click();
+  }
+};
+
+TEST(Loading, OpenFillsTheImageFromTheFile) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  fm.LastDir = r.rig.dir.Path();
+  r.Open(r.a);
+  ASSERT_EQ(r.rig.prompts.fileDialogs.size(), 1u);
+  EXPECT_EQ(r.rig.prompts.fileDialogs[0].Title, "Open HEX File");
+  EXPECT_EQ(r.rig.prompts.fileDialogs[0].Filter, "Hex Files|*.hex|Object Files|*.obj|All Files|*.*");
+  EXPECT_EQ(fm.RomData.size(), 0x401u);
+  EXPECT_EQ(fm.RomData[0], 0x3001);
+  EXPECT_EQ(fm.RomData[2], 0x3003);
+  EXPECT_EQ(fm.RomData[3], 0x3FFF);
+  EXPECT_EQ(fm.EepromData[0], 0x11);
+  EXPECT_EQ(fm.IdText(), "1234");
+  EXPECT_EQ(fm.FuseValue[1], 0x3FF1);
+  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+  EXPECT_EQ(fm.RecentFiles[0], r.a);
+  EXPECT_EQ(fm.LastDir, r.rig.dir.Path());
+  EXPECT_EQ(fm.Caption.substr(fm.Caption.size() - 8), " <a.hex>");
+  EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
+  EXPECT_EQ(fm.EditCodeFm.ROMGrid.RowCount, 0x401);
+  EXPECT_EQ(fm.EditCodeFm.EEPROMGrid.RowCount, 0x41);
+  EXPECT_FALSE(fm.DataChanged);
+  EXPECT_EQ(fm.CodeLines.size(), 139u);
+  EXPECT_TRUE(r.rig.prompts.shown.empty());
+}
+
+TEST(Loading, MergeRuleJoinedRecentEntryAndItsReload) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  r.Open(r.a);
+  r.Merge(r.b);
+  EXPECT_EQ(r.rig.prompts.fileDialogs.back().Title, "Merge HEX File");
+  // The first file wins where both have data; a blank word takes the merged file's word.
+  EXPECT_EQ(fm.RomData[0], 0x3001);
+  EXPECT_EQ(fm.RomData[1], 0x3A01);
+  EXPECT_EQ(fm.RomData[2], 0x3003);
+  EXPECT_EQ(fm.RomData[3], 0x3A03);
+  EXPECT_EQ(fm.EepromData[0], 0x11);
+  EXPECT_EQ(fm.IdText(), "1234");  // ID and fuses stay those of the opened file
+  EXPECT_EQ(fm.FuseValue[1], 0x3FF1);
+  EXPECT_EQ(fm.LoadedFiles, (std::vector<std::string>{r.a, r.b}));
+  EXPECT_EQ(fm.RecentFiles[0], r.a + "+" + r.b);
+  EXPECT_EQ(fm.RecentFiles[1], "?");
+  EXPECT_EQ(fm.RecentFile1.Caption, " a.hex b.hex");
+  EXPECT_NE(fm.Caption.find(" <a.hex> <b.hex>"), std::string::npos);
+
+  // Choosing the joined entry later opens a.hex and merges b.hex again.
+  const auto rom = fm.RomData;
+  fm.Clear1Click();
+  EXPECT_TRUE(fm.RomData.empty());
+  EXPECT_TRUE(fm.LoadedFiles.empty());
+  fm.RecentFile1Click(0);
+  EXPECT_EQ(fm.RomData, rom);
+  EXPECT_EQ(fm.LoadedFiles, (std::vector<std::string>{r.a, r.b}));
+  EXPECT_EQ(fm.RecentFiles[0], r.a + "+" + r.b);
+  EXPECT_TRUE(r.rig.prompts.shown.empty());
+}
+
+TEST(Loading, AFailedMergeKeepsTheImage) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  // An image read from a chip, never saved.
+  fm.ResetCodeMemory(true, true);
+  fm.RomData[5] = 0x1234;
+  fm.DataChanged = true;
+  fm.SetCaption();
+  const std::string caption = fm.Caption;
+  r.Merge(r.bad);
+  EXPECT_EQ(r.rig.prompts.LastText().substr(0, 26), "Error in HEX file - line 0");
+  EXPECT_EQ(fm.RomData.size(), 0x401u);
+  EXPECT_EQ(fm.RomData[5], 0x1234);
+  EXPECT_TRUE(fm.DataChanged);
+  EXPECT_TRUE(fm.LoadedFiles.empty());
+  EXPECT_EQ(fm.Caption, caption);
+
+  // Into an opened file: the file list and caption stay too.
+  fm.DataChanged = false;
+  r.Open(r.a);
+  const auto rom = fm.RomData;
+  const std::string openedCaption = fm.Caption;
+  r.Merge(r.rig.dir.File("gone.hex"));  // a missing file fails without a message
+  EXPECT_EQ(fm.RomData, rom);
+  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+  EXPECT_EQ(fm.Caption, openedCaption);
+  EXPECT_EQ(fm.EditCodeFm.ROMGrid.RowCount, 0x401);
+}
+
+TEST(Loading, AFailedOpenOrReloadEmptiesTheImage) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  r.Open(r.a);
+  r.Open(r.bad);
+  EXPECT_TRUE(fm.RomData.empty());
+  EXPECT_TRUE(fm.EepromData.empty());
+  EXPECT_TRUE(fm.LoadedFiles.empty());
+  EXPECT_EQ(fm.EditCodeFm.ROMGrid.RowCount, 1);
+  EXPECT_EQ(fm.EditCodeFm.EEPROMGrid.RowCount, 1);
+  EXPECT_EQ(fm.RecentFiles[0], r.a);  // a file that failed does not enter the list
+
+  // A reload of several files whose second one has gone bad: nothing half-loaded remains.
+  fm.LoadedFiles = {r.a, r.bad};
+  EXPECT_FALSE(fm.LoadMultipleHexFiles());
+  EXPECT_TRUE(fm.RomData.empty());
+  EXPECT_TRUE(fm.LoadedFiles.empty());
+
+  // A recent entry whose file is missing: emptied without a message, the entry stays.
+  r.rig.prompts.Clear();
+  fm.RecentFiles = {r.rig.dir.File("gone.hex"), "?", "?", "?"};
+  fm.SetRecentFileNames();
+  r.Open(r.a);
+  fm.RecentFile1Click(1);
+  EXPECT_TRUE(fm.RomData.empty());
+  EXPECT_EQ(fm.RecentFiles[0], r.rig.dir.File("gone.hex"));
+  EXPECT_TRUE(r.rig.prompts.shown.empty());
+}
+
+TEST(Loading, RecentFileChoicesAndOpeningEntryZero) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  fm.RecentFiles = {r.a, r.b, r.c, r.d};
+  fm.SetRecentFileNames();
+  fm.RecentFile1Click(3);
+  EXPECT_EQ(fm.RecentFiles, (std::array<std::string, 4>{r.d, r.a, r.b, r.c}));
+  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.d});
+  EXPECT_EQ(fm.RomData[0], 0x3D00);
+  EXPECT_EQ(fm.RecentFile1.Caption, " d.hex");
+  EXPECT_EQ(fm.RecentFile4.Caption, " c.hex");
+
+  // Opening the file that already is entry 0 leaves the list as it is.
+  r.Open(r.d);
+  EXPECT_EQ(fm.RecentFiles, (std::array<std::string, 4>{r.d, r.a, r.b, r.c}));
+  // A new file pushes the oldest out; one further down stays where it is.
+  r.Open(r.b);
+  EXPECT_EQ(fm.RecentFiles, (std::array<std::string, 4>{r.b, r.d, r.a, r.b}));
+
+  // An item with an empty caption does nothing.
+  fm.RecentFiles = {r.a, "?", "?", "?"};
+  fm.SetRecentFileNames();
+  fm.RecentFile1Click(2);
+  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.b});
+}
+
+TEST(Loading, MergingIntoAChipReadAddsOnlyIntoBlankWords) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  fm.RecentFiles = {r.c, "?", "?", "?"};
+  fm.RomData.assign(0x400, 0x3FFF);  // as a chip read leaves it: exactly the chip's words
+  fm.EepromData.assign(0x40, 255);
+  fm.RomData[0] = 0x0123;
+  fm.SetIdText("5555");
+  r.Merge(r.b);
+  EXPECT_EQ(fm.RomData[0], 0x0123);
+  EXPECT_EQ(fm.RomData[1], 0x3A01);
+  EXPECT_EQ(fm.RomData.size(), 0x400u);
+  EXPECT_EQ(fm.IdText(), "5555");
+  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.b});
+  EXPECT_EQ(fm.RecentFiles, (std::array<std::string, 4>{r.b, r.c, "?", "?"}));
+}
+
+TEST(Loading, CancelledDialogsChangeNothing) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  r.Open(r.a);
+  fm.SetStatus("something");
+  const auto rom = fm.RomData;
+  r.rig.prompts.ChooseOpen(std::nullopt);
+  fm.LoadButtClick();
+  r.rig.prompts.ChooseOpen(std::nullopt);
+  fm.Merge1Click();
+  EXPECT_EQ(fm.RomData, rom);
+  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+  EXPECT_EQ(fm.StatusLabel.Caption, "something");
+
+  // Merge into an empty image opens; cancelled, the image stays empty.
+  fm.Clear1Click();
+  r.rig.prompts.ChooseOpen(std::nullopt);
+  fm.Merge1Click();
+  EXPECT_EQ(r.rig.prompts.fileDialogs.back().Title, "Open HEX File");
+  EXPECT_TRUE(fm.RomData.empty());
+  EXPECT_TRUE(fm.EepromData.empty());
+}
+
+TEST(Loading, CommandsWithoutAChipAndTheSaveQuestion) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  r.Open(r.a);
+  fm.ChipSelect.ItemIndex = -1;
+  fm.LoadButtClick();
+  fm.Merge1Click();
+  fm.RecentFile1Click(0);
+  fm.Refresh1Click();
+  EXPECT_EQ(r.rig.prompts.Texts(), std::vector<std::string>(3, "Please select a processor"));
+  EXPECT_EQ(fm.RomData[0], 0x3001);
+
+  // Open and Clear ask about unsaved data; Cancel keeps everything.
+  fm.ChipSelect.ItemIndex = 0;
+  fm.DataChanged = true;
+  r.rig.prompts.Clear();
+  r.rig.prompts.Answer(mrCancel);
+  fm.Clear1Click();
+  r.rig.prompts.Answer(mrCancel);
+  fm.LoadButtClick();
+  EXPECT_EQ(r.rig.prompts.Texts(), std::vector<std::string>(2, "Data file has changed. Do you wish to save it?"));
+  EXPECT_TRUE(r.rig.prompts.fileDialogs.empty());
+  EXPECT_EQ(fm.RomData[0], 0x3001);
+  r.rig.prompts.Answer(mrNo);
+  fm.Clear1Click();
+  EXPECT_TRUE(fm.RomData.empty());
+  EXPECT_TRUE(fm.LoadedFiles.empty());
+  EXPECT_EQ(fm.Caption.find('<'), std::string::npos);
+}
+
+TEST(Loading, RefreshAndEepromOverrideReloadTheFiles) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  fm.EepLineModeClick();  // no loaded files: only the tick changes
+  EXPECT_TRUE(fm.EepLineMode.Checked);
+  EXPECT_TRUE(fm.RomData.empty());
+  fm.EepLineModeClick();
+
+  r.Open(r.a);
+  fm.RomData[0] = 0;  // an edit, thrown away by the reload
+  fm.Refresh1Click();
+  EXPECT_EQ(fm.RomData[0], 0x3001);
+
+  // With the override a record at 0x4200 holds its byte 0 at index 0 still; the file's
+  // single-word record gives the same byte either way.
+  fm.EepLineModeClick();
+  EXPECT_TRUE(fm.EepLineMode.Checked);
+  EXPECT_EQ(fm.EepromData[0], 0x11);
+  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+
+  const bool autoUpdate = fm.AutoUpdateFiles1.Checked;
+  fm.AutoUpdateFiles1Click();
+  EXPECT_NE(fm.AutoUpdateFiles1.Checked, autoUpdate);
+}
+
+TEST(Loading, TheIdTextIsPaddedToItsLength) {
+  LoadRig r;
+  r.fm.SetIdText("12");
+  r.fm.UpdateIDedit();
+  EXPECT_EQ(r.fm.IdText(), "FF12");
+  r.fm.UpdateIDedit();
+  EXPECT_EQ(r.fm.IdText(), "FF12");
+}
+
+TEST(Loading, ARelativeNameIsMadeFullSoThatAReloadFindsIt) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  ASSERT_EQ(::chdir(r.rig.dir.Path().c_str()), 0);
+  fm.SetFileNamesListFromFile("a.hex");
+  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+  ASSERT_TRUE(fm.LoadMultipleHexFiles());
+  ASSERT_EQ(::chdir("/"), 0);
+  fm.RomData[0] = 0;
+  ASSERT_TRUE(fm.LoadMultipleHexFiles());
+  EXPECT_EQ(fm.RomData[0], 0x3001);
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up restores the chip and then loads the files it last used, or the command line's.
+TEST(StartUpLoad, TheLastFilesLoadForTheRestoredChip) {
+  CoreRig rig;
+  TempDir files;
+  files.Write("a.hex", File14({0x3001}, 0x11, "1234", 0x3FF1));
+  files.Write("b.hex", File14({0x3FFF, 0x3B01}, 0x22, "ABCD", 0x3FF2));
+  files.Write("c.hex", File14({0x3C00}, 0x33, "CCCC", 0x3FF3));
+  const std::string a = files.File("a.hex"), b = files.File("b.hex"), c = files.File("c.hex");
+  // The chip lines of pro.dat as the shipped chip file has them.
+  std::string count, index;
+  {
+    CoreRig probe;
+    TProjFm& fm = probe.Launch();
+    count = std::to_string(fm.ChipSelect.Items.size());
+    index = std::to_string(fm.FindChipCBText("16F84A"));
+  }
+  const std::string proDat = "1\r\n" + count + "\r\n" + index +
+                             "\r\n16F84A\r\nF\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\n" + a + "+" + b +
+                             "\r\n?\r\n?\r\n?\r\n";
+  {
+    rig.dir.Write("pro.dat", proDat);
+    TProjFm& fm = rig.Launch();
+    ASSERT_EQ(fm.SelectedChipName(), "16F84A");
+    EXPECT_EQ(fm.LoadedFiles, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(fm.RomData[0], 0x3001);
+    EXPECT_EQ(fm.RomData[1], 0x3B01);
+    EXPECT_EQ(fm.IdText(), "1234");
+    EXPECT_NE(fm.Caption.find("<a.hex> <b.hex>"), std::string::npos);
+    EXPECT_EQ(fm.CodeLines.size(), 139u);
+    EXPECT_EQ(fm.RecentFile1.Caption, " a.hex b.hex");
+  }
+  {
+    CoreRig second;
+    second.dir.Write("pro.dat", proDat);
+    TProjFm& fm = second.Launch({c, "pic16f84a"});
+    ASSERT_EQ(fm.SelectedChipName(), "16F84A");
+    EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{c});
+    EXPECT_EQ(fm.RomData[0], 0x3C00);
+    EXPECT_EQ(fm.RecentFiles[0], a + "+" + b);
+  }
+}
+
+}  // namespace
