@@ -440,13 +440,13 @@ def blank_of(chip, word):
     return chip.config_blank[word - 1]
 
 
-# The program builds a fuse word by ANDing the chosen options' masks into the blank word, so
-# an option can only clear bits. Where an erased chip reads 0 under an option's 1 bits (newer
-# PIC18 parts: FCMEN, IESO, XINST, the internal oscillator settings, the 18F4550 clock
-# dividers), choosing it would give a different setting. Such options are left out, and so
-# are lists left with nothing to choose. Set this to True only for a program that builds fuse
-# words from the blank word with the lists' bits set.
-OFFER_UNREACHABLE_OPTIONS = False
+# The program builds a fuse word from its blank value with the bits of that word's lists
+# raised, then ANDs in the chosen options' masks; so an option may need a bit that an erased
+# chip reads as 0 (newer PIC18 parts: FCMEN, IESO, XINST, the internal oscillator settings,
+# the 18F4550 clock dividers) and still be built as chosen. Set this to False for a program
+# that ANDs masks into the plain blank word: such options are then left out, and so are lists
+# left with nothing to choose.
+OFFER_UNREACHABLE_OPTIONS = True
 
 
 def finish_list(chip, fuse_list):

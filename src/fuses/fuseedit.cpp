@@ -43,10 +43,45 @@ void TFuseEditFM::SelectFirstOptions() {
     if (!Lists[n].Items.empty()) Lists[n].ItemIndex = 0;
 }
 
-void TFuseEditFM::DefButtClick() {}
-char TFuseEditFM::IDeditKeyPress(char key) const { return key; }
-void TFuseEditFM::FormActivate() {}
-void TFuseEditFM::FormClose() {}
+void TFuseEditFM::DefButtClick() {
+  SelectFirstOptions();
+  IDedit.Text = IDedit.MaxLength == 4 ? "FFFF" : "FFFFFFFF";
+}
+
+char TFuseEditFM::IDeditKeyPress(char key) const {
+  if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
+  if (key == 8 || key == 13 || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F')) return key;
+  return 0;
+}
+
+void TFuseEditFM::FormActivate() {
+  if (static_cast<int>(IDedit.Text.size()) < IDedit.MaxLength) IDedit.Text.append(IDedit.MaxLength - IDedit.Text.size(), 'F');
+}
+
+void TFuseEditFM::FormClose() {
+  if (static_cast<int>(IDedit.Text.size()) < IDedit.MaxLength)
+    IDedit.Text.insert(0, static_cast<size_t>(IDedit.MaxLength) - IDedit.Text.size(), 'F');
+}
+
+FuseOption ParseFuseOption(const std::string& item) {
+  FuseOption option;
+  auto mask = [](const std::string& text) {
+    int value = 0;
+    for (char c : text) {
+      int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+      if (digit < 0) return -1;
+      value = value * 16 + digit;
+    }
+    return value;
+  };
+  option.both = item.find('&') != std::string::npos;
+  if (item.size() >= 4) option.first = mask(item.substr(item.size() - 4));
+  if (option.both) {
+    option.second = option.first;
+    option.first = item.size() >= 9 ? mask(item.substr(item.size() - 9, 4)) : -1;
+  }
+  return option;
+}
 
 char DecToASCII(int n) {
   if (n >= 0 && n <= 9) return static_cast<char>('0' + n);
@@ -60,12 +95,116 @@ std::string DecToBinary(int value, int count) {
   return out;
 }
 
-void TProjFm::CreateFuseValueFromFuseEdits() {}
-void TProjFm::UpdateFuses16() {}
+namespace {
+
+// The fuse word a list edits: its word number when that is 1 to 6, else 7.
+int ListWord(const ChipInfo& chip, int tag) {
+  const int w = chip.FuseListWord[tag];
+  return w >= 1 && w <= 6 ? w : 7;
+}
+
+}  // namespace
+
+// The fuse words from the options chosen: each word starts from its blank value and every
+// chosen option's mask is ANDed into it. The bits the lists of a word control start raised, so
+// that an option needing a bit the erased chip reads as 0 (newer PIC18 clock settings) is built
+// as chosen rather than silently turned into another setting; for every chip file whose blank
+// words have those bits set this is exactly the blank value.
+void TProjFm::CreateFuseValueFromFuseEdits() {
+  std::array<int, 8> start = Chip.FuseBlank;
+  for (int tag = 1; tag <= kFuseLists; ++tag) {
+    const TFuseList& list = FuseEditFM.Lists[tag];
+    if (!list.Visible || list.Items.empty()) continue;
+    int m1 = Chip.BlankWord, m2 = Chip.BlankWord;
+    bool both = false;
+    for (const auto& item : list.Items) {
+      const FuseOption o = ParseFuseOption(item);
+      if (o.first >= 0) m1 &= o.first;
+      if (o.both && o.second >= 0) {
+        m2 &= o.second;
+        both = true;
+      }
+    }
+    if (both) {
+      if (Chip.FuseListWord[tag] == 1) {
+        start[1] |= Chip.BlankWord ^ m1;
+        start[2] |= Chip.BlankWord ^ m2;
+      }
+    } else {
+      start[ListWord(Chip, tag)] |= Chip.BlankWord ^ m1;
+    }
+  }
+  for (int n = 1; n <= 7; ++n) FuseValue[n] = start[n];
+  for (int tag = 1; tag <= kFuseLists; ++tag) {
+    const TFuseList& list = FuseEditFM.Lists[tag];
+    if (!list.Visible || list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Items.size())) continue;
+    const FuseOption option = ParseFuseOption(list.Items[list.ItemIndex]);
+    if (option.first < 0 || (option.both && option.second < 0)) continue;
+    if (option.both) {
+      if (Chip.FuseListWord[tag] == 1) {
+        FuseValue[1] &= option.first;
+        FuseValue[2] &= option.second;
+      }
+    } else {
+      FuseValue[ListWord(Chip, tag)] &= option.first;
+    }
+  }
+}
+
+void TProjFm::UpdateFuses16() {
+  const int blank = Chip.BlankWord;
+  for (int tag = 1; tag <= kFuseLists; ++tag) {
+    TFuseList& list = FuseEditFM.Lists[tag];
+    if (list.Items.empty()) continue;
+    std::vector<FuseOption> options;
+    int m1 = blank, m2 = blank;
+    for (const auto& item : list.Items) {
+      options.push_back(ParseFuseOption(item));
+      m1 &= options.back().first;
+      if (options.back().both) m2 &= options.back().second;
+    }
+    const int d1 = blank ^ m1, d2 = blank ^ m2;
+    const int w = ListWord(Chip, tag);
+    const int t1 = FuseValue[w] & d1;
+    const int t2 = w == 1 ? FuseValue[2] & d2 : 0;
+    for (size_t i = 0; i < options.size(); ++i) {
+      const FuseOption& o = options[i];
+      if ((o.first & d1) == t1 && (!o.both || (o.second & d2) == t2)) {
+        list.ItemIndex = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+}
+
 void TProjFm::UpdateFuses1214() { UpdateFuses16(); }
 void TProjFm::UpdateIDedit() {
   const std::string& id = IdText();
   const size_t length = static_cast<size_t>(FuseEditFM.IDedit.MaxLength);
   if (id.size() < length) SetIdText(std::string(length - id.size(), 'F') + id);
 }
-void TProjFm::FuseButtClick() {}
+
+void TProjFm::FuseButtClick() {
+  if (!IsChipSelected()) return;
+  if (RomData.empty() && EepromData.empty()) {
+    InfoBox("No fuse data");
+    return;
+  }
+  if (AutoUpdateFiles1.Checked) {
+    TModalResult answer = MessageDlg(
+        "Auto File Update is enabled.\r\rAny ID / FUSE data you change will not be programmed because all\rfile data "
+        "will be reloaded at time of programming.\r\rDo you want to un-check this feature?",
+        mtInformation, mbYesNoCancel);
+    if (answer == mrCancel) return;
+    if (answer == mrYes) AutoUpdateFiles1.Checked = false;
+  }
+  const std::array<int, 8> savedFuses = FuseValue;
+  const std::string savedId = IdText();
+  if (ShowModal(FuseEditFM) == mrOk) {
+    CreateFuseValueFromFuseEdits();
+  } else {
+    FuseValue = savedFuses;
+    SetIdText(savedId);
+    UpdateFuses16();
+  }
+}

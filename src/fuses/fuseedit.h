@@ -35,6 +35,16 @@ public:
   std::function<void(int topic)> OnHelp;
 };
 
+// The masks of one option of a fuse list, read back from the end of its item: a plain
+// option has one mask (first); a "&" option a mask for word 1 (first) and word 2 (second).
+// A mask that is not 4 hexadecimal digits is -1.
+struct FuseOption {
+  bool both = false;
+  int first = -1;
+  int second = -1;
+};
+FuseOption ParseFuseOption(const std::string& item);
+
 // The hexadecimal digit of n: "0".."9", "A".."E", "F" for any other value.
 char DecToASCII(int n);
 // The low `count` bits of value as "0"/"1", most significant first.

@@ -1,6 +1,7 @@
 // The OSCAL dialog, the calibration check and the calibration options.
 #include "fuses/oscal.h"
 
+#include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
 TOscCalFm::TOscCalFm() : TForm("OscCalFm") {
@@ -29,21 +30,124 @@ TOscCalFm::TOscCalFm() : TForm("OscCalFm") {
   Panel1.Name = "Panel1";
 }
 
-char TOscCalFm::OscEditKeyPress(char key) const { return key; }
-char TOscCalFm::BGeditKeyPress(char key) const { return key; }
+char TOscCalFm::OscEditKeyPress(char key) const {
+  if (key >= 'a' && key <= 'f') key = static_cast<char>(key - 'a' + 'A');
+  if (key == 8 || key == 13 || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F')) return key;
+  return 0;
+}
+
+char TOscCalFm::BGeditKeyPress(char key) const {
+  if (key == 8 || key == 13 || key == '0' || key == '1') return key;
+  return 0;
+}
 void TOscCalFm::FormActivate() {
   SavedOscText = OscEdit.Text;
   SavedBgText = BGedit.Text;
 }
-void TOscCalFm::OKbuttClick() { ModalResult = mrOk; }
+void TOscCalFm::OKbuttClick() {
+  auto ask = [this](const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+    return ShowMessage ? ShowMessage(text, type, buttons) : mrOk;
+  };
+  if (OscEdit.Text.size() != 2) {
+    ask("Invalid OSCAL value", mtError, mbOK);
+    ModalResult = mrNone;
+  } else if (BGedit.Text.size() != 2) {
+    ask("Invalid BandGap value", mtError, mbOK);
+    ModalResult = mrNone;
+  } else if (OscEdit.Text == SavedOscText && BGedit.Text == SavedBgText) {
+    ModalResult = mrOk;
+  } else {
+    ModalResult = ask("You are about to insert the calibration data into the HEX file.\r\rContinue?", mtConfirmation,
+                      mbYesNo) == mrYes
+                      ? mrOk
+                      : mrCancel;
+  }
+}
 void TOscCalFm::ReadButtClick() {
   Panel1.Enabled = false;
   if (OnRead) OnRead();
 }
 
-bool TProjFm::CheckOscalValue() { return true; }
-bool TProjFm::SetOscalFmValues(bool) { return true; }
-bool TProjFm::SetCalibrationValues() { return false; }
+namespace {
+
+int HexValue(const std::string& text) {
+  int value = 0;
+  for (char c : text) {
+    int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+}  // namespace
+
+// The OSCAL word of the image: the last program word (blank where the image ends short).
+int TProjFm::OscalWord() const {
+  const int last = Chip.RomSize - 1;
+  return last >= 0 && last < static_cast<int>(RomData.size()) ? RomData[last] : Chip.BlankWord;
+}
+
+void TProjFm::SetOscalWord(int word) {
+  const int last = Chip.RomSize - 1;
+  if (last < 0) return;
+  if (last >= static_cast<int>(RomData.size())) RomData.resize(static_cast<size_t>(last) + 1, Chip.BlankWord);
+  RomData[last] = word;
+}
+
+bool TProjFm::CheckOscalValue() {
+  if (!Chip.CalWord) return true;
+  const int w = OscalWord();
+  const bool movlw = Chip.BlankWord == 0x0FFF;
+  const int expected = movlw ? 0x0C00 : 0x3400;
+  if ((w & 0xFF00) == expected) return true;
+  const std::string text = std::string(movlw ? "The OSCAL value should be in the form of a MOVLW instruction [ 0Cxx ]"
+                                             : "The OSCAL value should be in the form of a RETLW instruction [ 34xx ]") +
+                           "\r\rCurrently [ " + HexDigits(static_cast<unsigned>(w >> 8) & 0xFF, 2) + "xx ]\r\rDo you want this changed?";
+  switch (MessageDlg(text, mtConfirmation, mbYesNoCancel)) {
+    case mrYes:
+      SetOscalWord((w & 0xFF) | expected);
+      CreateCodeData();
+      DisplayCodeLines();
+      return true;
+    case mrCancel:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool TProjFm::SetOscalFmValues(bool check) {
+  OscCalFm.OscEdit.Text = "FF";
+  OscCalFm.BGedit.Text = "11";
+  if (Chip.CalWord) {
+    if (check && !CheckOscalValue()) return false;
+    const std::string word = HexDigits(static_cast<unsigned>(OscalWord()), 4);
+    OscCalFm.RetlwLab.Caption = word.substr(0, 2);
+    OscCalFm.OscEdit.Text = word.substr(2, 2);
+  }
+  if (Chip.BandGapChip)
+    OscCalFm.BGedit.Text = std::string(1, (FuseValue[1] & 0x2000) ? '1' : '0') + ((FuseValue[1] & 0x1000) ? '1' : '0');
+  OscCalFm.BandGapLabel.Visible = Chip.BandGapChip;
+  OscCalFm.BGedit.Visible = Chip.BandGapChip;
+  return true;
+}
+
+bool TProjFm::SetCalibrationValues() {
+  const int h = HexValue(OscCalFm.RetlwLab.Caption);
+  const int l = HexValue(OscCalFm.OscEdit.Text);
+  if (RomData.empty()) return false;
+  if (h >= 0 && l >= 0) SetOscalWord(h * 256 + l);
+  CreateCodeData();
+  DisplayCodeLines();
+  if (Chip.BandGapChip) {
+    const std::string& bg = OscCalFm.BGedit.Text;
+    FuseValue[1] = (FuseValue[1] & 0x0FFF) | (bg.size() > 0 && bg[0] == '1' ? 0x2000 : 0) |
+                   (bg.size() > 1 && bg[1] == '1' ? 0x1000 : 0);
+    UpdateFuses1214();
+  }
+  return true;
+}
 
 void TProjFm::SetCalInsertStyle() {
   ErrorMessage1.Checked = CalInsertStyle == 0;

@@ -1,5 +1,78 @@
-// Automatic programming of a series of chips.
+// Automatic programming: the board reports each inserted chip, the program runs a complete
+// programming run, waits for the chip's removal and then for the next one.
+#include "protocol/wire.h"
 #include "shell/tprojfm.h"
 
-void TProjFm::AutoProgramClick() {}
-void TProjFm::RxAutoStates(int) {}
+void TProjFm::AutoProgramClick() {
+  using namespace wire;
+  if (AutoProgram.Checked) {
+    ResetSerial(false);
+    FlyForm.ProgButt.Visible = true;
+    FlyForm.VerfButt.Visible = true;
+    FlyForm.StatusLabel.Caption.clear();
+    FlyForm.StatusLabel.Visible = false;
+    return;
+  }
+  if (!CheckButtonsAllow(false)) return;
+  if (RomData.empty() && EepromData.empty()) {
+    InfoBox("Nothing to program");
+    return;
+  }
+  if (ICSPMode1.Checked) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");
+  AutoProgram.Checked = true;
+  AutoLabel.Caption = "Auto";
+  ICSPMode1.Enabled = false;
+  FlyForm.ProgButt.Visible = false;
+  FlyForm.VerfButt.Visible = false;
+  FlyForm.StatusLabel.Caption.clear();
+  FlyForm.StatusLabel.Visible = true;
+  DisableUserButtons();
+  Send(Bytes({EnterCommandMode, WaitChipInsert}));
+  ProtocolState = 600;
+  Timer1.SetEnabled(true);
+}
+
+void TProjFm::RxAutoStates(int) {
+  using namespace wire;
+  auto expect = [this](const char* reply) {
+    if (RxBuffer == reply) return true;
+    ReplyError = true;
+    return false;
+  };
+  switch (ProtocolState) {
+    case 600:
+      if (!expect("PA")) return;
+      RxBuffer.clear();
+      Timer1.SetEnabled(false);
+      SetStatus("Waiting for chip insertion...");
+      FlyForm.StatusLabel.Caption = "Waiting for chip insertion...";
+      ProtocolState = 601;
+      return;
+    case 601:  // a chip was inserted
+      if (!expect("Y")) return;
+      RxBuffer.clear();
+      Timer1.SetEnabled(false);
+      host.Sleep(200);
+      ProgButtClick();
+      return;
+    case 502:
+      if (!expect("PA")) return;
+      RxBuffer.clear();
+      Timer1.SetEnabled(false);
+      SetStatus("Waiting for chip removal...");
+      FlyForm.StatusLabel.Caption = "Waiting for chip removal...";
+      ProtocolState = 503;
+      return;
+    case 503:  // the chip was removed: wait for the next one
+      if (!expect("Y")) return;
+      Timer1.SetEnabled(false);
+      RxBuffer.clear();
+      host.Sleep(200);
+      Send(Bytes({EnterCommandMode, WaitChipInsert}));
+      Timer1.SetEnabled(true);
+      ProtocolState = 600;
+      return;
+    default:
+      return;
+  }
+}

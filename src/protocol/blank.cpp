@@ -1,5 +1,214 @@
-// Blank check and erase.
+// Blank check and erase. The blank check states also open every programming run.
+#include "protocol/wire.h"
 #include "shell/tprojfm.h"
 
-void TProjFm::BlankButtClick() {}
-void TProjFm::RxBlankStates(int) {}
+void TProjFm::BlankButtClick() {
+  if (!CheckButtonsAllow(true)) return;
+  StateAfterErase = -1;
+  EraseFm.CheckBlank();
+  SetProgressMax(Chip.RomSize);
+  if (Chip.FlashChip) {
+    if (ShowModal(EraseFm) != mrOk) return;
+    if (EraseFm.Echip.Checked) {
+      if (!AskYesNo("This will totally erase the chip.\r\rDo you wish to continue?")) return;
+      InitialiseProgrammerVariables(250);
+    } else {
+      InitialiseProgrammerVariables(Chip.RomSize == 0 ? 202 : 200);
+    }
+  } else {
+    InitialiseProgrammerVariables(200);
+  }
+}
+
+std::string TProjFm::BlankReportText() const {
+  std::string text = "Blank Results: \r\r";
+  if (Chip.RomSize != 0) {
+    if (BlankResult & 1) {
+      text += "ROM = Not Erased";
+    } else {
+      text += "ROM = Erased";
+      if (Chip.CalWord) text += (BlankResult & 16) ? " (except calibration ROM)" : " (including calibration ROM)";
+    }
+  }
+  if (Chip.EepromSize != 0) text += (BlankResult & 2) ? "\rEEPROM = Not Erased" : "\rEEPROM = Erased";
+  if (Chip.RomSize != 0) {
+    if (Chip.BlankWord != 0x0FFF || Chip.CoreType == 12) text += (BlankResult & 4) ? "\rID = Not Erased" : "\rID = Erased";
+    text += (BlankResult & 8) ? "\rFuse = Not Erased" : "\rFuse = Erased";
+  }
+  return text;
+}
+
+void TProjFm::RxBlankStates(int len) {
+  using namespace wire;
+  switch (ProtocolState) {
+    case 200:
+      if (RxBuffer != "V") {
+        ReplyError = true;
+        return;
+      }
+      RxBuffer.clear();
+      TransferCount = 0;
+      SetStatus("Erase Check...");
+      Send(Bytes({RomBlankCheck, static_cast<uint8_t>(Chip.BlankWord >> 8)}));
+      ProtocolState = 201;
+      return;
+    case 201:  // "B" for every 256 words, then the verdict
+      while (!RxBuffer.empty()) {
+        const char c = RxBuffer[0];
+        RxBuffer.erase(0, 1);
+        if (c == 'B' || c == 'Y') {
+          TransferCount += 256;
+          SetProgress(TransferCount);
+          if (c == 'B') continue;
+        } else if (c == 'N') {
+          BlankResult = 1;
+        } else if (c == 'C') {
+          BlankResult = 16;
+        } else {
+          ReplyError = true;
+          return;
+        }
+        SendCycleVoltages16();
+        ProtocolState = 202;
+      }
+      return;
+    case 202:
+      if (RxBuffer != "V") {
+        ReplyError = true;
+        return;
+      }
+      RxBuffer.clear();
+      Send(Bytes({EepromBlankCheck}));
+      ProtocolState = 203;
+      return;
+    case 203:
+      if (RxBuffer[0] == 'Y' || RxBuffer[0] == 'N') {
+        SendVoltagesOff16();
+        if (RxBuffer[0] == 'N') BlankResult |= 2;
+        ProtocolState = 204;
+      } else {
+        ReplyError = true;
+      }
+      RxBuffer.clear();
+      return;
+    case 204: {  // evaluation and report
+      if (RxBuffer != "v") {
+        ReplyError = true;
+        return;
+      }
+      for (int k = 1; k <= 8; ++k)
+        if (ConfigIdDigit(ConfigBlock, k) != 0x0F) BlankResult |= 4;
+      for (int k = 1; k <= Chip.FuseCount; ++k) {
+        int chipWord = ConfigFuseWord(ConfigBlock, k);
+        int blank = Chip.FuseBlank[k];
+        if (k == 1 && (Chip.ProgramFlags & 2)) {
+          chipWord &= 0x0FFF;
+          blank &= 0x0FFF;
+        }
+        if (chipWord != blank) BlankResult |= 8;
+      }
+      BlankReport = BlankReportText();
+      SetStatus("Blank results...");
+      Timer1.SetEnabled(false);
+      SetProgress(0);
+      RxBuffer.clear();
+      if (StateAfterErase == -1) {
+        InfoBox(BlankReport);
+        Send(Bytes({ExitCommandMode}));
+        ProtocolState = 501;
+        Timer1.SetEnabled(true);
+      } else {
+        BlankCheckDecisions();  // a programming run goes on (it restarts Timer1 itself)
+      }
+      return;
+    }
+    case 250:
+      if (RxBuffer != "V") {
+        ReplyError = true;
+        return;
+      }
+      RxBuffer.clear();
+      SetStatus("Erasing...");
+      Send(Bytes({EraseChip}));
+      if (Chip.RomSize == 0) {
+        SetProgressMax(Chip.EepromSize);
+        ProtocolState = 255;
+      } else {
+        ProtocolState = Chip.CalWord ? 251 : 253;
+      }
+      return;
+    case 251:
+      if (RxBuffer != "Y") {
+        ReplyError = true;
+        return;
+      }
+      Send(Bytes({CycleVoltages}));
+      RxBuffer.clear();
+      ProtocolState = 252;
+      return;
+    case 252: {  // write back the calibration read before the erase
+      if (RxBuffer != "V") {
+        ReplyError = true;
+        return;
+      }
+      const unsigned cal = static_cast<unsigned>(ConfigCalibrationWord(ConfigBlock));
+      if (Chip.CoreType == 12) {
+        Send(Bytes({WriteCalibrationAlt}) + WordHighFirst(cal) +
+             WordHighFirst(static_cast<unsigned>(ConfigFuseWord(ConfigBlock, 2))));
+      } else {
+        const unsigned fuse = (static_cast<unsigned>(Chip.FuseBlank[1]) & 0x0FFF) |
+                              (static_cast<unsigned>(ConfigFuseWord(ConfigBlock, 1)) & 0x3000);
+        Send(Bytes({WriteCalibration}) + WordHighFirst(cal) + WordHighFirst(fuse));
+      }
+      RxBuffer.clear();
+      ProtocolState = 253;
+      return;
+    }
+    case 253:  // the erase result
+      if (len != 1) {
+        ReplyError = true;
+        return;
+      }
+      Timer1.SetEnabled(false);
+      SetStatus("Erase result...");
+      switch (RxBuffer[0]) {
+        case 'C':
+          Send(Bytes({VoltagesOff}));
+          ErrorBox(std::string("Error writing new Calibration") + ((Chip.ProgramFlags & 2) ? " and BandGap" : ""));
+          ProtocolState = 500;
+          break;
+        case 'F':
+          Send(Bytes({VoltagesOff}));
+          ErrorBox("Error writing new BandGap");
+          ProtocolState = 500;
+          break;
+        case 'Y':
+          Send(Bytes({VoltagesOff}));
+          InfoBox("Chip has been erased");
+          ProtocolState = 500;
+          break;
+        default:
+          ReplyError = true;
+          break;
+      }
+      RxBuffer.clear();
+      Timer1.SetEnabled(true);
+      return;
+    case 255:  // erasing a chip without ROM: "C" progress, then "Y"
+      if (RxBuffer == "C") {
+        RxBuffer.clear();
+        TransferCount += 256;
+        SetProgress(TransferCount);
+      } else if (RxBuffer == "Y") {
+        RxBuffer.clear();
+        Send(Bytes({Echo, 'Y'}));
+        SetProgress(0);
+        ProtocolState = 253;
+      } else {
+        ReplyError = true;
+      }
+      return;
+    default:
+      return;
+  }
+}

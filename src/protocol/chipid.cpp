@@ -1,6 +1,47 @@
-// Chip ID and calibration read, and the OSCAL command.
+// Chip ID and calibration read (the handshake alone, stopping after the configuration read),
+// and the OSCAL command.
+#include "protocol/wire.h"
+#include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
-void TProjFm::ReadChipID1Click() {}
-void TProjFm::ReadCalibrationAndBG() {}
-void TProjFm::OscalButtClick() {}
+void TProjFm::ReadChipID1Click() {
+  if (!CheckButtonsAllow(true)) return;
+  if (Chip.ChipId == 0xFFFF || Chip.CoreType == 4) {
+    InfoBox("Chip ID is not supported for this device.");
+    return;
+  }
+  ChipIdQuery = true;
+  InitialiseProgrammerVariables(-1);
+}
+
+void TProjFm::ReadCalibrationAndBG() { InitialiseProgrammerVariables(-1); }
+
+void TProjFm::ShowConfigurationQuery() {
+  const int word = wire::ConfigChipIdWord(ConfigBlock);
+  if (ChipIdQuery) {
+    InfoBox("[" + SelectedChipName() + "]" + "   " + "Version " + std::to_string(word & 0x1F) + "\r\r" + "Chip ID = " +
+            HexDigits(static_cast<unsigned>(word & 0x3FE0), 4));
+    return;
+  }
+  OscCalFm.OscEdit.Text = HexDigits(static_cast<unsigned>(wire::ConfigByte(ConfigBlock, 25)), 2);
+  const int fuse1 = wire::ConfigFuseWord(ConfigBlock, 1);
+  OscCalFm.BGedit.Text = std::string(1, (fuse1 & 0x2000) ? '1' : '0') + ((fuse1 & 0x1000) ? '1' : '0');
+}
+
+void TProjFm::OscalButtClick() {
+  if (!CheckButtonsAllow(true)) return;
+  if (RomData.empty()) {
+    InfoBox("No OSCAL value in memory");
+    return;
+  }
+  if (!SetOscalFmValues(true)) return;
+  if (AutoUpdateFiles1.Checked) {
+    TModalResult answer = MessageDlg(
+        "Auto File Update is enabled.\r\rThe OSCAL data you change will not be programmed because all\rfile data "
+        "will be reloaded at time of programming.\r\rDo you want to un-check this feature?",
+        mtInformation, mbYesNoCancel);
+    if (answer == mrCancel) return;
+    if (answer == mrYes) AutoUpdateFiles1.Checked = false;
+  }
+  if (ShowModal(OscCalFm) == mrOk) DataChanged = SetCalibrationValues();
+}

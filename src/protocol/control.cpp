@@ -1,4 +1,5 @@
 // What every board operation shares: the guard, the start, the lock and the progress display.
+#include "protocol/wire.h"
 #include "shell/tprojfm.h"
 
 bool TProjFm::CheckButtonsAllow(bool needChip) {
@@ -10,7 +11,19 @@ bool TProjFm::CheckButtonsAllow(bool needChip) {
   return true;
 }
 
-void TProjFm::InitialiseProgrammerVariables(int) {}
+void TProjFm::InitialiseProgrammerVariables(int next) {
+  Resetting = false;
+  DisableUserButtons();
+  Send(wire::Bytes({wire::EnterCommandMode, wire::InitialiseVariables}) + wire::VariablesBlock(Chip, ICSPMode1.Checked));
+  TransferCount = 0;
+  FlyForm.ProgressBar1.Max = ProgressBar1.Max;
+  ProtocolState = 10;
+  CancelRequested = false;
+  NextState = next;
+  Timer1.SetEnabled(true);
+  SetStatus(Chip.ChipId == 0xFFFF ? std::string("Initializing...") : "Checking for " + SelectedChipName() + "...");
+}
+
 // Locks the user interface while the board works; Cancel stays usable. ResetSerial unlocks.
 void TProjFm::DisableUserButtons() {
   ButtonPanel.Enabled = false;
@@ -40,7 +53,28 @@ void TProjFm::SetProgrammingDataSize() {
     if (EepromCount % 2 != 0) ++EepromCount;
   }
 }
-void TProjFm::CanButtClick() {}
+void TProjFm::CanButtClick() {
+  if (!AutoProgram.Checked)
+    CancelRequested = true;
+  else
+    ResetProgrammer();
+}
+void TProjFm::CancelTransfer() {
+  ResetSerial(true);
+  ResetProgrammer();
+  if (QuietMode) Close();
+}
+
+void TProjFm::SetProgress(int position) {
+  ProgressBar1.Position = position;
+  FlyForm.ProgressBar1.Position = position;
+}
+
+void TProjFm::SetProgressMax(int maximum) {
+  ProgressBar1.Max = maximum;
+  FlyForm.ProgressBar1.Max = maximum;
+}
+
 void TProjFm::ICSPMode1Click() {
   if (!IsChipSelected()) return;
   ICSPMode1.Checked = !ICSPMode1.Checked;
@@ -54,6 +88,3 @@ void TProjFm::ICSPMode1Click() {
 }
 
 void TProjFm::IgnoreBlankCheck1Click() { IgnoreBlankCheck1.Checked = !IgnoreBlankCheck1.Checked; }
-void TProjFm::CancelTransfer() {}
-void TProjFm::SetProgress(int) {}
-void TProjFm::SetProgressMax(int) {}

@@ -1,6 +1,8 @@
 // The debug vector of 18F chips.
 #include "protocol/debugvector.h"
 
+#include "protocol/wire.h"
+#include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
 TDebugFm::TDebugFm() : TForm("DebugFm") {
@@ -18,9 +20,97 @@ TDebugFm::TDebugFm() : TForm("DebugFm") {
   HelpButt.Caption = "Help";
 }
 
-char TDebugFm::DbEditKeyPress(char key) const { return key; }
-void TDebugFm::FormClose() {}
+char TDebugFm::DbEditKeyPress(char key) const {
+  if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
+  if (key == 8 || key == 13 || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F')) return key;
+  return 0;
+}
 
-void TProjFm::WriteDebugClick() {}
-void TProjFm::ReadDebugClick() {}
-void TProjFm::RxDebugStates(int) {}
+void TDebugFm::FormClose() {
+  // Only hexadecimal digits count (a pasted text may hold others), at most four of them.
+  std::string text;
+  for (char c : DbEdit.Text)
+    if (wire::DigitValue(c) >= 0) text += static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+  if (text.size() > 4) text = text.substr(0, 4);
+  text = std::string(4 - text.size(), '0') + text;
+  DbEdit.Text = text;
+  unsigned address = 0;
+  for (char c : text) address = address * 16 + static_cast<unsigned>(wire::DigitValue(c));
+  const std::string hex = HexDigits(address / 2 + 0xF00000, 6);
+  for (int i = 0; i < 3; ++i)
+    DebugVectorBytes[i] = static_cast<uint8_t>(wire::DigitValue(hex[2 * i]) * 16 + wire::DigitValue(hex[2 * i + 1]));
+  DebugVectorText = "0x EF FO " + hex.substr(2, 2) + " " + hex.substr(4, 2);
+}
+
+void TProjFm::WriteDebugClick() {
+  if (!CheckButtonsAllow(true)) return;
+  if (ShowModal(DebugFm) != mrOk) return;
+  if (AskYesNo("Code to be programmed into debug vector...\r\r" + DebugFm.DebugVectorText + "\r\r" +
+               "To program the DEBUG vector, the DEBUG option must have\r" +
+               "been enabled in the fuses when the 18F452 chip was programmed.\r" + "The DEBUG location must be blank.\r" +
+               "Code protection must be disabled.\r\r" + "Proceed..."))
+    InitialiseProgrammerVariables(550);
+}
+
+void TProjFm::ReadDebugClick() {
+  if (CheckButtonsAllow(true)) InitialiseProgrammerVariables(560);
+}
+
+void TProjFm::RxDebugStates(int len) {
+  using namespace wire;
+  switch (ProtocolState) {
+    case 550:
+      if (RxBuffer != "V") {
+        ReplyError = true;
+        return;
+      }
+      SetStatus("QBasic vector write...");
+      Send(Bytes({WriteDebugVector}) + std::string(DebugFm.DebugVectorBytes.begin(), DebugFm.DebugVectorBytes.end()));
+      RxBuffer.clear();
+      ProtocolState = 551;
+      return;
+    case 551:
+      if (len != 1) return;
+      Send(Bytes({VoltagesOff}));
+      ProtocolState = 500;
+      Timer1.SetEnabled(false);
+      SetStatus("QBasic vector write result...");
+      if (RxBuffer == "Y") {
+        InfoBox("QBasic Vector programmed");
+      } else if (RxBuffer == "N") {
+        ErrorBox("ERROR: QBasic Vector not programmed");
+      } else {
+        ReplyError = true;
+        return;
+      }
+      Timer1.SetEnabled(true);
+      return;
+    case 560:
+      if (RxBuffer != "V") {
+        ReplyError = true;
+        return;
+      }
+      SetStatus("QBasic vector read...");
+      Send(Bytes({ReadDebugVector}));
+      RxBuffer.clear();
+      ProtocolState = 561;
+      return;
+    case 561: {
+      if (len != 4) return;
+      Send(Bytes({VoltagesOff}));
+      ProtocolState = 500;
+      Timer1.SetEnabled(false);
+      SetStatus("QBasic vector read result...");
+      std::string text = "Debug Vector\r\r0x ";
+      for (int i = 0; i < 4; ++i) {
+        if (i) text += ' ';
+        text += HexDigits(static_cast<uint8_t>(RxBuffer[i]), 2);
+      }
+      InfoBox(text);
+      Timer1.SetEnabled(true);
+      return;
+    }
+    default:
+      return;
+  }
+}

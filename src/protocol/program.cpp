@@ -1,5 +1,412 @@
-// Program chip.
+// Program chip: blank check, erase where needed, ROM, EEPROM, ID and fuses, with the chip's own
+// calibration protected and what was written read back.
+#include "protocol/wire.h"
+#include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
-void TProjFm::ProgButtClick() {}
-void TProjFm::RxProgramStates(int) {}
+namespace {
+
+int ValueAt(const std::vector<int>& data, int index, int blank) {
+  return index >= 0 && index < static_cast<int>(data.size()) ? data[index] : blank;
+}
+
+}  // namespace
+
+void TProjFm::ProgButtClick() {
+  if (!CheckButtonsAllow(true)) return;
+  auto stop = [this] {
+    if (QuietMode) Close();
+  };
+  if (RomData.empty() && EepromData.empty()) {
+    InfoBox("Nothing to program");
+    stop();
+    return;
+  }
+  if (AutoUpdateFiles1.Checked && !LoadMultipleHexFiles()) {
+    stop();
+    return;
+  }
+  if (Chip.CPWarn &&
+      !AskYesNo("WARNING!\r\rThis device has code protection that cannot be erased.\rDo you wish to continue?")) {
+    stop();
+    return;
+  }
+  bool defaults;
+  if (Chip.FuseCount == 1) {
+    defaults = FuseValue[1] == Chip.FuseBlank[1];
+  } else if (Chip.FuseCount == 2) {
+    defaults = FuseValue[1] == Chip.FuseBlank[1] && FuseValue[2] == Chip.FuseBlank[2];
+  } else {
+    defaults = true;
+    for (int n = 1; n <= 7; ++n) defaults = defaults && FuseValue[n] == Chip.FuseBlank[n];
+  }
+  if (defaults) {
+    TModalResult answer = MessageDlg(
+        "The FUSES are set to the default erased values.\r\rDo you wish to edit the fuses before programming?",
+        mtConfirmation, mbYesNoCancel);
+    if (answer == mrCancel) {
+      stop();
+      return;
+    }
+    if (answer == mrYes) FuseButtClick();
+  }
+  if (!CheckOscalValue()) return;
+  SetProgrammingDataSize();
+  SetProgressMax(Chip.RomSize);
+  InitialiseProgrammerVariables(200);
+  StateAfterErase = Chip.RomSize != 0 && RomCount != 0 ? 400 : 402;
+}
+
+void TProjFm::BlankCheckDecisions() {
+  using namespace wire;
+  auto stop = [this] {
+    Send(Bytes({ExitCommandMode}));
+    ProtocolState = 501;
+    Timer1.SetEnabled(true);
+    EventEnded = true;
+  };
+
+  if (Chip.CalWord) {
+    const int last = Chip.RomSize - 1;
+    const int chipCal = ConfigByte(ConfigBlock, 25);
+    const int fileCal = ValueAt(RomData, last, Chip.BlankWord) & 0xFF;
+    bool mismatch = false;
+    std::string text;
+    if (chipCal != fileCal) {
+      mismatch = true;
+      text = "Calibration data from chip does not match new programming data\r\rChip = 0x" +
+             HexDigits(static_cast<unsigned>(chipCal), 2) + "     File = 0x" + HexDigits(static_cast<unsigned>(fileCal), 2) +
+             "\r\r";
+    }
+    const int chipBg = ConfigFuseWord(ConfigBlock, 1) & 0x3000;
+    if (Chip.BandGapChip) {
+      const int fileBg = FuseValue[1] & 0x3000;
+      if (fileBg != chipBg) {
+        mismatch = true;
+        text += "Bandgap data from chip does not match new programming data\r\rChip = " + DecToBinary(chipBg >> 12, 2) +
+                "     File = " + DecToBinary(fileBg >> 12, 2) + "\r\r";
+      }
+    }
+    if (mismatch) {
+      if (CalInsertStyle == 0) {
+        if (!Chip.FlashChip) text += "The new data may not program properly?\r\r";
+        text += "Continue programming with new data?";
+        if (!AskYesNo(text)) {
+          stop();
+          return;
+        }
+      } else if (CalInsertStyle == 1) {
+        // Keep the chip's own calibration: put it into the image before programming.
+        if (last >= 0) {
+          if (last >= static_cast<int>(RomData.size())) RomData.resize(static_cast<size_t>(last) + 1, Chip.BlankWord);
+          RomData[last] = chipCal + ((Chip.BlankWord == 0x0FFF || Chip.CoreType == 12) ? 0x0C00 : 0x3400);
+        }
+        CreateCodeData();
+        DisplayCodeLines();
+        if (Chip.BandGapChip) {
+          FuseValue[1] = (FuseValue[1] & 0x0FFF) + chipBg;
+          UpdateFuses1214();
+        }
+      }
+    }
+  }
+
+  if (BlankResult != 0) {
+    if (!IgnoreBlankCheck1.Checked &&
+        !AskYesNo(BlankReport + "\r\r" +
+                  (Chip.FlashChip ? "Continue to erase and program this chip?" : "Continue to program this chip?"))) {
+      Send(Bytes({ExitCommandMode}));
+      ProtocolState = 501;
+    } else {
+      ProtocolState = Chip.FlashChip ? 205 : StateAfterErase;
+      SendVoltagesOn16();
+    }
+  } else {
+    SendVoltagesOn16();
+    ProtocolState = StateAfterErase;
+  }
+  Timer1.SetEnabled(true);
+}
+
+void TProjFm::RxProgramStates(int len) {
+  using namespace wire;
+  auto expect = [this](const char* reply) {
+    if (RxBuffer == reply) return true;
+    ReplyError = true;
+    return false;
+  };
+  switch (ProtocolState) {
+    case 205:
+      if (!expect("V")) return;
+      RxBuffer.clear();
+      SetStatus("Erasing...");
+      Send(Bytes({EraseChip}));
+      ProtocolState = 206;
+      return;
+    case 206:
+      if (!expect("Y")) return;
+      SendCycleVoltages16();
+      RxBuffer.clear();
+      ProtocolState = StateAfterErase;
+      return;
+    case 400:
+      if (len != 1 || !expect("V")) return;
+      Send(Bytes({ProgramRom}) + WordHighFirst(static_cast<unsigned>(RomCount)));
+      SetProgress(0);
+      SetProgressMax(RomCount);
+      SetStatus("Programming ROM...");
+      TransferCount = 0;
+      RxBuffer.clear();
+      ProtocolState = 401;
+      return;
+    case 401:  // the board's requests for ROM words
+      if (CancelRequested) {
+        CancelTransfer();
+        EventEnded = true;
+        return;
+      }
+      if (RxBuffer[0] == 'Y') {
+        Send(RomRequestBlock(RomData, TransferCount, Chip.BlankWord));
+        TransferCount += 16;
+        RxBuffer.clear();
+        SetProgress(TransferCount);
+      } else if (RxBuffer[0] == 'N' && len == 5) {
+        SetProgress(0);
+        Timer1.SetEnabled(false);
+        Send(Bytes({VoltagesOff}));
+        SetStatus("Programming error...");
+        const int index = static_cast<uint8_t>(RxBuffer[1]) * 256 + static_cast<uint8_t>(RxBuffer[2]) - 1;
+        const int bad = static_cast<uint8_t>(RxBuffer[3]) * 256 + static_cast<uint8_t>(RxBuffer[4]);
+        const int good = ValueAt(RomData, index, Chip.BlankWord);
+        RxBuffer.clear();
+        ErrorBox("ROM programming error at address 0x" + HexDigits(static_cast<unsigned>(index), 4) + "\r\rGood  0x" +
+                 HexDigits(static_cast<unsigned>(good), 4) + "\rBad 0x" + HexDigits(static_cast<unsigned>(bad), 4));
+        Timer1.SetEnabled(true);
+        ProtocolState = 500;
+      } else if (RxBuffer[0] == 'P') {
+        SetProgress(0);
+        RxBuffer.clear();
+        SendCycleVoltages16();
+        ProtocolState = Chip.EepromSize != 0 ? 402 : 406;
+      } else {
+        ReplyError = true;
+      }
+      return;
+    case 402:
+      if (len != 1 || !expect("V")) return;
+      Send(Bytes({ProgramEeprom}) + WordHighFirst(static_cast<unsigned>(EepromCount)));
+      SetStatus("Programming EEPROM...");
+      SetProgress(0);
+      SetProgressMax(EepromCount);
+      TransferCount = 0;
+      RxBuffer.clear();
+      ProtocolState = 403;
+      return;
+    case 403:  // the board's requests for EEPROM bytes
+      if (len != 1) return;
+      if (CancelRequested) {
+        CancelTransfer();
+        EventEnded = true;
+        return;
+      }
+      if (RxBuffer == "Y") {
+        Send(EepromRequestPair(EepromData, TransferCount, EepromCount));
+        RxBuffer.clear();
+        TransferCount += 2;
+        SetProgress(TransferCount);
+      } else if (RxBuffer == "P") {
+        SetProgress(0);
+        TransferCount = 0;
+        RxBuffer.clear();
+        if (Chip.BlankWord == 0xFFFF) {
+          Send(Bytes({Echo, 'V'}));
+          ProtocolState = 406;
+        } else if (Chip.CoreType == 10) {
+          // The whole chip is verified before its ID and fuses are written.
+          Send(Bytes({CycleVoltages}));
+          ProtocolState = 100;
+          ConfigAfterVerify = true;
+          SetProgress(0);
+          SetProgressMax(Chip.RomSize);
+        } else {
+          Send(Bytes({CycleVoltages}));
+          ProtocolState = 404;
+        }
+      } else {
+        ReplyError = true;
+      }
+      return;
+    case 404:
+      if (!expect("V")) return;
+      RxBuffer.clear();
+      SetStatus("Verifying EEPROM...");
+      Send(Bytes({ReadEeprom}));
+      ProtocolState = 405;
+      return;
+    case 405:  // the EEPROM read back
+      if (len < 16) return;
+      if (CancelRequested) {
+        CancelTransfer();
+        EventEnded = true;
+        return;
+      }
+      while (RxBuffer.size() > 15) {
+        for (int i = 0; i < 16; ++i) {
+          const int chipByte = static_cast<uint8_t>(RxBuffer[i]);
+          const int imageByte = ValueAt(EepromData, TransferCount, 0xFF);
+          if (chipByte != imageByte) {
+            Send(Bytes({ExitCommandMode}));
+            SetStatus("Verify result...");
+            Timer1.SetEnabled(false);
+            SetProgress(0);
+            ErrorBox("EEPROM error at 0x" + HexDigits(static_cast<unsigned>(TransferCount), 4) + "\r\rGood 0x" +
+                     HexDigits(static_cast<unsigned>(imageByte), 2) + "\rBad 0x" + HexDigits(static_cast<unsigned>(chipByte), 2));
+            Timer1.SetEnabled(true);
+            RxBuffer.clear();
+            ProtocolState = 500;
+            EventEnded = true;
+            return;
+          }
+          ++TransferCount;
+        }
+        RxBuffer.erase(0, 16);
+      }
+      SetProgress(TransferCount);
+      if (TransferCount < Chip.EepromSize) return;
+      if (Chip.RomSize != 0) {
+        Send(Bytes({CycleVoltages}));
+        ProtocolState = 406;
+      } else {
+        Send(Bytes({VoltagesOff}));
+        Timer1.SetEnabled(false);
+        SetStatus("Programming result...");
+        Repaint();
+        SetProgress(0);
+        if (!QuietMode) InfoBox("Programming complete.");
+        SetStatus("Ready");
+        Timer1.SetEnabled(true);
+        ProtocolState = 500;
+      }
+      RxBuffer.clear();
+      return;
+    case 406:
+      if (!expect("V")) return;
+      Send(Bytes({ProgramIdFuses}) + IdFusesParameters(IdText(), FuseValue));
+      RxBuffer.clear();
+      if (Chip.BlankWord == 0xFFFF) {
+        SetStatus("Programming ID...");
+        ProtocolState = 430;
+      } else {
+        SetStatus("Programming config...");
+        ProtocolState = 407;
+      }
+      return;
+    case 407:
+      Send(Bytes({VoltagesOff}));
+      RxBuffer.clear();
+      ProtocolState = 408;
+      EventEnded = true;
+      return;
+    case 408:
+      if (len != 1) return;
+      Send(Bytes({VoltagesOn}));
+      RxBuffer.clear();
+      ProtocolState = 409;
+      return;
+    case 409:
+    case 432:
+    case 453:
+      if (!expect("V")) return;
+      Send(Bytes({ReadConfig}));
+      RxBuffer.clear();
+      ++ProtocolState;
+      return;
+    case 410:
+      if (len != 1 + kConfigBlockSize) return;
+      if (RxBuffer[0] != 'C') {
+        ReplyError = true;
+        return;
+      }
+      Send(Bytes({VoltagesOff}));
+      ConfigBlock = RxBuffer.substr(1, kConfigBlockSize);
+      RxBuffer.clear();
+      ProtocolState = 411;
+      return;
+    case 411:  // the final check of 12- and 14-bit cores
+      if (!expect("v")) return;
+      RxBuffer.clear();
+      Send(Bytes({ExitCommandMode}));
+      ProtocolState = 501;
+      SetStatus("Programming result...");
+      Timer1.SetEnabled(false);
+      SetProgress(0);
+      if (!CheckIdAgainstChip()) {
+        EventEnded = true;
+        return;
+      }
+      CompareFuses(ConfigBlock, AutoProgram.Checked || QuietMode ? "" : "Programming complete.");
+      Timer1.SetEnabled(true);
+      return;
+    case 430:
+      Send(Bytes({VoltagesOff}));
+      RxBuffer.clear();
+      ProtocolState = 431;
+      return;
+    case 431:
+    case 452:
+      if (!expect("v")) return;
+      Send(Bytes({VoltagesOn}));
+      RxBuffer.clear();
+      ++ProtocolState;
+      return;
+    case 433:
+      if (len != 1 + kConfigBlockSize) return;
+      if (RxBuffer[0] != 'C') {
+        ReplyError = true;
+        return;
+      }
+      ConfigBlock = RxBuffer.substr(1, kConfigBlockSize);
+      Send(Bytes({Echo, 'V'}));
+      RxBuffer.clear();
+      FuseWritePending = true;
+      SetProgress(0);
+      SetProgressMax(Chip.RomSize);
+      // The verify pass compares from word 0; without an EEPROM phase the count would still
+      // hold the ROM programming's.
+      TransferCount = 0;
+      ProtocolState = 100;
+      return;
+    case 451:
+      if (!expect("Y")) return;
+      Send(Bytes({VoltagesOff}));
+      RxBuffer.clear();
+      ProtocolState = 452;
+      return;
+    case 454: {  // the fuses of a 16-bit core read back
+      if (len != 1 + kConfigBlockSize) return;
+      if (RxBuffer[0] != 'C') {
+        ReplyError = true;
+        return;
+      }
+      RxBuffer.erase(0, 1);
+      Timer1.SetEnabled(false);
+      Send(Bytes({VoltagesOff}));
+      ProtocolState = 500;
+      SetProgress(0);
+      const std::string block = RxBuffer;
+      bool differs = false;
+      for (int n = 1; n <= 7 && !differs; ++n) differs = ConfigFuseWord(block, n) != FuseValue[n];
+      if (differs) {
+        CompareFuses(block, "");
+      } else if (!AutoProgram.Checked) {
+        SetStatus("Programming result...");
+        Repaint();
+        if (!QuietMode) InfoBox("Programming complete");
+      }
+      Timer1.SetEnabled(true);
+      return;
+    }
+    default:
+      return;
+  }
+}

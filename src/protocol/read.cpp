@@ -1,5 +1,126 @@
-// Read chip.
+// Read chip: the chip's ROM, EEPROM, ID digits and fuse words into the image.
+#include "protocol/wire.h"
 #include "shell/tprojfm.h"
 
-void TProjFm::ReadButtClick() {}
-void TProjFm::RxReadStates(int) {}
+void TProjFm::ReadButtClick() {
+  if (!CheckButtonsAllow(true)) return;
+  if (DataChanged) {
+    TModalResult answer = MessageDlg("Data file has changed.\r\rDo you wish to save it?", mtConfirmation, mbYesNoCancel);
+    if (answer == mrCancel) return;
+    if (answer == mrYes) SaveButtClick();
+  }
+  ResetCodeMemory(false, true);
+  SetCaption();
+  SetProgressMax(Chip.RomSize);
+  InitialiseProgrammerVariables(50);
+}
+
+void TProjFm::RxReadStates(int len) {
+  using namespace wire;
+  switch (ProtocolState) {
+    case 50:
+      if (RxBuffer != "V") {
+        ReplyError = true;
+        return;
+      }
+      RxBuffer.clear();
+      SetStatus("Reading ROM...");
+      Send(Bytes({ReadRom}));
+      ProtocolState = 51;
+      return;
+    case 51:  // ROM blocks: 8 words, each high byte first
+      if (len < 16) return;
+      if (CancelRequested) {
+        CancelTransfer();
+        EventEnded = true;
+        return;
+      }
+      while (RxBuffer.size() > 15) {
+        for (int i = 0; i < 8; ++i)
+          RomData.push_back(static_cast<uint8_t>(RxBuffer[2 * i]) * 256 + static_cast<uint8_t>(RxBuffer[2 * i + 1]));
+        TransferCount += 8;
+        RxBuffer.erase(0, 16);
+      }
+      SetProgress(TransferCount);
+      if (TransferCount < Chip.RomSize) return;
+      if (Chip.EepromSize == 0) {
+        Send(Bytes({VoltagesOff}));
+        ProtocolState = 60;
+      } else {
+        SendCycleVoltages16();
+        ProtocolState = 52;
+        SetProgress(0);
+        TransferCount = 0;
+        SetProgressMax(Chip.EepromSize);
+      }
+      RxBuffer.clear();
+      return;
+    case 52:
+      if (RxBuffer != "V") {
+        ReplyError = true;
+        return;
+      }
+      RxBuffer.clear();
+      SetStatus("Reading EEPROM...");
+      Send(Bytes({ReadEeprom}));
+      ProtocolState = 53;
+      return;
+    case 53:  // EEPROM blocks of 16 bytes
+      if (len < 16) return;
+      if (CancelRequested) {
+        CancelTransfer();
+        EventEnded = true;
+        return;
+      }
+      while (RxBuffer.size() > 15) {
+        for (int i = 0; i < 16; ++i) EepromData.push_back(static_cast<uint8_t>(RxBuffer[i]));
+        TransferCount += 16;
+        RxBuffer.erase(0, 16);
+      }
+      SetProgress(TransferCount);
+      if (TransferCount < Chip.EepromSize) return;
+      Send(Bytes({VoltagesOff}));
+      if (Chip.RomSize == 0) {
+        ProtocolState = 500;
+        DataChanged = true;
+        CreateCodeData();
+        DisplayCodeLines();
+      } else {
+        ProtocolState = 60;
+      }
+      RxBuffer.clear();
+      return;
+    case 60: {  // the reply to VoltagesOff: store the configuration read in the handshake
+      DataChanged = true;
+      auto idDigits = [this](int count) {
+        std::string id;
+        for (int k = 1; k <= count; ++k) id += DecToASCII(ConfigIdDigit(ConfigBlock, k));
+        return id;
+      };
+      if (Chip.BlankWord == 0x0FFF) {
+        if (Chip.IdAfterRom) SetIdText(idDigits(4));
+        FuseValue[1] = ConfigFuseWord(ConfigBlock, 1);
+        UpdateFuses1214();
+      } else if (Chip.BlankWord == 0x3FFF) {
+        SetIdText(idDigits(4));
+        for (int n = 1; n <= 3; ++n) FuseValue[n] = ConfigFuseWord(ConfigBlock, n);
+        UpdateFuses1214();
+      } else if (Chip.BlankWord == 0xFFFF) {
+        SetIdText(idDigits(8));
+        for (int n = 1; n <= 7; ++n) FuseValue[n] = ConfigFuseWord(ConfigBlock, n);
+        UpdateFuses16();
+      }
+      Timer1.SetEnabled(false);
+      SetOscalFmValues(false);
+      CreateCodeData();
+      DisplayCodeLines();
+      Timer1.SetEnabled(true);
+      RxBuffer.clear();
+      Send(Bytes({ExitCommandMode}));
+      ProtocolState = 501;
+      return;
+    }
+    default:
+      return;
+  }
+}

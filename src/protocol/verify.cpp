@@ -1,5 +1,211 @@
-// Verify.
+// Verify: the chip against the image, reporting the first difference. The same states run the
+// verify pass of a programming run on 16-bit cores and on core type 10.
+#include "protocol/wire.h"
+#include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
-void TProjFm::VerfButtClick() {}
-void TProjFm::RxVerifyStates(int) {}
+namespace {
+
+// The value an image list holds at an address; blank where the list ends.
+int ImageValue(const std::vector<int>& data, int index, int blank) {
+  return index >= 0 && index < static_cast<int>(data.size()) ? data[index] : blank;
+}
+
+}  // namespace
+
+void TProjFm::VerfButtClick() {
+  if (!CheckButtonsAllow(true)) return;
+  if (RomData.empty() && EepromData.empty()) {
+    InfoBox("Nothing to verify");
+    return;
+  }
+  SetProgressMax(Chip.RomSize);
+  InitialiseProgrammerVariables(100);
+}
+
+// The ID digits of the image against the chip's; false (after the report) at a difference.
+bool TProjFm::CheckIdAgainstChip() {
+  const std::string id = IdText();
+  for (size_t k = 1; k <= id.size(); ++k) {
+    if (wire::DigitValue(id[k - 1]) != wire::ConfigIdDigit(ConfigBlock, static_cast<int>(k))) {
+      std::string chipDigits;
+      for (size_t j = 1; j <= id.size(); ++j) chipDigits += DecToASCII(wire::ConfigIdDigit(ConfigBlock, static_cast<int>(j)));
+      Send(wire::Bytes({wire::VoltagesOff}));
+      Timer1.SetEnabled(false);
+      SetProgress(0);
+      ErrorBox("ID error\r\rGood " + id + "\rBad " + chipDigits);
+      Timer1.SetEnabled(true);
+      RxBuffer.clear();
+      ProtocolState = 500;
+      return false;
+    }
+  }
+  return true;
+}
+
+void TProjFm::CompareFuses(const std::string& block, const std::string& good) {
+  struct Check {
+    int word;
+    const char* label;
+  };
+  std::vector<Check> checks;
+  if (Chip.BlankWord == 0x0FFF) {
+    checks = {{1, "FFF"}};
+  } else if (Chip.BlankWord == 0x3FFF) {
+    checks = {{1, "2007"}};
+    if (Chip.FuseCount == 2) checks.push_back({2, "2008"});
+  } else if (Chip.BlankWord == 0xFFFF) {
+    checks = {{1, "300000"}, {2, "300002"}, {3, "300004"}, {4, "300006"},
+              {5, "300008"}, {6, "30000A"}, {7, "30000C"}};
+  }
+  for (const Check& c : checks) {
+    const int chipWord = wire::ConfigFuseWord(block, c.word);
+    if (chipWord != FuseValue[c.word]) {
+      ErrorBox(std::string("Fuse error 0x") + c.label + "\r\rGood 0x" + HexDigits(static_cast<unsigned>(FuseValue[c.word]), 4) +
+               "\rBad 0x" + HexDigits(static_cast<unsigned>(chipWord), 4));
+      return;
+    }
+  }
+  if (!good.empty()) InfoBox(good);
+}
+
+void TProjFm::RxVerifyStates(int len) {
+  using namespace wire;
+  switch (ProtocolState) {
+    case 100:
+      if (RxBuffer != "V") {
+        ReplyError = true;
+        return;
+      }
+      RxBuffer.clear();
+      SetStatus("Verifying ROM...");
+      Send(Bytes({ReadRom}));
+      ProtocolState = 101;
+      return;
+    case 101:  // ROM compare, 8 words a block
+      if (len < 16) return;
+      if (CancelRequested) {
+        CancelTransfer();
+        EventEnded = true;
+        return;
+      }
+      while (RxBuffer.size() > 15) {
+        for (int i = 0; i < 8; ++i) {
+          const int chipWord = static_cast<uint8_t>(RxBuffer[2 * i]) * 256 + static_cast<uint8_t>(RxBuffer[2 * i + 1]);
+          const int imageWord = ImageValue(RomData, TransferCount, Chip.BlankWord);
+          if (chipWord != imageWord) {
+            Send(Bytes({VoltagesOff}));
+            SetStatus("Verify result...");
+            Timer1.SetEnabled(false);
+            SetProgress(0);
+            ErrorBox("ROM error at 0x" + HexDigits(static_cast<unsigned>(TransferCount), 4) + "\r\rGood 0x" +
+                     HexDigits(static_cast<unsigned>(imageWord), 4) + "\rBad 0x" + HexDigits(static_cast<unsigned>(chipWord), 4));
+            Timer1.SetEnabled(true);
+            RxBuffer.clear();
+            ProtocolState = 500;
+            EventEnded = true;
+            return;
+          }
+          ++TransferCount;
+        }
+        RxBuffer.erase(0, 16);
+      }
+      SetProgress(TransferCount);
+      if (TransferCount < Chip.RomSize) return;
+      SetProgress(0);
+      if (Chip.EepromSize == 0) {
+        Send(Bytes({VoltagesOff}));
+        ProtocolState = 110;
+      } else {
+        SendCycleVoltages16();
+        ProtocolState = 102;
+        TransferCount = 0;
+        SetProgressMax(Chip.EepromSize);
+      }
+      RxBuffer.clear();
+      return;
+    case 102:
+      if (RxBuffer != "V") {
+        ReplyError = true;
+        return;
+      }
+      RxBuffer.clear();
+      SetStatus("Verifying EEPROM...");
+      Send(Bytes({ReadEeprom}));
+      ProtocolState = 103;
+      return;
+    case 103:  // EEPROM compare, 16 bytes a block
+      if (len < 16) return;
+      if (CancelRequested) {
+        CancelTransfer();
+        EventEnded = true;
+        return;
+      }
+      while (RxBuffer.size() > 15) {
+        for (int i = 0; i < 16; ++i) {
+          const int chipByte = static_cast<uint8_t>(RxBuffer[i]);
+          const int imageByte = ImageValue(EepromData, TransferCount, 0xFF);
+          if (chipByte != imageByte) {
+            Send(Bytes({VoltagesOff}));
+            SetStatus("Verify result...");
+            Timer1.SetEnabled(false);
+            SetProgress(0);
+            ErrorBox("EEPROM error at 0x" + HexDigits(static_cast<unsigned>(TransferCount), 4) + "\r\rGood 0x" +
+                     HexDigits(static_cast<unsigned>(imageByte), 2) + "\rBad 0x" + HexDigits(static_cast<unsigned>(chipByte), 2));
+            Timer1.SetEnabled(true);
+            RxBuffer.clear();
+            ProtocolState = 500;
+            EventEnded = true;
+            return;
+          }
+          ++TransferCount;
+        }
+        RxBuffer.erase(0, 16);
+      }
+      SetProgress(TransferCount);
+      if (TransferCount < Chip.EepromSize) return;
+      SetProgress(0);
+      if (ConfigAfterVerify) {
+        Send(Bytes({CycleVoltages}));
+        ProtocolState = 406;
+      } else {
+        Send(FuseWritePending ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}));
+        ProtocolState = 110;
+      }
+      RxBuffer.clear();
+      return;
+    case 110:  // ID and fuses
+      if (RxBuffer != "v") {
+        ReplyError = true;
+        return;
+      }
+      RxBuffer.clear();
+      if (!FuseWritePending) {
+        Send(Bytes({ExitCommandMode}));
+        ProtocolState = 501;
+        SetStatus("Verify result...");
+      }
+      Timer1.SetEnabled(false);
+      SetProgress(0);
+      if (Chip.IdAfterRom || Chip.BlankWord == 0x3FFF || Chip.BlankWord == 0xFFFF) {
+        if (!CheckIdAgainstChip()) {
+          EventEnded = true;
+          return;
+        }
+      }
+      if (FuseWritePending) {
+        // The programming run of a 16-bit core writes its fuses once the chip has verified.
+        Send(Bytes({ProgramFuses16}) + Fuses16Parameters(FuseValue));
+        Timer1.SetEnabled(true);
+        ProtocolState = 451;
+        SetStatus("Programming Fuse...");
+        EventEnded = true;
+        return;
+      }
+      CompareFuses(ConfigBlock, "Data verified");
+      Timer1.SetEnabled(true);
+      return;
+    default:
+      return;
+  }
+}

@@ -15,6 +15,9 @@ const BoardModel BoardModelTable[6] = {
 };
 
 void TProjFm::SetProgramVersion(int model, bool followUp) {
+  // A changed image is offered for saving while its chip is still selected: once the model
+  // has changed, the selection is gone and a save could only refuse.
+  if (followUp) FileSaveQuery(false);
   ProgrammerModel = model;
   TMenuItem* items[6] = {&RT11, &RT21, &RT22, &RT31, &RT41, &RT51};
   for (int i = 0; i < 6; ++i) items[i]->Checked = i == ModelIndex(model);
@@ -28,7 +31,6 @@ void TProjFm::SetProgramVersion(int model, bool followUp) {
   SetCaption();
   if (followUp) {
     CheckAndLoadChipData();
-    FileSaveQuery(false);
     ResetCodeMemory(false, true);
     SetCaption();
     DrawTheSocket();

@@ -90,7 +90,7 @@ void TProjFm::BuildControls() {
   SaveDialog1.OverwritePrompt = true;
   OpenDialog2.Name = "OpenDialog2";
   OpenDialog2.Title = "Set MPLAB Path";
-  OpenDialog2.DefaultExt = "exe";
+  // No default extension: the IDE's program file on Linux has none.
   OpenDialog2.PathMustExist = true;
 }
 

@@ -250,6 +250,13 @@ public:
   void SendCycleVoltages16();
   void SendVoltagesOff16();
   void CancelTransfer();                // Cancel acted on in a transfer state
+  void ShowConfigurationQuery();        // end of a chain that only read the configuration
+  std::string BlankReportText() const;  // the report of the last blank check
+  void BlankCheckDecisions();           // a programming run's decisions after its blank check
+  bool CheckIdAgainstChip();            // false (after its report) at the first ID difference
+  // The fuse words of the image against those of a configuration block: the error box of the
+  // first difference, or the information box `good` when there is none (empty: no box).
+  void CompareFuses(const std::string& block, const std::string& good);
   void SetProgress(int position);
   void SetProgressMax(int maximum);
 
@@ -333,6 +340,8 @@ public:
   void UpdateIDedit();
   void FuseButtClick();
   bool CheckOscalValue();
+  int OscalWord() const;         // the last program word of the image
+  void SetOscalWord(int word);
   bool SetOscalFmValues(bool check);
   bool SetCalibrationValues();
   void SetCalInsertStyle();

@@ -176,27 +176,23 @@ TEST(Dialogs, CodeEditorCellsAreEditedIntoTheModel) {
     auto* editor = grid->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     TypeText(editor, "3f");
-    EXPECT_EQ(m.ROMGrid.Cell(1, 2), "3f");  // written as typed
+    EXPECT_EQ(m.ROMGrid.Cell(1, 2), "3F");  // written as typed, through the key filter
     SendKey(editor, Qt::Key_Return, "\r");
-    SendKey(grid, Qt::Key_Escape, "\x1b");  // meant for the cell: the editor stays open
+    EXPECT_EQ(m.ROMGrid.Cell(1, 2), "003F");  // Enter validated the cell
+    EXPECT_EQ(m.ROMGrid.Cell(0, 2), "0001 [?]");
+    SendKey(grid, Qt::Key_Escape, "\x1b");  // meant for the cell: the dialog stays open
     EXPECT_TRUE(rig.skin->EditCode()->isVisible());
+    EXPECT_EQ(m.ROMGrid.Cell(1, 2), "");  // the text the cell held when it was selected
     Child<QPushButton>(rig.skin->EditCode(), "SpeedButton1")->click();
   });
   EXPECT_EQ(rig.fm->ShowModal(m), mrOk);
-  EXPECT_EQ(m.ROMGrid.Cell(1, 2), "3f");
   EXPECT_EQ(m.ROMGrid.Cell(1, 1), "");
 }
 
 TEST(Dialogs, ChipListSelectionGoesToTheModel) {
   GuiRig rig(true);
   TEditFm& m = rig.fm->EditFm;
-  m.ChipGrid.SetRowCount(3);
-  m.ChipGrid.SetCell(0, 0, "Chip");
-  m.ChipGrid.SetCell(1, 0, "Included");
-  m.ChipGrid.SetCell(0, 1, "16F84A");
-  m.ChipGrid.SetCell(1, 1, "Y");
-  m.ChipGrid.SetCell(0, 2, "12F675");
-  m.ChipGrid.SetCell(1, 2, "N");
+  m.EditLines = {"CHIPNAME=16F84A", "INCLUDE=Y", "", "CHIPNAME=12F675", "INCLUDE=N"};
   WhenModal([&](QWidget* modal) {
     QTableView* grid = rig.skin->Edit()->Grid();
     EXPECT_EQ(grid->model()->data(grid->model()->index(1, 0)).toString(), "12F675");

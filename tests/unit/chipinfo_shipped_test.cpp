@@ -218,7 +218,7 @@ TEST(ShippedChipFile, EveryChipOfTheFactsTableWithItsFacts) {
   EXPECT_EQ(cores, (std::set<int>{12, 14, 16}));
 }
 
-// ---- Every list starts with the erased chip's option, and every option can be built --------------
+// ---- Every list starts with the erased chip's option, and its options are distinct ------------
 
 TEST(ShippedChipFile, EveryFuseListShowsAnErasedChip) {
   for (const std::string& chip : Shipped().order) {
@@ -237,8 +237,6 @@ TEST(ShippedChipFile, EveryFuseListShowsAnErasedChip) {
       std::set<int> settings;
       for (const FuseOption& o : list.options) {
         EXPECT_TRUE(settings.insert(o.mask & bits).second) << o.name;
-        // ANDed into the blank word, every option gives its own setting.
-        EXPECT_EQ(o.mask & bits & ~blank, 0) << o.name << " needs a bit the erased chip does not have";
       }
       EXPECT_EQ(used[list.word] & bits, 0) << "bits shared with another list";
       used[list.word] |= bits;
@@ -368,6 +366,15 @@ const ConfigCase kConfigCases[] = {
       {"CCP2 Mux", "PORTBE"},
       {"PORTB A/D", "Disabled"},
       {"Low Voltage Prog", "Disabled"}}},
+    {"18F2520",
+     "CONFIG OSC=INTIO67, FCMEN=ON, IESO=ON, XINST=ON",
+     {{"Oscillator", "INTIO67"},
+      {"Fail-Safe Clock Mon", "Enabled"},
+      {"Int/Ext Switchover", "Enabled"},
+      {"Extended Instr Set", "Enabled"}}},
+    {"18F4550",
+     "CONFIG PLLDIV=5, CPUDIV=OSC1_PLL2, USBDIV=2, FOSC=HSPLL_HS",
+     {{"PLL Prescaler", "5"}, {"CPU Clock Postscaler", "OSC1 PLL2"}, {"USB Clock", "2"}, {"Oscillator", "HSPLL HS"}}},
     {"18F4550",
      "CONFIG FOSC=ECIO_EC, WDT=OFF, WDTPS=256, PBADEN=OFF, MCLRE=OFF, LVP=OFF, BOR=SOFT, BORV=1\n"
      "\tCONFIG CP1=ON, WRT0=ON, WRT2=ON, EBTR3=ON, DEBUG=ON",
@@ -380,15 +387,45 @@ const ConfigCase kConfigCases[] = {
       {"Brown-out Reset", "SOFT"},
       {"Brown-out Voltage", "1"},
       {"Code Protect Blk 1", "Enabled"},
-      {"Write Protect Blk 0", "Enabled"},
-      {"Write Protect Blk 2", "Enabled"},
-      {"Table Read Prot Blk 3", "Enabled"},
+      {"Write Protect", "Blocks 0,2"},
+      {"Table Read Prot", "Block 3"},
       {"Debugger", "Enabled"}}},
 };
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
+}
+
+// The fuse words the program itself builds from the options chosen in its fuse editor, with a
+// chip file that offers every shipped chip.
+std::vector<int> ProgramBuiltWords(const ConfigCase& c, int count) {
+  CoreRig rig(false);
+  std::vector<std::string> lines;
+  EXPECT_TRUE(ReadTextLines(SourcePath("resources/chipinfo.cid"), lines));
+  std::string text;
+  for (const std::string& line : lines)
+    text += (StartsWith(NormaliseChipLine(line), "INCLUDE=") ? std::string("INCLUDE=Y") : line) + "\r\n";
+  rig.dir.Write("chipinfo.cid", text);
+  TProjFm& fm = rig.Launch();
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText(c.chip);
+  EXPECT_NE(fm.ChipSelect.ItemIndex, -1) << c.chip;
+  fm.PreSelectChip();
+  for (const auto& [label, option] : c.choices) {
+    bool found = false;
+    for (int tag = 1; tag <= kFuseLists && !found; ++tag) {
+      if (fm.FuseEditFM.Labels[tag].Caption != label) continue;
+      const auto& items = fm.FuseEditFM.Lists[tag].Items;
+      for (size_t i = 0; i < items.size() && !found; ++i) {
+        if (!StartsWith(items[i], option + std::string(40, ' '))) continue;
+        fm.FuseEditFM.Lists[tag].ItemIndex = static_cast<int>(i);
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << label << " / " << option;
+  }
+  fm.CreateFuseValueFromFuseEdits();
+  return std::vector<int>(fm.FuseValue.begin() + 1, fm.FuseValue.begin() + 1 + count);
 }
 
 TEST(ShippedChipFile, ChosenOptionsGiveTheConfigurationWordsGpasmAssembles) {
@@ -404,20 +441,7 @@ TEST(ShippedChipFile, ChosenOptionsGiveTheConfigurationWordsGpasmAssembles) {
                                 name + ".log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << dir.Read(name + ".log");
 
-    std::vector<int> words = f.blank;
-    const auto lists = ListsOf(c.chip);
-    for (const auto& [label, option] : c.choices) {
-      bool found = false;
-      for (const FuseList& list : lists) {
-        if (list.label != label) continue;
-        for (const FuseOption& o : list.options) {
-          if (o.name != option) continue;
-          words.at(list.word - 1) &= o.mask;
-          found = true;
-        }
-      }
-      EXPECT_TRUE(found) << label << " / " << option;
-    }
+    std::vector<int> words = ProgramBuiltWords(c, f.configWords);
     EXPECT_EQ(words, ConfigWords(HexBytes(dir.File(name + ".hex")), f));
   }
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "chips.h"
 #include "fixture.h"
 #include "shell/boardmodels.h"
 #include "shell/textfile.h"
@@ -52,6 +55,26 @@ TEST(BoardModels, SetProgramVersionAppliesMarksPolarityAndNames) {
   EXPECT_EQ(fm.FlyForm.Caption, "Tarn RT-3");
   fm.SetProgramVersion(2, false);  // back to 2: the level follows the marks again
   EXPECT_EQ(fm.ResetLevel, 1);
+}
+
+TEST(BoardModels, AModelChangeOffersToSaveWhileTheChipIsStillSelected) {
+  CoreRig rig;
+  TProjFm& fm = rig.Launch();
+  SelectTestChip(fm, Chip16F84A());
+  fm.ResetCodeMemory(true, true);
+  fm.RomData[0] = 0x2805;
+  fm.DataChanged = true;
+  rig.prompts.Clear();
+  rig.prompts.Answer(mrYes);
+  rig.prompts.ChooseSave(rig.dir.File("kept.hex"));
+  fm.SetProgramVersion(3, true);
+  ASSERT_FALSE(rig.prompts.shown.empty());
+  EXPECT_EQ(rig.prompts.shown[0].text, "Data file has changed. Do you wish to save it?");
+  const auto texts = rig.prompts.Texts();
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "Please select a processor"), texts.end());
+  EXPECT_EQ(rig.dir.Read("kept.hex").substr(0, 13), ":100000000528");
+  EXPECT_EQ(fm.ProgrammerModel, 3);
+  EXPECT_TRUE(fm.RomData.empty());
 }
 
 TEST(BoardModels, AModelOutsideTheTableIsShownAsModel5) {

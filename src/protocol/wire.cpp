@@ -1,0 +1,91 @@
+#include "protocol/wire.h"
+
+namespace wire {
+
+std::string Bytes(std::initializer_list<uint8_t> bytes) {
+  std::string out;
+  for (uint8_t b : bytes) out += static_cast<char>(b);
+  return out;
+}
+
+std::string WordHighFirst(unsigned value) { return Bytes({static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)}); }
+
+std::string WordLowFirst(unsigned value) { return Bytes({static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)}); }
+
+int PowerSequenceFor(int code, bool icsp) {
+  if (icsp && code == 2) return 1;
+  if (icsp && code == 4) return 3;
+  return code;
+}
+
+std::string VariablesBlock(const ChipInfo& chip, bool icsp) {
+  std::string block = WordHighFirst(static_cast<unsigned>(chip.RomSize)) + WordHighFirst(static_cast<unsigned>(chip.EepromSize));
+  for (int value : {chip.CoreType, static_cast<int>(chip.ProgramFlags), chip.ProgramDelay,
+                    PowerSequenceFor(chip.PowerSequence, icsp), chip.EraseMode, chip.ProgramTries, chip.OverProgram})
+    block += static_cast<char>(static_cast<uint8_t>(value));
+  return block;
+}
+
+std::string VoltagesOn16(uint16_t blankWord) { return blankWord == 0xFFFF ? Bytes({Echo, 'V'}) : Bytes({VoltagesOn}); }
+
+std::string CycleVoltages16(uint16_t blankWord) {
+  return blankWord == 0xFFFF ? Bytes({Echo, 'V'}) : Bytes({CycleVoltages});
+}
+
+std::string VoltagesOff16(uint16_t blankWord) { return blankWord == 0xFFFF ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}); }
+
+int DigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string IdFusesParameters(const std::string& idText, const std::array<int, 8>& fuses) {
+  std::string digits = idText;
+  if (digits.size() == 4) digits += "FFFF";
+  std::string out = "00";
+  for (char c : digits) out += static_cast<char>(DigitValue(c) & 0x0F);
+  for (int n = 1; n <= 7; ++n) out += WordLowFirst(static_cast<unsigned>(fuses[n]));
+  return out;
+}
+
+std::string Fuses16Parameters(const std::array<int, 8>& fuses) {
+  std::string out(10, '\0');
+  for (int n = 1; n <= 7; ++n) out += WordLowFirst(static_cast<unsigned>(fuses[n]));
+  return out;
+}
+
+std::string RomRequestBlock(const std::vector<int>& romData, int start, uint16_t blankWord) {
+  std::string out;
+  for (int i = start; i < start + 16; ++i) {
+    const bool held = i >= 0 && i < static_cast<int>(romData.size());
+    out += WordHighFirst(static_cast<unsigned>(held ? romData[i] : blankWord));
+  }
+  return out;
+}
+
+std::string EepromRequestPair(const std::vector<int>& eepromData, int index, int count) {
+  std::string out;
+  for (int i = index; i < index + 2; ++i) {
+    int value = 0;
+    if (index < count) value = i < static_cast<int>(eepromData.size()) ? eepromData[i] : 0xFF;
+    out += static_cast<char>(static_cast<uint8_t>(value));
+  }
+  return out;
+}
+
+int ConfigByte(const std::string& block, int position) {
+  if (position < 1 || position > static_cast<int>(block.size())) return 0;
+  return static_cast<uint8_t>(block[position - 1]);
+}
+
+int ConfigChipIdWord(const std::string& block) { return ConfigByte(block, 2) * 256 + ConfigByte(block, 1); }
+
+int ConfigFuseWord(const std::string& block, int n) { return ConfigByte(block, 10 + 2 * n) * 256 + ConfigByte(block, 9 + 2 * n); }
+
+int ConfigCalibrationWord(const std::string& block) { return ConfigByte(block, 26) * 256 + ConfigByte(block, 25); }
+
+int ConfigIdDigit(const std::string& block, int k) { return ConfigByte(block, 2 + k) & 0x0F; }
+
+}  // namespace wire

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "chipfixture.h"
+#include "fixture.h"
+#include "shell/textfile.h"
+
+namespace {
+
+void SelectChip(TProjFm& fm, uint16_t blankWord, int romSize, int eepromSize) {
+  fm.ChipSelect.Items = {"CHIP"};
+  fm.ChipSelect.ItemIndex = 0;
+  fm.Chip = ChipInfo{};
+  fm.Chip.BlankWord = blankWord;
+  fm.Chip.CoreType = blankWord == 0x0FFF ? 4 : 5;
+  fm.Chip.RomSize = romSize;
+  fm.Chip.EepromSize = eepromSize;
+  fm.RomData.assign(romSize + 1, blankWord);
+  fm.EepromData.assign(eepromSize + 1, 255);
+}
+
+// Types keys into a cell as the grid would: each key goes through the key filter first.
+void Type(TEditCodeFm& ed, TStringGrid& grid, bool rom, int row, const std::string& keys) {
+  rom ? ed.ROMGridSelectCell(1, row) : ed.EEPROMGridSelectCell(1, row);
+  for (char k : keys) {
+    char passed = rom ? ed.ROMGridKeyPress(k) : ed.EEPROMGridKeyPress(k);
+    if (passed == 0 || passed == 13 || passed == 27) continue;
+    std::string cell = grid.Cell(1, row);
+    if (passed == 8) {
+      if (!cell.empty()) cell.pop_back();
+    } else {
+      cell += passed;
+    }
+    grid.SetCell(1, row, cell);
+  }
+}
+
+TEST(CodeEditor, EnterValidatesRomAndEepromCells) {
+  CoreRig rig;
+  TProjFm& fm = rig.Create();
+  fm.AutoUpdateFiles1.Checked = false;
+  SelectChip(fm, 0x3FFF, 0x20, 0x10);
+  fm.RomData[0] = 0x0041;
+  rig.prompts.OnDialog("EditCodeFm", [&](TForm& form) {
+    auto& ed = static_cast<TEditCodeFm&>(form);
+    EXPECT_EQ(ed.ROMGrid.Cell(0, 1), "0000 [A]");
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 2), "3FFF");
+    Type(ed, ed.ROMGrid, true, 2, "\b\b\b\b3FFF\r");
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 2), "3FFF");
+    Type(ed, ed.ROMGrid, true, 2, "\b\b\b\bFFFF\r");  // above the core's word: the old value comes back
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 2), "3FFF");
+    Type(ed, ed.ROMGrid, true, 3, "\b\b\b\b\r");  // emptied: the blank word
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 3), "3FFF");
+    Type(ed, ed.ROMGrid, true, 4, "12345Gz");  // a fifth digit and letters beyond F are refused
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 4), "3FFF");
+    Type(ed, ed.ROMGrid, true, 4, "\b\b12345");
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 4), "3F12");
+    Type(ed, ed.EEPROMGrid, false, 1, "\b\b\r");
+    EXPECT_EQ(ed.EEPROMGrid.Cell(1, 1), "FF");
+    Type(ed, ed.EEPROMGrid, false, 2, "\b\b7A9\r");
+    EXPECT_EQ(ed.EEPROMGrid.Cell(1, 2), "7A");
+    Type(ed, ed.ROMGrid, true, 5, "\b\b\b\bFFFF");  // typed but left without Enter
+    Type(ed, ed.ROMGrid, true, 6, "\b\b\b\b");
+    return mrOk;
+  });
+  fm.EditHEXCode1Click();
+  EXPECT_EQ(fm.RomData[3], 0x3F12);
+  EXPECT_EQ(fm.RomData[4], 65535);  // written back as typed
+  EXPECT_EQ(fm.RomData[5], 0);
+  EXPECT_EQ(fm.EepromData[1], 0x7A);
+}
+
+TEST(CodeEditor, TwelveBitCellsHoldThreeDigitsAndCancelChangesNothing) {
+  CoreRig rig;
+  TProjFm& fm = rig.Create();
+  fm.AutoUpdateFiles1.Checked = false;
+  SelectChip(fm, 0x0FFF, 0x20, 0);
+  rig.prompts.OnDialog("EditCodeFm", [&](TForm& form) {
+    auto& ed = static_cast<TEditCodeFm&>(form);
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 1), "FFF");
+    Type(ed, ed.ROMGrid, true, 1, "\b\b\bA5\r");
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 1), "0A5");
+    EXPECT_EQ(ed.ROMGrid.Cell(0, 1), "0000 [.]");
+    return mrCancel;
+  });
+  fm.EditHEXCode1Click();
+  EXPECT_EQ(fm.RomData[0], 0x0FFF);
+  fm.RomData.clear();
+  fm.EepromData.clear();
+  fm.EditHEXCode1Click();
+  EXPECT_EQ(rig.prompts.LastText(), "Nothing to edit");
+}
+
+TEST(ChipListEditor, TogglesRewritesOnlyIncludeLinesAndReloads) {
+  CoreRig rig(false);
+  ChipLines first = ChipEntry("16F84A", {}, {"LIST1 FUSE1 \"WDT\" \"On\"=3FFF \"Off\"=3FFB"});
+  first[1] = "include = y";  // written with blanks and in lower case
+  const ChipLines lines = ChipFile({first, ChipEntry("PIC16F628A", {{"INCLUDE", "N"}})});
+  rig.dir.Write("chipinfo.cid", ChipFileText(lines));
+  TProjFm& fm = rig.Launch();
+  ASSERT_EQ(fm.ChipSelect.Items, std::vector<std::string>{"16F84A"});
+  fm.ChipSelect.ItemIndex = 0;
+  rig.prompts.OnDialog("EditFm", [&](TForm& form) {
+    auto& ed = static_cast<TEditFm&>(form);
+    EXPECT_EQ(ed.ChipGrid.RowCount, 3);
+    EXPECT_EQ(ed.ChipGrid.Cell(0, 1), "16F84A");
+    EXPECT_EQ(ed.ChipGrid.Cell(1, 1), "Y");
+    EXPECT_EQ(ed.ChipGrid.Cell(0, 2), "PIC16F62");
+    EXPECT_EQ(ed.ChipGrid.Cell(1, 2), "N");
+    ed.ChipGridDblClick();  // no cell selected: nothing
+    EXPECT_FALSE(ed.ListChanged);
+    ed.ChipGridSelectCell(1, 1);
+    ed.ChipGridDblClick();
+    EXPECT_EQ(ed.ChipGrid.Cell(1, 1), "N");
+    ed.ChipGridDblClick();  // needs a new selection first
+    EXPECT_EQ(ed.ChipGrid.Cell(1, 1), "N");
+    ed.ChipGridSelectCell(0, 2);
+    ed.ChipGridDblClick();
+    return mrCancel;
+  });
+  rig.prompts.Clear();
+  rig.prompts.Answer(mrYes);
+  fm.Edit1Click();
+  ChipLines expected = lines;
+  expected[1] = "INCLUDE=N";
+  expected[21] = "INCLUDE=Y";
+  EXPECT_EQ(rig.dir.Read("chipinfo.cid"), ChipFileText(expected));
+  EXPECT_EQ(fm.ChipSelect.Items, std::vector<std::string>{"PIC16F62"});
+  EXPECT_EQ(fm.ChipSelect.ItemIndex, -1);
+  EXPECT_EQ(fm.SocketImage.Picture, "sockets");
+  EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
+}
+
+TEST(ChipListEditor, NoLeavesTheFileAndAMissingFileEndsTheProgram) {
+  CoreRig rig(false);
+  const std::string file = "CHIPNAME=16F84A\nINCLUDE=Y\n";
+  rig.dir.Write("chipinfo.cid", file);
+  TProjFm& fm = rig.Create();
+  rig.prompts.OnDialog("EditFm", [&](TForm& form) {
+    auto& ed = static_cast<TEditFm&>(form);
+    ed.ChipGridSelectCell(1, 1);
+    ed.ChipGridDblClick();
+    return mrCancel;
+  });
+  rig.prompts.Answer(mrNo);
+  fm.Edit1Click();
+  EXPECT_EQ(rig.prompts.shown[0].text, "Chip list has changed.\r\rSave changes?");
+  EXPECT_EQ(rig.dir.Read("chipinfo.cid"), file);
+  EXPECT_FALSE(fm.Closed);
+  ::unlink(rig.dir.File("chipinfo.cid").c_str());
+  fm.Edit1Click();
+  EXPECT_EQ(rig.prompts.LastText(), "chipinfo.cid file is missing");
+  EXPECT_TRUE(fm.Closed);
+}
+
+TEST(DebugVector, AddressBecomesTheGotoBytesAndText) {
+  struct {
+    const char* edit;
+    uint8_t b1, b2;
+    const char* text;
+  } cases[] = {
+      {"1234", 0x09, 0x1A, "0x EF FO 09 1A"}, {"", 0x00, 0x00, "0x EF FO 00 00"},
+      {"0001", 0x00, 0x00, "0x EF FO 00 00"}, {"FFFF", 0x7F, 0xFF, "0x EF FO 7F FF"},
+      {"12", 0x00, 0x09, "0x EF FO 00 09"},
+  };
+  for (auto c : cases) {
+    TDebugFm dlg;
+    dlg.DbEdit.Text = c.edit;
+    dlg.FormClose();
+    EXPECT_EQ(dlg.DebugVectorBytes[0], 0xF0) << c.edit;
+    EXPECT_EQ(dlg.DebugVectorBytes[1], c.b1) << c.edit;
+    EXPECT_EQ(dlg.DebugVectorBytes[2], c.b2) << c.edit;
+    EXPECT_EQ(dlg.DebugVectorText, c.text) << c.edit;
+    EXPECT_EQ(dlg.DbEdit.Text.size(), 4u);
+  }
+  TDebugFm dlg;
+  EXPECT_EQ(dlg.DbEditKeyPress('g'), 0);
+  EXPECT_EQ(dlg.DbEditKeyPress('c'), 'C');
+}
+
+TEST(Mplab, StartNeedsAProgramThatExists) {
+  CoreRig rig;
+  TProjFm& fm = rig.Launch();
+  fm.Start1Click();
+  EXPECT_EQ(rig.prompts.LastText(), "The path for this file is invalid");
+  rig.dir.Write("ide", "#!/bin/sh\n");
+  rig.prompts.ChooseOpen(rig.dir.File("ide"));
+  fm.Path1Click();
+  EXPECT_EQ(fm.MplabPath, rig.dir.File("ide"));
+  EXPECT_TRUE(fm.Path1.Checked);
+  fm.Start1Click();
+  EXPECT_EQ(rig.prompts.startedPrograms, std::vector<std::string>{rig.dir.File("ide")});
+  EXPECT_TRUE(fm.FlyForm.Visible);
+  EXPECT_FALSE(fm.Visible);
+  fm.FlyForm.FormClose();
+  EXPECT_TRUE(fm.Visible);
+  rig.prompts.ChooseOpen(rig.dir.File("missing"));
+  fm.Path1Click();
+  EXPECT_EQ(fm.MplabPath, rig.dir.File("ide"));
+}
+
+}  // namespace
