@@ -77,7 +77,7 @@ void TEditFm::ModifyChipList() {
 }
 
 void TProjFm::Edit1Click() {
-  const std::string path = AppDir + "chipinfo.cid";
+  const std::string path = ChipFileName();
   if (!FileExists(path)) {
     ErrorBox("chipinfo.cid file is missing");
     Close();

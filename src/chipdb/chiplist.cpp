@@ -21,7 +21,7 @@ bool TProjFm::CheckAndLoadChipData() {
   // into a list they no longer belong to.
   ChipSelect.Clear();
   ChipList.clear();
-  const std::string path = AppDir + "chipinfo.cid";
+  const std::string path = ChipFileName();
   if (FileExists(path) && !ReadTextLines(path, ChipList)) ChipList.clear();
 
   bool loaded = false;

@@ -151,6 +151,10 @@ public:
   std::vector<std::string> ChipList;
   std::string SyntaxErrorChip;
   ChipInfo Chip;
+  // The chip file to use in place of AppDir + "chipinfo.cid" (the command line's --file);
+  // empty: the one beside the executable.
+  std::string ChipFilePath;
+  std::string ChipFileName() const { return ChipFilePath.empty() ? AppDir + "chipinfo.cid" : ChipFilePath; }
 
   // ---- Device image ------------------------------------------------------------------------
   std::vector<int> RomData;     // word at each address

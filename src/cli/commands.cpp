@@ -1,0 +1,194 @@
+// The commands of korvanta-cli, each a short run of the program's own handlers.
+#include "cli/commands.h"
+
+#include <cstdio>
+
+#include "chipdb/chipfile.h"
+#include "cli/session.h"
+#include "shell/strutil.h"
+
+namespace {
+
+void PrintLine(const std::string& text) { std::fprintf(stdout, "%s\n", text.c_str()); }
+
+const char* YesNo(bool flag) { return flag ? "yes" : "no"; }
+
+std::string KeywordOf(const ChipKeyword* table, size_t count, int code, bool fast = false) {
+  for (size_t i = 0; i < count; ++i)
+    if (table[i].Code == code && table[i].Fast == fast) return table[i].Keyword;
+  return "?";
+}
+
+std::string Hex(int value, int digits) { return "0x" + HexDigits(static_cast<unsigned>(value), digits); }
+
+// The chip's parameters as the program holds them once it is selected, and its fuse lists.
+void PrintChipInfo(const TProjFm& fm) {
+  const ChipInfo& c = fm.Chip;
+  auto row = [](const char* name, const std::string& value) { PrintLine(std::string(name) + std::string(16 - std::string(name).size(), ' ') + value); };
+  row("Chip", fm.SelectedChipName());
+  row("SocketType", std::to_string(c.SocketType) + " (" + KeywordOf(kSocketKeywords, 7, c.SocketType) + ")");
+  row("EraseMode", std::to_string(c.EraseMode));
+  row("FlashChip", YesNo(c.FlashChip));
+  row("PowerSequence", std::to_string(c.PowerSequence) + " (" + KeywordOf(kPowerKeywords, 9, c.PowerSequence, c.FastPower) + ")");
+  row("FastPower", YesNo(c.FastPower));
+  row("ProgramDelay", std::to_string(c.ProgramDelay));
+  row("ProgramTries", std::to_string(c.ProgramTries));
+  row("OverProgram", std::to_string(c.OverProgram));
+  row("CoreType", std::to_string(c.CoreType) + " (" + KeywordOf(kCoreKeywords, 13, c.CoreType) + ")");
+  row("RomSize", Hex(c.RomSize, 4) + " (" + std::to_string(c.RomSize) + " words)");
+  row("EepromSize", Hex(c.EepromSize, 4) + " (" + std::to_string(c.EepromSize) + " bytes)");
+  std::string blanks;
+  for (int n = 1; n <= c.FuseCount; ++n) blanks += (n > 1 ? " " : "") + HexDigits(static_cast<unsigned>(c.FuseBlank[n]), 4);
+  row("FuseBlank", blanks);
+  row("FuseCount", std::to_string(c.FuseCount));
+  row("CPWarn", YesNo(c.CPWarn));
+  row("CalWord", YesNo(c.CalWord));
+  row("BandGapChip", YesNo(c.BandGapChip));
+  row("ICSPOnly", YesNo(c.ICSPOnly));
+  row("ChipId", c.ChipId == 0xFFFF ? std::string("0xFFFF (no chip ID)") : Hex(c.ChipId, 4));
+  row("BlankWord", Hex(c.BlankWord, 4));
+  row("ProgramFlags", Hex(c.ProgramFlags, 2));
+  row("IdAfterRom", YesNo(c.IdAfterRom));
+  row("IdLength", std::to_string(c.IdLength) + " digits");
+
+  bool any = false;
+  for (int n = 1; n <= kFuseLists; ++n) {
+    const TFuseList& list = fm.FuseEditFM.Lists[static_cast<size_t>(n)];
+    if (c.FuseListWord[static_cast<size_t>(n)] < 0) continue;
+    if (!any) PrintLine("\nFuse lists");
+    any = true;
+    PrintLine("  LIST" + std::to_string(n) + " FUSE" + std::to_string(c.FuseListWord[static_cast<size_t>(n)]) + " \"" +
+              fm.FuseEditFM.Labels[static_cast<size_t>(n)].Caption + "\"");
+    for (const std::string& item : list.Items) {
+      // An item is the option's name, 40 spaces and its value.
+      const size_t cut = item.find_last_of(' ');
+      std::string name = cut == std::string::npos ? item : item.substr(0, cut);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      const std::string value = cut == std::string::npos ? std::string() : item.substr(cut + 1);
+      PrintLine("    " + value + "  " + name);
+    }
+  }
+  if (!any) PrintLine("\nNo fuse lists");
+}
+
+void PrintCodeView(const TProjFm& fm) {
+  for (const std::string& line : fm.CodeLines) PrintLine(line);
+}
+
+// The board commands share their start: the chip file, the chip, the files, then the board.
+int Prepare(Session& s) {
+  if (int code = s.LoadChipFile()) return code;
+  if (int code = s.SelectChip(s.o.chip)) return code;
+  return s.LoadHexFiles();
+}
+
+int StartBoardCommand(Session& s) {
+  if (int code = Prepare(s)) return code;
+  return s.Connect();
+}
+
+}  // namespace
+
+int RunChips(const CliOptions& o, Console& console) {
+  Session s(o, console);
+  if (int code = s.LoadChipFile()) return code;
+  if (o.show.empty()) {
+    for (const std::string& name : s.fm->ChipSelect.Items) PrintLine(name);
+    return kExitOk;
+  }
+  if (int code = s.SelectChip(o.show)) return code;
+  PrintChipInfo(*s.fm);
+  return kExitOk;
+}
+
+int RunHex(const CliOptions& o, Console& console) {
+  Session s(o, console);
+  if (int code = s.LoadChipFile()) return code;
+  if (int code = s.SelectChip(o.chip)) return code;
+  if (int code = s.LoadHexFiles()) return code;
+  if (!o.output.empty()) {
+    if (int code = s.SaveImage()) return code;
+    console.Note("wrote " + o.output);
+  }
+  if (o.dump) PrintCodeView(*s.fm);
+  return s.Fail(kExitOk);
+}
+
+int RunRead(const CliOptions& o, Console& console) {
+  Session s(o, console);
+  if (int code = StartBoardCommand(s)) return code;
+  const int ran = s.RunOperation([&] { s.fm->ReadButtClick(); });
+  if (ran >= 0) return ran;
+  // The read has stored the chip's configuration: the image holds the chip now.
+  if (!s.fm->DataChanged) {
+    console.Error("the read did not finish");
+    return s.Fail(kExitFailed);
+  }
+  if (!o.output.empty()) {
+    if (int code = s.SaveImage()) return code;
+    console.Note("saved the " + s.fm->SelectedChipName() + " read from the chip to " + o.output);
+  }
+  if (o.dump) PrintCodeView(*s.fm);
+  return s.Fail(kExitOk);
+}
+
+int RunVerify(const CliOptions& o, Console& console) {
+  Session s(o, console);
+  if (int code = StartBoardCommand(s)) return code;
+  const size_t from = s.BoxCount();
+  const int ran = s.RunOperation([&] { s.fm->VerfButtClick(); });
+  if (ran >= 0) return ran;
+  if (s.Shown(from, mtInformation, "Data verified")) return s.Fail(kExitOk);
+  for (const char* difference : {"ROM error at 0x", "EEPROM error at 0x", "ID error", "Fuse error 0x"}) {
+    if (s.Shown(from, mtError, difference)) {
+      console.Error("the chip differs from " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
+      return s.Fail(kExitChipResult);
+    }
+  }
+  console.Error("the verify did not finish");
+  return s.Fail(kExitFailed);
+}
+
+int RunBlank(const CliOptions& o, Console& console) {
+  Session s(o, console);
+  if (int code = StartBoardCommand(s)) return code;
+  const size_t from = s.BoxCount();
+  s.prompts.eraseChosen = false;
+  const int ran = s.RunOperation([&] { s.fm->BlankButtClick(); });
+  if (ran >= 0) return ran;
+  if (!s.Shown(from, mtInformation, "Blank Results: ")) {
+    console.Error("the blank check did not finish");
+    return s.Fail(kExitFailed);
+  }
+  // The program's report: every part "Erased", or some "Not Erased".
+  if (s.fm->BlankReport.find("Not Erased") != std::string::npos) {
+    console.Error("the chip is not blank");
+    return s.Fail(kExitChipResult);
+  }
+  return s.Fail(kExitOk);
+}
+
+int RunErase(const CliOptions& o, Console& console) {
+  Session s(o, console);
+  if (int code = Prepare(s)) return code;
+  if (!s.fm->Chip.FlashChip) {
+    // The program offers the erase only for flash chips; its Blank command would run a
+    // blank check instead.
+    console.Error("the " + s.fm->SelectedChipName() + " is not a flash chip: it cannot be erased");
+    return kExitFailed;
+  }
+  if (int code = s.Connect()) return code;
+  const size_t from = s.BoxCount();
+  s.prompts.eraseChosen = true;
+  // Running the erase command is the confirmation the program asks for.
+  s.prompts.preset["This will totally erase the chip.\r\rDo you wish to continue?"] = mrYes;
+  const int ran = s.RunOperation([&] { s.fm->BlankButtClick(); });
+  if (ran >= 0) return ran;
+  if (s.Shown(from, mtInformation, "Chip has been erased")) return s.Fail(kExitOk);
+  if (s.Shown(from, mtError, "Error writing new ")) {
+    console.Error("the chip is erased, but its calibration could not be written back");
+    return s.Fail(kExitChipResult);
+  }
+  console.Error("the erase did not finish");
+  return s.Fail(kExitFailed);
+}

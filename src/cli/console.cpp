@@ -1,0 +1,190 @@
+#include "cli/console.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+std::atomic<int> gInterrupts{0};
+
+namespace {
+
+void OnInterrupt(int) { gInterrupts.fetch_add(1); }
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a read of an answer ends with EINTR
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string MessageLines(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\r' ? '\n' : c;
+  return out + "\n";
+}
+
+std::string ProgressLine(const std::string& status, int position, int maximum, int width) {
+  const int limit = width - 1;
+  std::string line = status;
+  if (position > 0 && maximum > 0) {
+    const int percent = static_cast<int>(static_cast<int64_t>(std::min(position, maximum)) * 100 / maximum);
+    const std::string tail = " " + std::to_string(percent) + "%";
+    // status, " [", bar, "]", tail
+    int bar = std::min(40, limit - static_cast<int>(status.size()) - 3 - static_cast<int>(tail.size()));
+    if (bar >= 10) {
+      const int filled = static_cast<int>(static_cast<int64_t>(bar) * std::min(position, maximum) / maximum);
+      line += " [" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(bar - filled), '.') + "]";
+    }
+    line += tail;
+  }
+  if (static_cast<int>(line.size()) > limit && limit > 0) line.resize(static_cast<size_t>(limit));
+  return line;
+}
+
+Console::Console(bool quiet) : quiet(quiet), terminal(::isatty(2) == 1) {}
+
+int Console::Width() const {
+  struct winsize size {};
+  if (::ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
+void Console::Write(const std::string& text) { WriteAll(2, text); }
+
+void Console::ClearLine() {
+  if (!terminal || drawn.empty()) return;
+  Write("\r\033[K");
+  drawn.clear();
+}
+
+void Console::Box(TMsgDlgType type, const std::string& text) {
+  if (quiet && type != mtError) return;
+  ClearLine();
+  Write(MessageLines(text));
+}
+
+void Console::Error(const std::string& text) {
+  ClearLine();
+  Write("korvanta-cli: " + text + "\n");
+}
+
+void Console::Note(const std::string& text) {
+  if (quiet) return;
+  ClearLine();
+  Write("korvanta-cli: " + text + "\n");
+}
+
+void Console::Progress(const std::string& status, int position, int maximum) {
+  if (quiet) return;
+  if (terminal) {
+    const std::string line = ProgressLine(status, position, maximum, Width());
+    if (line == drawn) return;
+    // A new status text is drawn at once; a moving bar at most 25 times a second.
+    const int64_t now = NowMs();
+    if (status == lastStatus && now - lastDrawMs < 40) return;
+    lastStatus = status;
+    lastDrawMs = now;
+    Write("\r" + line + "\033[K");
+    drawn = line.empty() ? std::string(" ") : line;
+    return;
+  }
+  // Plain lines: the status text when it changes, then each tenth the position reaches
+  // while it moves (a position left standing from an earlier phase prints nothing).
+  auto tenthOf = [&](int p) {
+    return p > 0 && maximum > 0 ? static_cast<int>(static_cast<int64_t>(std::min(p, maximum)) * 10 / maximum) : 0;
+  };
+  if (status != lastStatus) {
+    lastStatus = status;
+    if (!status.empty()) Write(status + "\n");
+    lastTenth = tenthOf(position);
+  } else if (maximum != lastMaximum || position < lastPosition) {
+    lastTenth = tenthOf(position);
+  } else if (position != lastPosition && tenthOf(position) > lastTenth) {
+    lastTenth = tenthOf(position);
+    Write(status + " " + std::to_string(lastTenth * 10) + "%\n");
+  }
+  lastMaximum = maximum;
+  lastPosition = position;
+}
+
+void Console::EndProgress() { ClearLine(); }
+
+TModalResult Console::Ask(const std::string& text, TMsgDlgButtons buttons) {
+  int in = -1, out = -1;
+  bool own = false;
+  if (::isatty(0) == 1) {
+    in = 0;
+    out = ::isatty(2) == 1 ? 2 : 0;
+  } else {
+    in = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (in < 0) return mrNone;
+    out = in;
+    own = true;
+  }
+  const bool cancel = (buttons & mbCancel) != 0;
+  const TModalResult fallback = cancel ? mrCancel : mrNo;
+  const std::string choices = cancel ? " [y]es/[n]o/[c]ancel: " : " [y]es/[n]o: ";
+  ClearLine();
+  TModalResult answer = mrNone;
+  std::string shown = MessageLines(text);
+  shown.pop_back();  // the choices follow on the question's last line
+  while (answer == mrNone) {
+    WriteAll(out, shown + choices);
+    std::string line;
+    bool ended = false;
+    for (;;) {
+      char c;
+      ssize_t n = ::read(in, &c, 1);
+      if (n < 0 && errno == EINTR && gInterrupts.load() == 0) continue;
+      if (n <= 0) {
+        ended = true;
+        break;
+      }
+      if (c == '\n') break;
+      line += c;
+    }
+    if (ended) {
+      WriteAll(out, "\n");
+      answer = fallback;
+      break;
+    }
+    const std::string word = Lower(line);
+    if (word == "y" || word == "yes") answer = mrYes;
+    else if (word == "n" || word == "no") answer = mrNo;
+    else if (cancel && (word == "c" || word == "cancel")) answer = mrCancel;
+    shown = "Please answer yes or no" + std::string(cancel ? " or cancel." : ".");
+  }
+  if (own) ::close(in);
+  return answer;
+}

@@ -1,0 +1,59 @@
+// Standard error of korvanta-cli: message lines, the progress display and questions.
+// On a terminal the progress is one line redrawn in place; otherwise it is plain lines.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "shell/prompts.h"
+
+// Set by SIGINT and SIGTERM; the handler is installed without SA_RESTART, so a question
+// waiting for its answer is interrupted too.
+extern std::atomic<int> gInterrupts;
+void InstallInterruptHandlers();
+
+// A message box's text as lines: each "\r" ends a line, so "\r\r" leaves a blank line.
+std::string MessageLines(const std::string& text);
+
+// The progress line for a terminal of `width` columns: the status text, then, while a
+// transfer has a position, a bar and the percentage. Never wider than width - 1.
+std::string ProgressLine(const std::string& status, int position, int maximum, int width);
+
+class Console {
+public:
+  explicit Console(bool quiet);
+
+  bool Quiet() const { return quiet; }
+  bool Terminal() const { return terminal; }
+
+  // A message box of the program. Information is left out in quiet mode.
+  void Box(TMsgDlgType type, const std::string& text);
+  // The command line's own lines: errors always, notes unless quiet.
+  void Error(const std::string& text);
+  void Note(const std::string& text);
+
+  // The status line and the progress bar as the program shows them now.
+  void Progress(const std::string& status, int position, int maximum);
+  // Ends the progress display (a terminal's line is cleared).
+  void EndProgress();
+
+  // Asks on the terminal (standard input when it is one, else /dev/tty). mrNone when there
+  // is no terminal; an interrupt or the end of input gives the last choice (No or Cancel).
+  TModalResult Ask(const std::string& text, TMsgDlgButtons buttons);
+
+private:
+  void ClearLine();
+  void Write(const std::string& text);
+  int Width() const;
+
+  bool quiet;
+  bool terminal;
+  // Terminal: the line drawn now. Plain lines: the status printed last and its tenth.
+  std::string drawn;
+  std::string lastStatus;
+  int lastTenth = 0;
+  int lastPosition = 0;
+  int lastMaximum = -1;
+  int64_t lastDrawMs = 0;
+};

@@ -1,0 +1,135 @@
+// korvanta-cli: the program from the command line, for scripts, makefiles and production
+// benches. A thin host over the program's own handlers and state machine.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/exitcodes.h"
+#include "cli/options.h"
+#include "shell/boardmodels.h"
+#include "shell/trace.h"
+#include "simboard.h"
+#include "simoptions.h"
+
+namespace {
+
+const char* const kCommonOptions =
+    "Options of every command:\n"
+    "  --file F       the chip file (default: chipinfo.cid beside the program)\n"
+    "  --model N      the board model, 0-5 or its name: 0 RT-1, 1 RT-21 (the default),\n"
+    "                 2 RT-22, 3 RT-3, 4 RT-4, 5 RT-5\n"
+    "  --quiet, -q    no progress, and of the messages only the errors\n"
+    "  --log FILE     append the trace log to FILE: every message, status text and byte\n"
+    "                 on the serial line\n"
+    "  --yes, --no    answer every question of the program so (default: ask on the\n"
+    "                 terminal; without one a question fails the command, status 9)\n"
+    "  --help, -h     this help\n";
+
+const char* const kBoardOptions =
+    "Board options:\n"
+    "  --chip NAME    the chip as the chip selector names it (16F84A; PIC16F84A is taken too)\n"
+    "  --port P       the serial port (default 1):\n"
+    "                   N             COM N, 1-9: the device named by $KORVANTA_COMN, else by\n"
+    "                                 the line COMN=DEVICE of ports.dat beside the program,\n"
+    "                                 else /dev/ttyUSB(N-1)\n"
+    "                   DEVICE        a serial device (/dev/ttyS0, a korvanta-board link)\n"
+    "                   sim[:OPTIONS] the simulated board (korvanta-cli help sim)\n"
+    "  --icsp         program over ICSP (ICSP mode; chips that need it get it anyway)\n";
+
+const char* const kExitStatus =
+    "Exit status:\n"
+    "  0  the operation finished with its good result (verify: \"Data verified\";\n"
+    "     blank: an erased chip; erase: \"Chip has been erased\"; read: the chip read and,\n"
+    "     with -o, saved)\n"
+    "  1  the operation was refused or did not reach its result\n"
+    "  2  usage error, or a chip the chip list does not offer\n"
+    "  3  chip file error (missing, syntax error, no chip left)\n"
+    "  4  HEX file error (missing, refused by the reader, or not written)\n"
+    "  5  the port cannot be opened\n"
+    "  6  the board does not answer or answers wrongly (reset failed, not responding,\n"
+    "     received data error, another board model, a function the firmware lacks)\n"
+    "  7  verify found a difference; the chip is not blank; the erase could not write\n"
+    "     the calibration back\n"
+    "  8  cancelled by SIGINT or SIGTERM (Cancel was pressed; the board is reset)\n"
+    "  9  a question needed an answer, and there was no terminal and no --yes or --no\n";
+
+void GeneralHelp() {
+  std::printf(
+      "Usage: korvanta-cli COMMAND [OPTION...] [FILE...]\n"
+      "\n"
+      "Korvanta from the command line: the program's own chip list, HEX reader and\n"
+      "writer and board operations, with message boxes as lines on standard error and\n"
+      "the result in the exit status.\n"
+      "\n"
+      "Commands:\n");
+  for (const CliCommand& c : CliCommands()) std::printf("  %-8s %s\n", c.name, c.summary);
+  std::printf("\nkorvanta-cli COMMAND --help shows a command's options; korvanta-cli help sim the\n"
+              "simulated board's.\n\n%s\n%s\n%s",
+              kCommonOptions, kBoardOptions, kExitStatus);
+}
+
+void CommandHelp(const CliCommand& c) {
+  std::printf("Usage: %s\n\n%s\n", c.usage, c.description);
+  if (c.board) std::printf("%s\n", kBoardOptions);
+  if (!c.board && c.needsChip) std::printf("  --chip NAME        the chip as the chip selector names it\n\n");
+  std::printf("%s", kCommonOptions);
+  if (c.board)
+    std::printf("\nProgress goes to standard error: a bar on a terminal, plain lines otherwise.\n"
+                "SIGINT (Ctrl-C) presses Cancel; a second one leaves at once.\n");
+  std::printf("\nExit status: korvanta-cli --help lists it.\n");
+}
+
+void SimHelp() {
+  std::printf("The simulated board: --port sim or --port sim:OPTIONS, for example\n"
+              "  korvanta-cli read --chip 16F84A --port sim:chip=16F84A,state=chip.state -o chip.hex\n\n%s",
+              SimOptionsHelp().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  CliOptions options;
+  std::string error;
+  if (!ParseCliOptions(args, options, error)) {
+    std::fprintf(stderr, "korvanta-cli: %s\n%s\n", error.c_str(),
+                 options.command.empty() || !FindCliCommand(options.command)
+                     ? "korvanta-cli --help shows the usage."
+                     : ("korvanta-cli " + options.command + " --help shows its usage.").c_str());
+    return kExitUsage;
+  }
+  if (options.version) {
+    std::printf("korvanta-cli %s(protocol %s)\n", kVersionText, kProtocolName);
+    return kExitOk;
+  }
+  if (options.help) {
+    if (options.command == "sim")
+      SimHelp();
+    else if (const CliCommand* c = FindCliCommand(options.command))
+      CommandHelp(*c);
+    else
+      GeneralHelp();
+    return kExitOk;
+  }
+
+  if (!options.log.empty()) {
+    trace::SetFile(options.log);
+    if (!trace::Enabled()) {
+      std::fprintf(stderr, "korvanta-cli: --log %s: the file cannot be opened\n", options.log.c_str());
+      return kExitUsage;
+    }
+  }
+  InstallInterruptHandlers();
+  RegisterSimBoard();
+
+  Console console(options.quiet);
+  const std::string& c = options.command;
+  if (c == "chips") return RunChips(options, console);
+  if (c == "hex") return RunHex(options, console);
+  if (c == "read") return RunRead(options, console);
+  if (c == "verify") return RunVerify(options, console);
+  if (c == "blank") return RunBlank(options, console);
+  return RunErase(options, console);
+}

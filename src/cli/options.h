@@ -1,0 +1,51 @@
+// The command line of korvanta-cli: a command, its switches and its files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class CliAnswer { Ask, Yes, No };
+
+struct CliOptions {
+  std::string command;            // chips, hex, read, verify, blank, erase
+  bool help = false;              // --help (for the command, or in general)
+  bool version = false;           // --version
+  std::string chip;               // --chip NAME
+  std::string chipFile;           // --file F (made absolute)
+  int model = 1;                  // --model N; the program starts with model 1
+  std::string port = "1";         // --port N | DEVICE | sim[:options]
+  bool icsp = false;              // --icsp
+  bool eepromOverride = false;    // --eeprom-override
+  std::string output;             // -o OUT.hex (made absolute)
+  bool dump = false;              // --dump
+  std::string show;               // chips --show NAME
+  bool quiet = false;             // --quiet
+  std::string log;                // --log FILE (made absolute)
+  CliAnswer answer = CliAnswer::Ask;  // --yes / --no
+  std::vector<std::string> files;     // HEX files (made absolute)
+};
+
+// The commands and what each takes.
+struct CliCommand {
+  const char* name;
+  const char* summary;      // one line for the general help
+  const char* usage;        // the synopsis
+  const char* description;  // the command's help text
+  bool needsChip;           // --chip is required
+  bool board;               // talks to the board: --port, --icsp
+  int minFiles, maxFiles;   // HEX files (-1: no limit)
+  bool output, dump, eepromOverride, show;
+};
+const std::vector<CliCommand>& CliCommands();
+const CliCommand* FindCliCommand(const std::string& name);
+
+// Parses argv[1..]. false with the reason in error for a usage error. A relative file name
+// is made absolute against the current folder, as the program changes folders as it works.
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
+
+// The model number of a --model value: 0..5, or a model's name (RT-1, RT-21, RT-22, RT-3,
+// RT-4, RT-5, case ignored); -1 if neither.
+int ParseModel(const std::string& text);
+
+// A port value: a number (the program's port naming), else a device or a sim spec.
+bool IsPortNumber(const std::string& port);

@@ -1,0 +1,223 @@
+#include "cli/session.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "cli/exitcodes.h"
+#include "serial/portdevice.h"
+#include "serial/portnames.h"
+#include "shell/boardmodels.h"
+#include "shell/strutil.h"
+#include "shell/textfile.h"
+
+namespace {
+
+// The program's messages of a board that does not answer, or answers wrongly.
+const char* const kBoardFailures[] = {
+    "Reset failed. Please check...",
+    "The board is not responding",
+    "Received data error.",
+    "You are trying to connect to [ ",
+    "Received function not supported by this firmware version.",
+};
+
+std::string CurrentFolder() {
+  char buffer[4096];
+  return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+// Runs fn with SIGINT and SIGTERM blocked, so that threads started meanwhile (the serial
+// component's event thread) never take them: they reach the main thread.
+void WithInterruptsBlocked(const std::function<void()>& fn) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  sigaddset(&block, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  fn();
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+Session::Session(const CliOptions& options, Console& console)
+    : o(options), console(console), prompts(console, options.answer), startFolder(CurrentFolder()) {
+  WithInterruptsBlocked([&] { fm = std::make_unique<TProjFm>(host, prompts, ExecutableDir()); });
+  // The window's start-up does not run: the command line makes its choices itself.
+  fm->StartupPending = false;
+  fm->Timer1.SetEnabled(false);
+  fm->ChipFilePath = o.chipFile;
+  prompts.BeforeBox = [this] { ShowProgress(); };
+  host.OnRepaint = [this] { ShowProgress(); };
+}
+
+Session::~Session() {
+  console.EndProgress();
+  fm.reset();  // closes the port
+}
+
+void Session::BackToStartFolder() {
+  if (!startFolder.empty() && ::chdir(startFolder.c_str()) != 0) {
+    // The folder has gone; file names are absolute, so nothing depends on it.
+  }
+}
+
+void Session::ShowProgress() {
+  if (showProgress) console.Progress(fm->StatusLabel.Caption, fm->ProgressBar1.Position, fm->ProgressBar1.Max);
+}
+
+bool Session::Shown(size_t from, TMsgDlgType type, const std::string& prefix) const {
+  for (size_t i = from; i < prompts.shown.size(); ++i)
+    if (prompts.shown[i].type == type && StartsWith(prompts.shown[i].text, prefix)) return true;
+  return false;
+}
+
+int Session::LoadChipFile() {
+  fm->SetProgramVersion(o.model, false);
+  if (fm->CheckAndLoadChipData()) return kExitOk;
+  console.Error("the chip file " + fm->ChipFileName() + " cannot be used");
+  return kExitChipFile;
+}
+
+int Session::SelectChip(const std::string& name) {
+  const int index = fm->FindChipCBText(UpperCase(name));
+  if (index < 0) {
+    console.Error("the chip list has no chip " + name + " for the " + BoardModelOf(o.model).ShortName +
+                  " (korvanta-cli chips lists them)");
+    return kExitUsage;
+  }
+  fm->ChipSelect.ItemIndex = index;
+  fm->ChipSelectChange();
+  if (o.icsp && !fm->ICSPMode1.Checked) fm->ICSPMode1Click();
+  return kExitOk;
+}
+
+int Session::LoadHexFiles() {
+  for (const std::string& file : o.files) {
+    if (!FileExists(file)) {
+      console.Error(file + ": no such file");
+      return kExitHexFile;
+    }
+  }
+  if (o.eepromOverride && !fm->EepLineMode.Checked) fm->EepLineModeClick();
+  for (size_t i = 0; i < o.files.size(); ++i) {
+    const size_t before = fm->LoadedFiles.size();
+    prompts.openFiles = {o.files[i]};
+    if (i == 0)
+      fm->LoadButtClick();
+    else
+      fm->Merge1Click();
+    BackToStartFolder();
+    // A file joins the loaded files only when the program has taken it.
+    if (fm->LoadedFiles.size() != before + 1 || fm->LoadedFiles.back() != o.files[i]) {
+      console.Error(o.files[i] + ": not loaded");
+      return Fail(kExitHexFile);
+    }
+  }
+  return kExitOk;
+}
+
+int Session::SaveImage() {
+  prompts.saveFile = o.output;
+  fm->SaveButtClick();
+  BackToStartFolder();
+  if (fm->SaveFailed || fm->DataChanged || fm->LoadedFiles != std::vector<std::string>{o.output}) {
+    console.Error(o.output + ": not written");
+    return Fail(kExitHexFile);
+  }
+  return kExitOk;
+}
+
+std::string Session::PortName() const {
+  if (!IsPortNumber(o.port)) return o.port;
+  const int n = std::atoi(o.port.c_str());
+  const std::string device = ResolvePortName(n);
+  return "COM" + o.port + (device.empty() ? std::string() : " (" + device + ")");
+}
+
+int Session::Connect() {
+  showProgress = true;
+  int port = 1;
+  if (IsPortNumber(o.port)) {
+    port = o.port.size() > 2 ? 0 : std::atoi(o.port.c_str());  // the program refuses what is not 1..9
+  } else {
+    // A device or the simulated board named directly: every open of the port opens it.
+    const std::string spec = o.port;
+    fm->Serial1.SetPortOpener([spec, this](int) { return CreatePortDeviceFor(spec, host); });
+  }
+  bool opened = false;
+  WithInterruptsBlocked([&] { opened = fm->ActivateSerialPort(port); });
+  if (!opened) {
+    const int error = fm->Serial1.ErrorCode();
+    console.Error("cannot open the port " + PortName() + (error > 0 ? std::string(": ") + std::strerror(error) : ""));
+    return kExitPort;
+  }
+  const size_t from = BoxCount();
+  fm->ResetProgrammer();
+  if (!WaitIdle(false) || gInterrupts.load() > 0) {
+    console.Error("interrupted");
+    return kExitCancelled;
+  }
+  if (fm->ProgrammerModel != o.model) {
+    // The program has matched the board and cleared the chip choice.
+    const int m = fm->ProgrammerModel;
+    console.Error(std::string("the board on ") + PortName() + " is an " + BoardModelOf(m).ShortName + ", not an " +
+                  BoardModelOf(o.model).ShortName + ": give --model " + std::to_string(m));
+    return Fail(kExitBoard);
+  }
+  if (fm->StatusLabel.Caption != std::string(BoardModelOf(fm->ProgrammerModel).ShortName) + " board connected") {
+    console.Error(std::string(Shown(from, mtError, kBoardFailures[0]) ? "no answer from the board on "
+                                                                      : "no proper greeting from the board on ") +
+                  PortName());
+    return Fail(kExitBoard);
+  }
+  return kExitOk;
+}
+
+bool Session::WaitIdle(bool operation) {
+  int acted = 0;  // interrupts acted on
+  while (!Idle()) {
+    const int seen = gInterrupts.load();
+    host.RunUntil(
+        [&] {
+          ShowProgress();
+          return Idle() || gInterrupts.load() != seen;
+        },
+        100);
+    const int now = gInterrupts.load();
+    if (now == acted) continue;
+    if (acted > 0) return false;  // a second interrupt: leave at once
+    acted = now;
+    if (operation) {
+      // The Cancel button: acted on when the transfer receives its next data.
+      console.Note("cancelling (interrupt again to leave at once)");
+      fm->CanButtClick();
+    } else {
+      console.Note("stopping once the board's reset has ended (interrupt again to leave at once)");
+    }
+  }
+  ShowProgress();
+  return true;
+}
+
+int Session::RunOperation(const std::function<void()>& click) {
+  const size_t from = BoxCount();
+  click();
+  if (!fm->Timer1.Enabled()) {
+    // The command did not start: its message says why.
+    return Fail(gInterrupts.load() > 0 ? kExitCancelled : kExitFailed);
+  }
+  if (!WaitIdle(true) || gInterrupts.load() > 0) {
+    console.Error("cancelled");
+    return kExitCancelled;
+  }
+  for (const char* failure : kBoardFailures) {
+    if (Shown(from, mtError, failure)) {
+      console.Error("the board on " + PortName() + " did not answer as it should");
+      return Fail(kExitBoard);
+    }
+  }
+  return -1;
+}

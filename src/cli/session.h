@@ -1,0 +1,80 @@
+// One run of korvanta-cli: the program's main window core on a real-time poll loop, with
+// the command line's prompts. Everything the commands do goes through the program's own
+// handlers; the session only feeds them the command line's choices and watches the
+// program's state and messages to tell how the run ended.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "cli/cliprompts.h"
+#include "cli/console.h"
+#include "cli/exitcodes.h"
+#include "cli/options.h"
+#include "shell/loophost.h"
+#include "shell/tprojfm.h"
+
+// The loop host, with the program's "repaint now" shown at once (the status line before
+// the reset pulse's wait, for instance), and port events handed over as a UART hands over
+// its receive FIFO: once the line has been quiet for a few character times. The board's
+// two-byte hello then reaches the program in one event, as it does from a real port,
+// rather than split at the line rate (a lone "B" is dropped by the hello state).
+class CliHost : public LoopHost {
+public:
+  std::function<void()> OnRepaint;
+  void Repaint() override {
+    LoopHost::Repaint();
+    if (OnRepaint) OnRepaint();
+  }
+  void RunOnMainThread(const std::function<void()>& fn) override {
+    if (!OnMainThread()) std::this_thread::sleep_for(std::chrono::milliseconds(kHandOverMs));
+    LoopHost::RunOnMainThread(fn);
+  }
+  static constexpr int kHandOverMs = 3;  // about 6 characters at 19200 baud
+};
+
+class Session {
+public:
+  Session(const CliOptions& options, Console& console);
+  ~Session();
+
+  // The board model and the chip file: CheckAndLoadChipData as the program runs it.
+  int LoadChipFile();
+  // The chip of --chip, selected as the chip selector does; then --icsp.
+  int SelectChip(const std::string& name);
+  // Opens the first HEX file and merges the others (--eeprom-override first).
+  int LoadHexFiles();
+  // Writes the image to -o with the Save command.
+  int SaveImage();
+  // Opens the port and resets the board; waits for its hello.
+  int Connect();
+  // Runs an operation's handler and waits until the program is idle again. -1 when it ran
+  // to its end without a board failure (the caller judges its result), else the exit code.
+  int RunOperation(const std::function<void()>& click);
+
+  // The boxes shown since `from`.
+  bool Shown(size_t from, TMsgDlgType type, const std::string& prefix) const;
+  size_t BoxCount() const { return prompts.shown.size(); }
+  // The exit code for a failed step: a question left unanswered wins over the step's code.
+  int Fail(int code) const { return prompts.unanswered ? kExitUnanswered : code; }
+
+  const CliOptions& o;
+  Console& console;
+  CliHost host;
+  CliPrompts prompts;
+  std::unique_ptr<TProjFm> fm;
+
+private:
+  bool Idle() const { return !fm->Timer1.Enabled() && fm->ProtocolState == 0; }
+  // Runs the loop until the program is idle. false when a second interrupt abandons the wait.
+  bool WaitIdle(bool operation);
+  void ShowProgress();
+  void BackToStartFolder();
+  std::string PortName() const;
+
+  std::string startFolder;
+  bool showProgress = false;
+};
