@@ -1,0 +1,352 @@
+// korvanta-cli end to end: the built program against the simulated board, whose chip
+// persists between runs in a state file, and on chip and HEX files.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "clirun.h"
+#include "shell/textfile.h"
+#include "tempdir.h"
+#include "tools.h"
+
+namespace {
+
+// Exit codes as korvanta-cli --help documents them.
+constexpr int kOk = 0, kFailed = 1, kUsage = 2, kChipFile = 3, kHexFile = 4, kPort = 5, kBoard = 6,
+              kChipResult = 7, kCancelled = 8, kUnanswered = 9;
+
+std::string Describe(const CliResult& r) { return "status " + std::to_string(r.status) + "\nstderr:\n" + r.err + "\nstdout:\n" + r.out; }
+
+// Sets ROM words of the chip in the state file (its "ROM addr w..." lines of 16 words).
+void SetStateRomWords(const std::string& stateFile, int address, const std::vector<std::string>& words) {
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines(stateFile, lines));
+  bool found = false;
+  for (std::string& line : lines) {
+    std::istringstream in(line);
+    std::string key, addr;
+    in >> key >> addr;
+    if (key != "ROM" || std::stoi(addr, nullptr, 16) != address / 16 * 16) continue;
+    std::vector<std::string> values;
+    for (std::string v; in >> v;) values.push_back(v);
+    for (size_t i = 0; i < words.size(); ++i) values.at(static_cast<size_t>(address % 16) + i) = words[i];
+    line = key + " " + addr;
+    for (const auto& v : values) line += " " + v;
+    found = true;
+  }
+  ASSERT_TRUE(found) << "no ROM line for " << address << " in " << stateFile;
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  ASSERT_TRUE(WriteFileSafely(stateFile, text));
+}
+
+class CliBoard : public ::testing::Test {
+protected:
+  std::string Port(const std::string& chip = "16F84A", const std::string& more = "") const {
+    return "sim:chip=" + chip + ",state=" + dir.File("chip.state") + more;
+  }
+  CliResult Run(const std::string& command, const std::vector<std::string>& extra, const std::string& port = "") {
+    std::vector<std::string> args = {command, "--chip", "16F84A", "--port", port.empty() ? Port() : port};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCli(args);
+  }
+  TempDir dir;
+};
+
+// Read the chip to a file, verify it against that file, change one word in the chip and
+// verify again.
+TEST_F(CliBoard, ReadVerifyAndTheDifference) {
+  const std::string proDat = std::string(KORVANTA_BIN_DIR) + "/pro.dat";
+  std::string proBefore;
+  const bool proExisted = ReadFileBytes(proDat, proBefore);
+
+  CliResult first = Run("blank", {});  // a new chip; the state file now holds it
+  ASSERT_EQ(first.status, kOk) << Describe(first);
+  SetStateRomWords(dir.File("chip.state"), 0, {"3041", "0086", "2800"});
+
+  const std::string hex = dir.File("chip.hex");
+  CliResult read = Run("read", {"-o", hex});
+  ASSERT_EQ(read.status, kOk) << Describe(read);
+  std::string saved;
+  ASSERT_TRUE(ReadFileBytes(hex, saved));
+  const std::string record = ":10000000413086000028FF3F";  // words 3041 0086 2800 3FFF..., low byte first
+  EXPECT_EQ(saved.substr(0, record.size()), record) << saved.substr(0, 60);
+
+  CliResult same = Run("verify", {hex, "--log", dir.File("trace.log")});
+  EXPECT_EQ(same.status, kOk) << Describe(same);
+  EXPECT_NE(same.err.find("\nData verified\n"), std::string::npos) << same.err;
+  std::string log;
+  ASSERT_TRUE(ReadFileBytes(dir.File("trace.log"), log));
+  EXPECT_NE(log.find("box information [OK] \"Data verified\" -> OK"), std::string::npos) << log;
+
+  CliResult quiet = Run("verify", {hex, "--quiet"});
+  EXPECT_EQ(quiet.status, kOk) << Describe(quiet);
+  EXPECT_EQ(quiet.err, "");
+
+  SetStateRomWords(dir.File("chip.state"), 8, {"1234"});
+  CliResult differs = Run("verify", {hex});
+  EXPECT_EQ(differs.status, kChipResult) << Describe(differs);
+  EXPECT_NE(differs.err.find("\nROM error at 0x0008\n\nGood 0x3FFF\nBad 0x1234\n"), std::string::npos) << differs.err;
+  CliResult quietDiffers = Run("verify", {hex, "-q"});
+  EXPECT_EQ(quietDiffers.status, kChipResult);
+  EXPECT_EQ(quietDiffers.err, "ROM error at 0x0008\n\nGood 0x3FFF\nBad 0x1234\nkorvanta-cli: the chip differs from " + hex + "\n");
+
+  std::string proAfter;
+  EXPECT_EQ(ReadFileBytes(proDat, proAfter), proExisted) << "korvanta-cli must not write pro.dat";
+  EXPECT_EQ(proAfter, proBefore);
+}
+
+// Blank-check an erased chip and a programmed one, erase it, and blank-check it again.
+TEST_F(CliBoard, BlankAndErase) {
+  const std::string report = "Blank Results: \n\nROM = Erased\nEEPROM = Erased\nID = Erased\nFuse = Erased\n";
+  CliResult blank = Run("blank", {});
+  EXPECT_EQ(blank.status, kOk) << Describe(blank);
+  EXPECT_NE(blank.err.find(report), std::string::npos) << blank.err;
+
+  SetStateRomWords(dir.File("chip.state"), 0x3FF, {"0000"});
+  CliResult programmed = Run("blank", {});
+  EXPECT_EQ(programmed.status, kChipResult) << Describe(programmed);
+  EXPECT_NE(programmed.err.find("ROM = Not Erased\n"), std::string::npos) << programmed.err;
+
+  CliResult erase = Run("erase", {});
+  EXPECT_EQ(erase.status, kOk) << Describe(erase);
+  EXPECT_NE(erase.err.find("\nChip has been erased\n"), std::string::npos) << erase.err;
+  CliResult again = Run("blank", {});
+  EXPECT_EQ(again.status, kOk) << Describe(again);
+  EXPECT_NE(again.err.find(report), std::string::npos) << again.err;
+
+  // An OTP chip offers no erase: nothing reaches the board.
+  CliResult otp = RunCli({"erase", "--chip", "12C508A", "--port", "sim:chip=12C508A"});
+  EXPECT_EQ(otp.status, kFailed) << Describe(otp);
+  EXPECT_EQ(otp.err, "korvanta-cli: the 12C508A is not a flash chip: it cannot be erased\n");
+}
+
+// The ways a board run can fail, each with its code and the message that says so.
+TEST_F(CliBoard, FailuresHaveTheirCodes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"no such device", {"blank", "--chip", "16F84A", "--port", dir.File("no-such-tty")}, kPort,
+       "There appears to be a problem accessing the COM Port\nkorvanta-cli: cannot open the port " + dir.File("no-such-tty") +
+           ": No such file or directory\n"},
+      {"a silent board", {"blank", "--chip", "16F84A", "--port", "sim:fault=silent-after:0"}, kBoard,
+       "Reset failed. Please check...\n\nCommunications port, currently [ COM 1 ]\nSerial / USB switch\n"},
+      {"a board that stops", {"read", "--chip", "16F84A", "--port", "sim:fault=silent-at:ReadRom"}, kBoard,
+       "The board is not responding\n\nAbout to apply reset...\n"},
+      {"a wrong reply", {"verify", "--chip", "16F84A", "--port", "sim:fault=wrong-letter:ReadConfig", dir.File("chip.hex")},
+       kBoard, "Received data error.\n\nAbout to apply reset...\n"},
+      {"another board model", {"blank", "--chip", "16F84A", "--model", "3", "--port", "sim"}, kBoard,
+       "korvanta-cli: the board on sim is an RT-21, not an RT-3: give --model 1\n"},
+      {"a question without a terminal", {"blank", "--chip", "16F628A", "--port", "sim"}, kUnanswered,
+       "Continue anyway?\nkorvanta-cli: this question needs an answer, and there is no terminal to ask on: give --yes or "
+       "--no\n"},
+      {"the question answered no", {"blank", "--chip", "16F628A", "--port", "sim", "--no"}, kFailed,
+       "Continue anyway?\n-> No (--no)\n"},
+      {"the question answered yes", {"blank", "--chip", "16F628A", "--port", "sim", "--yes"}, kOk,
+       "-> Yes (--yes)\nErase Check...\n"},
+      {"nothing to verify", {"verify", "--chip", "16F84A", "--port", "sim", dir.File("missing.hex")}, kHexFile,
+       "korvanta-cli: " + dir.File("missing.hex") + ": no such file\n"},
+  };
+  dir.Write("chip.hex", ":00000001FF\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, c.status) << Describe(r);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+}
+
+// Ctrl-C presses Cancel: the read stops at its next data, the board is reset, nothing is saved.
+TEST_F(CliBoard, AnInterruptCancelsTheRead) {
+  CliRunOptions options;
+  options.interruptAt = "Reading ROM... 20%";
+  CliResult r = RunCli({"read", "--chip", "16F84A", "--port", Port("16F84A", ",timing=real"), "-o", dir.File("out.hex")},
+                       options);
+  EXPECT_EQ(r.status, kCancelled) << Describe(r);
+  const size_t cancel = r.err.find("korvanta-cli: cancelling (interrupt again to leave at once)\n");
+  ASSERT_NE(cancel, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Resetting Korvanta...\nRT-21 board connected\nkorvanta-cli: cancelled\n", cancel),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(FileExists(dir.File("out.hex")));
+}
+
+// The progress display: plain lines through a pipe, one line redrawn in place on a terminal.
+TEST_F(CliBoard, ProgressFitsAPipeAndATerminal) {
+  const std::vector<std::string> args = {"verify", "--chip", "16F84A", "--port", Port("16F84A", ",timing=real"),
+                                         dir.File("blank.hex")};
+  dir.Write("blank.hex", ":00000001FF\n");
+  CliResult piped = RunCli(args);
+  ASSERT_EQ(piped.status, kOk) << Describe(piped);
+  EXPECT_EQ(piped.err.find('\r'), std::string::npos);
+  EXPECT_EQ(piped.err.find('\x1b'), std::string::npos);
+  EXPECT_NE(piped.err.find("Resetting Korvanta...\nRT-21 board connected\nChecking for 16F84A...\nVerifying ROM...\n"),
+            std::string::npos)
+      << piped.err;
+  int tenths = 0;
+  for (int p = 10; p <= 90; p += 10)
+    if (piped.err.find("Verifying ROM... " + std::to_string(p) + "%\n") != std::string::npos) ++tenths;
+  EXPECT_GE(tenths, 5) << piped.err;
+  EXPECT_EQ(piped.err.find("Verifying ROM... 5%"), std::string::npos) << "no more than a line a tenth";
+
+  CliRunOptions terminal;
+  terminal.terminal = true;
+  CliResult tty = RunCli(args, terminal);
+  ASSERT_EQ(tty.status, kOk) << Describe(tty);
+  // Every redraw returns to the start of the line and clears what is left of it; no drawn
+  // line reaches the last column of the 80-column terminal.
+  EXPECT_NE(tty.err.find("\rVerifying ROM... ["), std::string::npos) << tty.err;
+  size_t at = 0;
+  while ((at = tty.err.find('\r', at)) != std::string::npos) {
+    const size_t end = tty.err.find_first_of("\r\n\x1b", at + 1);
+    EXPECT_LT((end == std::string::npos ? tty.err.size() : end) - at - 1, 80u) << tty.err.substr(at, 100);
+    ++at;
+  }
+  EXPECT_NE(tty.err.find("\x1b[KData verified\r\n"), std::string::npos) << tty.err;
+  EXPECT_EQ(tty.err.substr(tty.err.size() - 4), "\r\x1b[K") << "the progress line is cleared at the end";
+}
+
+// A question on the terminal: asked there, and answered.
+TEST_F(CliBoard, AQuestionIsAskedOnTheTerminal) {
+  CliRunOptions options;
+  options.terminal = true;
+  options.input = "y\n";
+  CliResult r = RunCli({"blank", "--chip", "16F628A", "--port", "sim"}, options);
+  EXPECT_EQ(r.status, kOk) << Describe(r);
+  EXPECT_NE(r.err.find("The programmer does not recognise the [16F628A] processor\r\n\r\nContinue anyway? [y]es/[n]o: "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("ROM = Erased"), std::string::npos) << r.err;
+}
+
+// The chip file and HEX file messages are the window's, with their 0-based lines.
+TEST(CliFiles, ChipAndHexFileErrors) {
+  TempDir dir;
+  const std::string entry =
+      "CHIPNAME=16F84A\nINCLUDE=Y\nSOCKETIMAGE=18PIN\nERASEMODE=1\nFLASHCHIP=Y\nPOWERSEQUENCE=VCCVPP1\n"
+      "PROGRAMDELAY=10\nPROGRAMTRIES=1\nOVERPROGRAM=0\nCORETYPE=BIT14_A\nROMSIZE=0400\nEEPROMSIZE=0040\n"
+      "FUSEBLANK=3FFF\nCPWARN=N\nCALWORD=N\nBANDGAP=N\nICSPONLY=N\nCHIPID=0560\n";
+  dir.Write("good.cid", entry);
+  dir.Write("bad.cid", entry.substr(0, entry.find("ROMSIZE")) + "romsize = 0410\n");
+  dir.Write("first.cid", "\n" + entry);
+  dir.Write("excluded.cid", entry.substr(0, 16) + "INCLUDE=N" + entry.substr(25));
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"chips", "--file", dir.File("bad.cid")}, kChipFile,
+       "Chip configuration file contains syntax errors.\n\n16F84A  Line 10  ROMSIZE=0410\n"},
+      {{"chips", "--file", dir.File("first.cid")}, kChipFile, "Chip configuration file contains syntax errors.\n\n  Line 0  \n"},
+      {{"chips", "--file", dir.File("excluded.cid")}, kChipFile, "Chip configuration file contains no chip information\n"},
+      {{"chips", "--file", dir.File("none.cid")}, kChipFile, "Chip configuration file is missing or contains no data\n"},
+      {{"hex", "--file", dir.File("bad.cid"), "--chip", "16F84A", dir.File("a.hex")}, kChipFile,
+       "Chip configuration file contains syntax errors."},
+      {{"chips", "--file", dir.File("good.cid")}, kOk, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, c.status) << Describe(r);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+  }
+  EXPECT_EQ(RunCli({"chips", "--file", dir.File("good.cid")}).out, "16F84A\n");
+
+  dir.Write("a.hex", ":020000000000FE\n:10000000g1308600002800FF3FFF3FFF3FFF3FFF00\n:00000001FF\n");
+  CliResult hex = RunCli({"hex", "--chip", "16F84A", dir.File("a.hex"), "-o", dir.File("out.hex")});
+  EXPECT_EQ(hex.status, kHexFile) << Describe(hex);
+  EXPECT_EQ(hex.err.substr(0, 72), "Error in HEX file - line 1\n\n:10000000g1308600002800FF3FFF3FFF3FFF3FFF00\n")
+      << hex.err;
+  EXPECT_FALSE(FileExists(dir.File("out.hex")));
+}
+
+// gpasm's files through hex: what korvanta-cli writes holds the same data over the chip's
+// memories, and the code view shows it.
+TEST(CliFiles, HexRoundTripOfAssembledFiles) {
+  const MemoryRange id14{0x4000, 0x4008, {0x0F, 0x00}};
+  struct Case {
+    const char* fixture;
+    const char* chip;
+    bool inhx8m;
+    std::vector<MemoryRange> ranges;
+  };
+  const std::vector<Case> cases = {
+      {"p16f54", "16F54", true, {{0, 0x400, {0xFF, 0x0F}}, {0x400, 0x408, {0x0F, 0x00}}, {0x1FFE, 0x2000, {0xFF, 0x0F}}}},
+      {"p12c508a", "12C508A", true, {{0, 0x400, {0xFF, 0x0F}}, {0x1FFE, 0x2000, {0xFF, 0x0F}}}},
+      {"p12f508", "12F508", true, {{0, 0x400, {0xFF, 0x0F}}, {0x400, 0x408, {0x0F, 0x00}}, {0x1FFE, 0x2000, {0xFF, 0x0F}}}},
+      {"p16f84a", "16F84A", true,
+       {{0, 0x800, {0xFF, 0x3F}}, id14, {0x400E, 0x4010, {0xFF, 0x3F}}, {0x4200, 0x4280, {0xFF, 0x00}}}},
+      {"p16f88", "16F88", true,
+       {{0, 0x2000, {0xFF, 0x3F}}, id14, {0x400E, 0x4012, {0xFF, 0x3F}}, {0x4200, 0x4400, {0xFF, 0x00}}}},
+      {"p18f452", "18F452", false,
+       {{0, 0x8000, {0xFF}},
+        {0x200000, 0x200008, {0x0F}},
+        {0x300000, 0x30000E, {0x00, 0x27, 0x0F, 0x0F, 0x00, 0x01, 0x85, 0x00, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}},
+        {0xF00000, 0xF00100, {0xFF}}}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string assembled = dir.File(std::string(c.fixture) + ".hex");
+    const std::string written = dir.File(std::string(c.fixture) + "-cli.hex");
+    std::string error;
+    ASSERT_TRUE(AssembleFixture(c.fixture, c.inhx8m, assembled, &error)) << error;
+    CliResult r = RunCli({"hex", "--chip", c.chip, assembled, "-o", written, "--dump"});
+    ASSERT_EQ(r.status, kOk) << Describe(r);
+    EXPECT_EQ(r.out.substr(0, 9), "ROM DATA\n");
+    std::string report;
+    EXPECT_TRUE(SameData(assembled, written, c.ranges, &report)) << report;
+  }
+
+  // A second file fills only what the first left blank.
+  const std::string a = dir.File("a.hex"), b = dir.File("b.hex");
+  dir.Write("a.hex", ":040000004130860005\n:00000001FF\n");
+  dir.Write("b.hex", ":06000000FF3F341200284E\n:00000001FF\n");
+  CliResult merged = RunCli({"hex", "--chip", "16F84A", a, b, "--dump"});
+  ASSERT_EQ(merged.status, kOk) << Describe(merged);
+  EXPECT_NE(merged.out.find("\n0000: 3041 0086 2800 3FFF"), std::string::npos) << merged.out;
+}
+
+// The help of every command, and the usage errors.
+TEST(CliUsage, HelpAndUsageErrors) {
+  for (const char* command : {"chips", "hex", "read", "verify", "blank", "erase"}) {
+    SCOPED_TRACE(command);
+    CliResult r = RunCli({command, "--help"});
+    EXPECT_EQ(r.status, kOk);
+    const std::string usage = std::string("Usage: korvanta-cli ") + command + " ";
+    EXPECT_EQ(r.out.substr(0, usage.size()), usage) << r.out;
+  }
+  CliResult general = RunCli({"--help"});
+  EXPECT_EQ(general.status, kOk);
+  EXPECT_NE(general.out.find("  9  a question needed an answer"), std::string::npos) << general.out;
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{}, "korvanta-cli: no command given\n"},
+      {{"program"}, "korvanta-cli: unknown command program\n"},
+      {{"read", "--port", "sim"}, "korvanta-cli: read needs --chip NAME\n"},
+      {{"verify", "--chip", "16F84A"}, "korvanta-cli: verify needs a HEX file\n"},
+      {{"blank", "--chip", "16F84A", "x.hex"}, "korvanta-cli: blank takes no file (x.hex)\n"},
+      {{"chips", "--port", "sim"}, "korvanta-cli: chips does not take --port\n"},
+      {{"read", "--chip", "16F84A", "--model", "7"}, "korvanta-cli: --model 7: give 0 to 5"},
+      {{"read", "--chip", "16F84A", "--yes", "--no"}, "korvanta-cli: --yes and --no cannot both be given\n"},
+      {{"read", "--chip", "16F84A", "--speed", "2"}, "korvanta-cli: unknown switch --speed\n"},
+      {{"read", "--chip", "16X99", "--port", "sim"}, "korvanta-cli: the chip list has no chip 16X99 for the RT-21"},
+  };
+  for (const Case& c : cases) {
+    CliResult r = RunCli(c.args);
+    EXPECT_EQ(r.status, kUsage) << Describe(r);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+  }
+}
+
+}  // namespace

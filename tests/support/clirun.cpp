@@ -1,0 +1,122 @@
+#include "clirun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+std::string CliPath() { return std::string(KORVANTA_BIN_DIR) + "/korvanta-cli"; }
+
+namespace {
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Reads what is there; false once the other side has closed.
+bool Drain(int fd, std::string& into) {
+  char buffer[4096];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  if (n > 0) {
+    into.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+  return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& options) {
+  CliResult result;
+  std::vector<std::string> argv = {CliPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (auto& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+
+  int outPipe[2], errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
+  if (::pipe2(outPipe, O_CLOEXEC) != 0) return result;
+  int master = -1;
+  std::string slave;
+  if (options.terminal) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return result;
+    slave = ::ptsname(master);
+    struct winsize size {};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    ::ioctl(master, TIOCSWINSZ, &size);
+  } else if (::pipe2(errPipe, O_CLOEXEC) != 0 || ::pipe2(inPipe, O_CLOEXEC) != 0) {
+    return result;
+  }
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal, unless the pty becomes it
+    if (options.terminal) {
+      const int fd = ::open(slave.c_str(), O_RDWR);
+      if (fd < 0) ::_exit(127);
+      ::ioctl(fd, TIOCSCTTY, 0);
+      ::dup2(fd, 0);
+      ::dup2(fd, 2);
+    } else {
+      ::dup2(inPipe[0], 0);
+      ::dup2(errPipe[1], 2);
+    }
+    ::dup2(outPipe[1], 1);
+    ::execv(cargv[0], cargv.data());
+    ::_exit(127);
+  }
+  ::close(outPipe[1]);
+  int errFd = master;
+  if (!options.terminal) {
+    ::close(errPipe[1]);
+    ::close(inPipe[0]);
+    errFd = errPipe[0];
+  }
+  if (pid < 0) return result;
+  // The input: typed on the terminal, or written to the pipe, which is then closed.
+  const int inFd = options.terminal ? master : inPipe[1];
+  if (!options.input.empty()) {
+    ssize_t ignored = ::write(inFd, options.input.data(), options.input.size());
+    (void)ignored;
+  }
+  if (!options.terminal) ::close(inPipe[1]);
+
+  bool outOpen = true, errOpen = true, interrupted = false;
+  int status = 0;
+  bool exited = false;
+  const int64_t end = NowMs() + options.timeoutMs;
+  while (NowMs() < end && (outOpen || errOpen || !exited)) {
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errFd, POLLIN, 0}};
+    ::poll(fds, 2, 20);
+    if (outOpen && (fds[0].revents & (POLLIN | POLLHUP))) outOpen = Drain(outPipe[0], result.out);
+    if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) errOpen = Drain(errFd, result.err);
+    if (!interrupted && !options.interruptAt.empty() && result.err.find(options.interruptAt) != std::string::npos) {
+      ::kill(pid, SIGINT);
+      interrupted = true;
+    }
+    if (!exited && ::waitpid(pid, &status, WNOHANG) == pid) exited = true;
+    // A terminal stays open as long as this side holds the master: stop once the child
+    // has gone and nothing more is there to read.
+    if (exited && options.terminal && !(fds[1].revents & POLLIN)) errOpen = false;
+  }
+  if (!exited) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  } else if (WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  }
+  ::close(outPipe[0]);
+  ::close(errFd);
+  return result;
+}

@@ -1,0 +1,26 @@
+// Runs the built korvanta-cli as a child process, with no shell in between: standard
+// output and standard error captured apart, and no controlling terminal unless asked for,
+// so a question of the program can never wait for a person.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CliRunOptions {
+  // Standard input and standard error on a pseudo-terminal of 80 columns (its controlling
+  // terminal); `input` is typed on it. Otherwise standard input is `input` through a pipe.
+  bool terminal = false;
+  std::string input;
+  // Sends SIGINT once standard error holds this text (empty: never).
+  std::string interruptAt;
+  int timeoutMs = 60000;
+};
+
+struct CliResult {
+  int status = -1;  // the exit status; -1 when it did not exit normally in time
+  std::string out;  // standard output
+  std::string err;  // standard error (on a terminal: everything the terminal showed)
+};
+
+std::string CliPath();  // the built korvanta-cli
+CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& options = {});
