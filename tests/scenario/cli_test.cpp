@@ -160,6 +160,25 @@ TEST_F(CliBoard, FailuresHaveTheirCodes) {
   }
 }
 
+// --icsp sends the ICSP power sequence in the programming variables (code 4 becomes 3); a
+// new chip that carries its factory calibration counts as blank.
+TEST_F(CliBoard, IcspAndACalibratedChip) {
+  for (bool icsp : {false, true}) {
+    SCOPED_TRACE(icsp ? "ICSP" : "socket");
+    const std::string log = dir.File(icsp ? "icsp.log" : "socket.log");
+    std::vector<std::string> args = {"blank", "--chip", "12F675", "--port", "sim:chip=12F675", "--log", log};
+    if (icsp) args.push_back("--icsp");
+    CliResult r = RunCli(args);
+    EXPECT_EQ(r.status, kOk) << Describe(r);
+    EXPECT_NE(r.err.find("ROM = Erased (except calibration ROM)\n"), std::string::npos) << r.err;
+    std::string trace;
+    ASSERT_TRUE(ReadFileBytes(log, trace));
+    // 50 03, ROM and EEPROM size, core, flags, delay, then the power sequence.
+    EXPECT_NE(trace.find(std::string("tx 50 03 04 00 00 80 07 03 06 ") + (icsp ? "03" : "04")), std::string::npos)
+        << trace;
+  }
+}
+
 // Ctrl-C presses Cancel: the read stops at its next data, the board is reset, nothing is saved.
 TEST_F(CliBoard, AnInterruptCancelsTheRead) {
   CliRunOptions options;
@@ -311,6 +330,20 @@ TEST(CliFiles, HexRoundTripOfAssembledFiles) {
   CliResult merged = RunCli({"hex", "--chip", "16F84A", a, b, "--dump"});
   ASSERT_EQ(merged.status, kOk) << Describe(merged);
   EXPECT_NE(merged.out.find("\n0000: 3041 0086 2800 3FFF"), std::string::npos) << merged.out;
+
+  // EEPROM Override: EEPROM records read at half their address, so the second overwrites
+  // the last four bytes of the first.
+  dir.Write("eeprom.hex", ":10420000010002000300040005000600070008008A\n"
+                          ":1042100011001200130014001500160017001800FA\n:00000001FF\n");
+  for (bool override : {false, true}) {
+    std::vector<std::string> args = {"hex", "--chip", "16F84A", dir.File("eeprom.hex"), "--dump"};
+    if (override) args.push_back("--eeprom-override");
+    CliResult r = RunCli(args);
+    ASSERT_EQ(r.status, kOk) << Describe(r);
+    const std::string line = override ? "\nEEPROM DATA\n0000:   01   02   03   04   11   12   13   14 "
+                                      : "\nEEPROM DATA\n0000:   01   02   03   04   05   06   07   08 ";
+    EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
+  }
 }
 
 // The help of every command, and the usage errors.
