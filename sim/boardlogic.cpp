@@ -337,8 +337,9 @@ void SimBoard::HandleByte(uint8_t b) {
   if (hung) return;
   switch (rx) {
     case Rx::Idle:
-      // Outside command mode only the entry and the probe mean anything.
-      if (b == scEnterCommandMode || b == scProbe) StartCommand(b);
+      // Outside command mode only the entry, the probe and the exit mean anything; the exit
+      // is answered again, so a program that leaves command mode twice gets its "Q" twice.
+      if (b == scEnterCommandMode || b == scProbe || b == scExitCommandMode) StartCommand(b);
       break;
     case Rx::WaitChip:
       // A byte from the host ends the wait; it is the next command.
