@@ -648,15 +648,18 @@ void SimBoard::DoReadConfig() {
 
 void SimBoard::DoErase() {
   const Delays& d = DelaysOf(opt);
-  // A chip without ROM: progress for every 256 EEPROM bytes.
+  // A chip without ROM: progress for every 256 EEPROM bytes. Each block takes its time even
+  // with instant timing, as on hardware: the program takes the progress bytes one event
+  // each, and a burst of them would read as one wrong reply.
+  const int64_t block = std::max<int64_t>(d.eraseBlock, kReal.eraseBlock);
   if (geo.romSize == 0)
     for (unsigned b = 0; b < geo.eepromSize / 256; ++b) {
-      Work(d.eraseBlock);
+      Work(block);
       Reply("C");
     }
   SimChip* c = Powered();
   if (c && c->Erase()) MarkDirty();
-  Work(d.erase);
+  Work(geo.romSize == 0 ? block : d.erase);
   Reply("Y");
 }
 

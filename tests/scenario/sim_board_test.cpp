@@ -242,7 +242,13 @@ TEST(SimBoard, BlankChecksAndTheEraseOfAChipWithoutRom) {
   BoardRig eeprom("model=3,chip=24C16,chipfile=" + dir.File("chips.cid"));
   ASSERT_TRUE(eeprom.Start(VariablesBlock(0, 0x800, 5, 0)));
   eeprom.Chip().EepromBytes()[7] = 0x12;
-  EXPECT_EXCHANGE(eeprom, Bytes({0x0E}), "CCCCCCCCY");
+  EXPECT_EQ(eeprom.Send(Bytes({0x0E})), "");  // each block of the erase takes 50 ms, also here
+  for (int block = 0; block < 8; ++block) {
+    eeprom.AdvanceMs(50);
+    EXPECT_EQ(eeprom.Drain(), "C") << block;
+  }
+  eeprom.AdvanceMs(50);
+  EXPECT_EQ(eeprom.Drain(), "Y");
   EXPECT_EXCHANGE(eeprom, Bytes({0x02, 0x59}), "Y");
   EXPECT_EXCHANGE(eeprom, Bytes({0x10}), "Y");
 }

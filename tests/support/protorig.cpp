@@ -89,7 +89,9 @@ std::unique_ptr<PortDevice> TapDevice(std::unique_ptr<PortDevice> inner, WireLog
   return std::make_unique<Tap>(std::move(inner), log);
 }
 
-ProtoRig::ProtoRig(const std::string& simOptions, int model, bool withChipFile) : rig(withChipFile), options(simOptions) {
+ProtoRig::ProtoRig(const std::string& simOptions, int model, const std::string& chipFile)
+    : rig(chipFile.empty()), options(simOptions) {
+  if (!chipFile.empty()) rig.dir.Write("chipinfo.cid", chipFile);
   WriteModel(rig, model);
   TProjFm& fm = rig.Create();
   fm.Serial1.SetPortOpener([this](int) {

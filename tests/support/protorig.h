@@ -33,7 +33,8 @@ public:
   // simOptions: the board's options ("model=3,chip=16F84A"); model: the program's board
   // model (written into pro.dat before start-up). The rig starts the program and waits for
   // the board's hello.
-  explicit ProtoRig(const std::string& simOptions, int model = 1, bool withChipFile = true);
+  // chipFile: the chip file's text, when not the shipped file.
+  explicit ProtoRig(const std::string& simOptions, int model = 1, const std::string& chipFile = "");
 
   TProjFm& Fm() { return *rig.fm; }
   ScriptedPrompts& Prompts() { return rig.prompts; }
