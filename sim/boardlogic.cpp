@@ -191,17 +191,43 @@ void SimBoard::Run(int64_t now) {
   }
 }
 
+// The host's receiver (a UART's FIFO, a USB serial adapter) hands received bytes on in groups:
+// once 14 have gathered, or once the line has been quiet for 4 character times after the last
+// of them. So the bytes of one reply reach the program together, as from hardware. Returns
+// how many bytes at the front of the replies form the next group, and when it is handed on.
+size_t SimBoard::FrontGroup(int64_t& readyAt) const {
+  if (output.empty()) return 0;
+  size_t n = 1;
+  if (byteUs == 0) {
+    readyAt = output.front().at;
+    while (n < output.size() && output[n].at <= readyAt) ++n;
+    return n;
+  }
+  constexpr size_t kFifoTrigger = 14;
+  while (n < output.size() && n < kFifoTrigger && output[n].at - output[n - 1].at <= byteUs + byteUs / 2) ++n;
+  readyAt = n == kFifoTrigger ? output[n - 1].at : output[n - 1].at + 4 * byteUs;
+  return n;
+}
+
 std::string SimBoard::TakeReplies(int64_t now, size_t max) {
   Run(now);
   std::string out;
-  while (!output.empty() && output.front().at <= now && out.size() < max) {
-    out += static_cast<char>(output.front().byte);
-    output.pop_front();
+  int64_t ready = 0;
+  size_t n;
+  while (out.size() < max && (n = FrontGroup(ready)) > 0 && ready <= now) {
+    n = std::min(n, max - out.size());
+    for (size_t i = 0; i < n; ++i) {
+      out += static_cast<char>(output.front().byte);
+      output.pop_front();
+    }
   }
   return out;
 }
 
-bool SimBoard::RepliesDue(int64_t now) const { return !output.empty() && output.front().at <= now; }
+bool SimBoard::RepliesDue(int64_t now) const {
+  int64_t ready = 0;
+  return FrontGroup(ready) > 0 && ready <= now;
+}
 
 size_t SimBoard::HostBytesInFlight(int64_t now) const {
   auto first = std::partition_point(input.begin(), input.end(), [&](const Timed& x) { return x.at <= now; });
@@ -215,10 +241,8 @@ void SimBoard::DropHostBytesInFlight(int64_t now) {
 
 int64_t SimBoard::NextEventUs(int64_t now) const {
   int64_t next = kNever;
-  if (!output.empty() && output.back().at > now) {
-    auto it = std::partition_point(output.begin(), output.end(), [&](const Timed& x) { return x.at <= now; });
-    next = it->at;
-  }
+  int64_t ready = 0;
+  if (FrontGroup(ready) > 0 && ready > now) next = ready;
   if (booting) next = std::min(next, bootAt);
   if (!held && !booting) {
     if (!input.empty()) next = std::min(next, std::max(input.front().at, t));
@@ -337,8 +361,9 @@ void SimBoard::HandleByte(uint8_t b) {
   if (hung) return;
   switch (rx) {
     case Rx::Idle:
-      // Outside command mode only the entry and the probe mean anything.
-      if (b == scEnterCommandMode || b == scProbe) StartCommand(b);
+      // Outside command mode only the entry, the probe and the exit mean anything; the exit
+      // is answered again, so a program that leaves command mode twice gets its "Q" twice.
+      if (b == scEnterCommandMode || b == scProbe || b == scExitCommandMode) StartCommand(b);
       break;
     case Rx::WaitChip:
       // A byte from the host ends the wait; it is the next command.
@@ -647,15 +672,18 @@ void SimBoard::DoReadConfig() {
 
 void SimBoard::DoErase() {
   const Delays& d = DelaysOf(opt);
-  // A chip without ROM: progress for every 256 EEPROM bytes.
+  // A chip without ROM: progress for every 256 EEPROM bytes. Each block takes its time even
+  // with instant timing, as on hardware: the program takes the progress bytes one event
+  // each, and a burst of them would read as one wrong reply.
+  const int64_t block = std::max<int64_t>(d.eraseBlock, kReal.eraseBlock);
   if (geo.romSize == 0)
     for (unsigned b = 0; b < geo.eepromSize / 256; ++b) {
-      Work(d.eraseBlock);
+      Work(block);
       Reply("C");
     }
   SimChip* c = Powered();
   if (c && c->Erase()) MarkDirty();
-  Work(d.erase);
+  Work(geo.romSize == 0 ? block : d.erase);
   Reply("Y");
 }
 

@@ -109,6 +109,7 @@ private:
   void DoErase();
   void DoRomBlankCheck();
   void DoWriteDebugVector();
+  size_t FrontGroup(int64_t& readyAt) const;
 
   SimOptions opt;
   SimChipKind kind;

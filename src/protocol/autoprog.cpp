@@ -34,14 +34,9 @@ void TProjFm::AutoProgramClick() {
 
 void TProjFm::RxAutoStates(int) {
   using namespace wire;
-  auto expect = [this](const char* reply) {
-    if (RxBuffer == reply) return true;
-    ReplyError = true;
-    return false;
-  };
   switch (ProtocolState) {
     case 600:
-      if (!expect("PA")) return;
+      if (!Expect("PA")) return;
       RxBuffer.clear();
       Timer1.SetEnabled(false);
       SetStatus("Waiting for chip insertion...");
@@ -49,14 +44,14 @@ void TProjFm::RxAutoStates(int) {
       ProtocolState = 601;
       return;
     case 601:  // a chip was inserted
-      if (!expect("Y")) return;
+      if (!Expect("Y")) return;
       RxBuffer.clear();
       Timer1.SetEnabled(false);
       host.Sleep(200);
       ProgButtClick();
       return;
     case 502:
-      if (!expect("PA")) return;
+      if (!Expect("PA")) return;
       RxBuffer.clear();
       Timer1.SetEnabled(false);
       SetStatus("Waiting for chip removal...");
@@ -64,7 +59,7 @@ void TProjFm::RxAutoStates(int) {
       ProtocolState = 503;
       return;
     case 503:  // the chip was removed: wait for the next one
-      if (!expect("Y")) return;
+      if (!Expect("Y")) return;
       Timer1.SetEnabled(false);
       RxBuffer.clear();
       host.Sleep(200);

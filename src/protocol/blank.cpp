@@ -42,10 +42,7 @@ void TProjFm::RxBlankStates(int len) {
   using namespace wire;
   switch (ProtocolState) {
     case 200:
-      if (RxBuffer != "V") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("V")) return;
       RxBuffer.clear();
       TransferCount = 0;
       SetStatus("Erase Check...");
@@ -73,10 +70,7 @@ void TProjFm::RxBlankStates(int len) {
       }
       return;
     case 202:
-      if (RxBuffer != "V") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("V")) return;
       RxBuffer.clear();
       Send(Bytes({EepromBlankCheck}));
       ProtocolState = 203;
@@ -92,10 +86,7 @@ void TProjFm::RxBlankStates(int len) {
       RxBuffer.clear();
       return;
     case 204: {  // evaluation and report
-      if (RxBuffer != "v") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("v")) return;
       for (int k = 1; k <= 8; ++k)
         if (ConfigIdDigit(ConfigBlock, k) != 0x0F) BlankResult |= 4;
       for (int k = 1; k <= Chip.FuseCount; ++k) {
@@ -123,10 +114,7 @@ void TProjFm::RxBlankStates(int len) {
       return;
     }
     case 250:
-      if (RxBuffer != "V") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Erasing...");
       Send(Bytes({EraseChip}));
@@ -138,19 +126,13 @@ void TProjFm::RxBlankStates(int len) {
       }
       return;
     case 251:
-      if (RxBuffer != "Y") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("Y")) return;
       Send(Bytes({CycleVoltages}));
       RxBuffer.clear();
       ProtocolState = 252;
       return;
     case 252: {  // write back the calibration read before the erase
-      if (RxBuffer != "V") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("V")) return;
       const unsigned cal = static_cast<unsigned>(ConfigCalibrationWord(ConfigBlock));
       if (Chip.CoreType == 12) {
         Send(Bytes({WriteCalibrationAlt}) + WordHighFirst(cal) +

@@ -65,6 +65,13 @@ void TProjFm::CancelTransfer() {
   if (QuietMode) Close();
 }
 
+bool TProjFm::CancelledInTransfer() {
+  if (!CancelRequested) return false;
+  CancelTransfer();
+  EventEnded = true;
+  return true;
+}
+
 void TProjFm::SetProgress(int position) {
   ProgressBar1.Position = position;
   FlyForm.ProgressBar1.Position = position;

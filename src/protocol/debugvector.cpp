@@ -60,10 +60,7 @@ void TProjFm::RxDebugStates(int len) {
   using namespace wire;
   switch (ProtocolState) {
     case 550:
-      if (RxBuffer != "V") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("V")) return;
       SetStatus("QBasic vector write...");
       Send(Bytes({WriteDebugVector}) + std::string(DebugFm.DebugVectorBytes.begin(), DebugFm.DebugVectorBytes.end()));
       RxBuffer.clear();
@@ -86,10 +83,7 @@ void TProjFm::RxDebugStates(int len) {
       Timer1.SetEnabled(true);
       return;
     case 560:
-      if (RxBuffer != "V") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("V")) return;
       SetStatus("QBasic vector read...");
       Send(Bytes({ReadDebugVector}));
       RxBuffer.clear();

@@ -4,14 +4,6 @@
 #include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
-namespace {
-
-int ValueAt(const std::vector<int>& data, int index, int blank) {
-  return index >= 0 && index < static_cast<int>(data.size()) ? data[index] : blank;
-}
-
-}  // namespace
-
 void TProjFm::ProgButtClick() {
   if (!CheckButtonsAllow(true)) return;
   auto stop = [this] {
@@ -69,7 +61,7 @@ void TProjFm::BlankCheckDecisions() {
   if (Chip.CalWord) {
     const int last = Chip.RomSize - 1;
     const int chipCal = ConfigByte(ConfigBlock, 25);
-    const int fileCal = ValueAt(RomData, last, Chip.BlankWord) & 0xFF;
+    const int fileCal = wire::ImageValue(RomData, last, Chip.BlankWord) & 0xFF;
     bool mismatch = false;
     std::string text;
     if (chipCal != fileCal) {
@@ -130,27 +122,22 @@ void TProjFm::BlankCheckDecisions() {
 
 void TProjFm::RxProgramStates(int len) {
   using namespace wire;
-  auto expect = [this](const char* reply) {
-    if (RxBuffer == reply) return true;
-    ReplyError = true;
-    return false;
-  };
   switch (ProtocolState) {
     case 205:
-      if (!expect("V")) return;
+      if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Erasing...");
       Send(Bytes({EraseChip}));
       ProtocolState = 206;
       return;
     case 206:
-      if (!expect("Y")) return;
+      if (!Expect("Y")) return;
       SendCycleVoltages16();
       RxBuffer.clear();
       ProtocolState = StateAfterErase;
       return;
     case 400:
-      if (len != 1 || !expect("V")) return;
+      if (len != 1 || !Expect("V")) return;
       Send(Bytes({ProgramRom}) + WordHighFirst(static_cast<unsigned>(RomCount)));
       SetProgress(0);
       SetProgressMax(RomCount);
@@ -160,11 +147,7 @@ void TProjFm::RxProgramStates(int len) {
       ProtocolState = 401;
       return;
     case 401:  // the board's requests for ROM words
-      if (CancelRequested) {
-        CancelTransfer();
-        EventEnded = true;
-        return;
-      }
+      if (CancelledInTransfer()) return;
       if (RxBuffer[0] == 'Y') {
         Send(RomRequestBlock(RomData, TransferCount, Chip.BlankWord));
         TransferCount += 16;
@@ -177,7 +160,7 @@ void TProjFm::RxProgramStates(int len) {
         SetStatus("Programming error...");
         const int index = static_cast<uint8_t>(RxBuffer[1]) * 256 + static_cast<uint8_t>(RxBuffer[2]) - 1;
         const int bad = static_cast<uint8_t>(RxBuffer[3]) * 256 + static_cast<uint8_t>(RxBuffer[4]);
-        const int good = ValueAt(RomData, index, Chip.BlankWord);
+        const int good = wire::ImageValue(RomData, index, Chip.BlankWord);
         RxBuffer.clear();
         ErrorBox("ROM programming error at address 0x" + HexDigits(static_cast<unsigned>(index), 4) + "\r\rGood  0x" +
                  HexDigits(static_cast<unsigned>(good), 4) + "\rBad 0x" + HexDigits(static_cast<unsigned>(bad), 4));
@@ -193,7 +176,7 @@ void TProjFm::RxProgramStates(int len) {
       }
       return;
     case 402:
-      if (len != 1 || !expect("V")) return;
+      if (len != 1 || !Expect("V")) return;
       Send(Bytes({ProgramEeprom}) + WordHighFirst(static_cast<unsigned>(EepromCount)));
       SetStatus("Programming EEPROM...");
       SetProgress(0);
@@ -204,11 +187,7 @@ void TProjFm::RxProgramStates(int len) {
       return;
     case 403:  // the board's requests for EEPROM bytes
       if (len != 1) return;
-      if (CancelRequested) {
-        CancelTransfer();
-        EventEnded = true;
-        return;
-      }
+      if (CancelledInTransfer()) return;
       if (RxBuffer == "Y") {
         Send(EepromRequestPair(EepromData, TransferCount, EepromCount));
         RxBuffer.clear();
@@ -237,7 +216,7 @@ void TProjFm::RxProgramStates(int len) {
       }
       return;
     case 404:
-      if (!expect("V")) return;
+      if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Verifying EEPROM...");
       Send(Bytes({ReadEeprom}));
@@ -245,34 +224,8 @@ void TProjFm::RxProgramStates(int len) {
       return;
     case 405:  // the EEPROM read back
       if (len < 16) return;
-      if (CancelRequested) {
-        CancelTransfer();
-        EventEnded = true;
-        return;
-      }
-      while (RxBuffer.size() > 15) {
-        for (int i = 0; i < 16; ++i) {
-          const int chipByte = static_cast<uint8_t>(RxBuffer[i]);
-          const int imageByte = ValueAt(EepromData, TransferCount, 0xFF);
-          if (chipByte != imageByte) {
-            Send(Bytes({ExitCommandMode}));
-            SetStatus("Verify result...");
-            Timer1.SetEnabled(false);
-            SetProgress(0);
-            ErrorBox("EEPROM error at 0x" + HexDigits(static_cast<unsigned>(TransferCount), 4) + "\r\rGood 0x" +
-                     HexDigits(static_cast<unsigned>(imageByte), 2) + "\rBad 0x" + HexDigits(static_cast<unsigned>(chipByte), 2));
-            Timer1.SetEnabled(true);
-            RxBuffer.clear();
-            ProtocolState = 500;
-            EventEnded = true;
-            return;
-          }
-          ++TransferCount;
-        }
-        RxBuffer.erase(0, 16);
-      }
-      SetProgress(TransferCount);
-      if (TransferCount < Chip.EepromSize) return;
+      if (CancelledInTransfer()) return;
+      if (CompareReadBack(false, ExitCommandMode) <= 0) return;
       if (Chip.RomSize != 0) {
         Send(Bytes({CycleVoltages}));
         ProtocolState = 406;
@@ -290,7 +243,7 @@ void TProjFm::RxProgramStates(int len) {
       RxBuffer.clear();
       return;
     case 406:
-      if (!expect("V")) return;
+      if (!Expect("V")) return;
       Send(Bytes({ProgramIdFuses}) + IdFusesParameters(IdText(), FuseValue));
       RxBuffer.clear();
       if (Chip.BlankWord == 0xFFFF) {
@@ -316,7 +269,7 @@ void TProjFm::RxProgramStates(int len) {
     case 409:
     case 432:
     case 453:
-      if (!expect("V")) return;
+      if (!Expect("V")) return;
       Send(Bytes({ReadConfig}));
       RxBuffer.clear();
       ++ProtocolState;
@@ -333,7 +286,7 @@ void TProjFm::RxProgramStates(int len) {
       ProtocolState = 411;
       return;
     case 411:  // the final check of 12- and 14-bit cores
-      if (!expect("v")) return;
+      if (!Expect("v")) return;
       RxBuffer.clear();
       Send(Bytes({ExitCommandMode}));
       ProtocolState = 501;
@@ -354,7 +307,7 @@ void TProjFm::RxProgramStates(int len) {
       return;
     case 431:
     case 452:
-      if (!expect("v")) return;
+      if (!Expect("v")) return;
       Send(Bytes({VoltagesOn}));
       RxBuffer.clear();
       ++ProtocolState;
@@ -377,7 +330,7 @@ void TProjFm::RxProgramStates(int len) {
       ProtocolState = 100;
       return;
     case 451:
-      if (!expect("Y")) return;
+      if (!Expect("Y")) return;
       Send(Bytes({VoltagesOff}));
       RxBuffer.clear();
       ProtocolState = 452;

@@ -19,10 +19,7 @@ void TProjFm::RxReadStates(int len) {
   using namespace wire;
   switch (ProtocolState) {
     case 50:
-      if (RxBuffer != "V") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Reading ROM...");
       Send(Bytes({ReadRom}));
@@ -30,11 +27,7 @@ void TProjFm::RxReadStates(int len) {
       return;
     case 51:  // ROM blocks: 8 words, each high byte first
       if (len < 16) return;
-      if (CancelRequested) {
-        CancelTransfer();
-        EventEnded = true;
-        return;
-      }
+      if (CancelledInTransfer()) return;
       while (RxBuffer.size() > 15) {
         for (int i = 0; i < 8; ++i)
           RomData.push_back(static_cast<uint8_t>(RxBuffer[2 * i]) * 256 + static_cast<uint8_t>(RxBuffer[2 * i + 1]));
@@ -56,10 +49,7 @@ void TProjFm::RxReadStates(int len) {
       RxBuffer.clear();
       return;
     case 52:
-      if (RxBuffer != "V") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Reading EEPROM...");
       Send(Bytes({ReadEeprom}));
@@ -67,11 +57,7 @@ void TProjFm::RxReadStates(int len) {
       return;
     case 53:  // EEPROM blocks of 16 bytes
       if (len < 16) return;
-      if (CancelRequested) {
-        CancelTransfer();
-        EventEnded = true;
-        return;
-      }
+      if (CancelledInTransfer()) return;
       while (RxBuffer.size() > 15) {
         for (int i = 0; i < 16; ++i) EepromData.push_back(static_cast<uint8_t>(RxBuffer[i]));
         TransferCount += 16;

@@ -50,6 +50,12 @@ void TProjFm::ErrorExit() {
 }
 
 void TProjFm::Send(const std::string& bytes) { Serial1.WriteString(bytes); }
+
+bool TProjFm::Expect(const char* reply) {
+  if (RxBuffer == reply) return true;
+  ReplyError = true;
+  return false;
+}
 void TProjFm::SendVoltagesOn16() { Send(wire::VoltagesOn16(Chip.BlankWord)); }
 void TProjFm::SendCycleVoltages16() { Send(wire::CycleVoltages16(Chip.BlankWord)); }
 void TProjFm::SendVoltagesOff16() { Send(wire::VoltagesOff16(Chip.BlankWord)); }
@@ -91,10 +97,7 @@ void TProjFm::RxCoreStates(int len) {
     }
     case 10:
       if (len != 2) return;
-      if (RxBuffer != "PI") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("PI")) return;
       Send(Bytes({QueryModel}));
       RxBuffer.clear();
       ProtocolState = 11;
@@ -131,19 +134,13 @@ void TProjFm::RxCoreStates(int len) {
     }
     case 12:
       if (len != 1) return;
-      if (RxBuffer != "P") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("P")) return;
       Send(Bytes({VoltagesOn}));
       RxBuffer.clear();
       ProtocolState = 13;
       return;
     case 13:
-      if (RxBuffer != "V") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("V")) return;
       Send(Bytes({ReadConfig}));
       RxBuffer.clear();
       ProtocolState = 14;
@@ -160,10 +157,7 @@ void TProjFm::RxCoreStates(int len) {
       ProtocolState = 15;
       return;
     case 15: {  // the chip check after the configuration read
-      if (RxBuffer != "v") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("v")) return;
       RxBuffer.clear();
       const int device = ConfigChipIdWord(ConfigBlock) & 0x3FE0;
       if (Chip.ChipId != 0xFFFF && Chip.ChipId != device) {
@@ -198,10 +192,7 @@ void TProjFm::RxCoreStates(int len) {
       return;
     case 501:  // the end of the chain
       if (len != 1) return;
-      if (RxBuffer != "Q") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("Q")) return;
       if (QuietMode) {
         Close();
       } else if (AutoProgram.Checked) {

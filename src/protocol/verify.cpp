@@ -4,14 +4,36 @@
 #include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
-namespace {
-
-// The value an image list holds at an address; blank where the list ends.
-int ImageValue(const std::vector<int>& data, int index, int blank) {
-  return index >= 0 && index < static_cast<int>(data.size()) ? data[index] : blank;
+int TProjFm::CompareReadBack(bool rom, uint8_t stop) {
+  using namespace wire;
+  const int perBlock = rom ? 8 : 16;
+  const int digits = rom ? 4 : 2;
+  while (RxBuffer.size() > 15) {
+    for (int i = 0; i < perBlock; ++i) {
+      const int chipValue = rom ? static_cast<uint8_t>(RxBuffer[2 * i]) * 256 + static_cast<uint8_t>(RxBuffer[2 * i + 1])
+                                : static_cast<uint8_t>(RxBuffer[i]);
+      const int imageValue = rom ? wire::ImageValue(RomData, TransferCount, Chip.BlankWord) : wire::ImageValue(EepromData, TransferCount, 0xFF);
+      if (chipValue != imageValue) {
+        Send(Bytes({stop}));
+        SetStatus("Verify result...");
+        Timer1.SetEnabled(false);
+        SetProgress(0);
+        ErrorBox(std::string(rom ? "ROM" : "EEPROM") + " error at 0x" + HexDigits(static_cast<unsigned>(TransferCount), 4) +
+                 "\r\rGood 0x" + HexDigits(static_cast<unsigned>(imageValue), digits) + "\rBad 0x" +
+                 HexDigits(static_cast<unsigned>(chipValue), digits));
+        Timer1.SetEnabled(true);
+        RxBuffer.clear();
+        ProtocolState = 500;
+        EventEnded = true;
+        return -1;
+      }
+      ++TransferCount;
+    }
+    RxBuffer.erase(0, 16);
+  }
+  SetProgress(TransferCount);
+  return TransferCount < (rom ? Chip.RomSize : Chip.EepromSize) ? 0 : 1;
 }
-
-}  // namespace
 
 void TProjFm::VerfButtClick() {
   if (!CheckButtonsAllow(true)) return;
@@ -73,10 +95,7 @@ void TProjFm::RxVerifyStates(int len) {
   using namespace wire;
   switch (ProtocolState) {
     case 100:
-      if (RxBuffer != "V") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Verifying ROM...");
       Send(Bytes({ReadRom}));
@@ -84,34 +103,8 @@ void TProjFm::RxVerifyStates(int len) {
       return;
     case 101:  // ROM compare, 8 words a block
       if (len < 16) return;
-      if (CancelRequested) {
-        CancelTransfer();
-        EventEnded = true;
-        return;
-      }
-      while (RxBuffer.size() > 15) {
-        for (int i = 0; i < 8; ++i) {
-          const int chipWord = static_cast<uint8_t>(RxBuffer[2 * i]) * 256 + static_cast<uint8_t>(RxBuffer[2 * i + 1]);
-          const int imageWord = ImageValue(RomData, TransferCount, Chip.BlankWord);
-          if (chipWord != imageWord) {
-            Send(Bytes({VoltagesOff}));
-            SetStatus("Verify result...");
-            Timer1.SetEnabled(false);
-            SetProgress(0);
-            ErrorBox("ROM error at 0x" + HexDigits(static_cast<unsigned>(TransferCount), 4) + "\r\rGood 0x" +
-                     HexDigits(static_cast<unsigned>(imageWord), 4) + "\rBad 0x" + HexDigits(static_cast<unsigned>(chipWord), 4));
-            Timer1.SetEnabled(true);
-            RxBuffer.clear();
-            ProtocolState = 500;
-            EventEnded = true;
-            return;
-          }
-          ++TransferCount;
-        }
-        RxBuffer.erase(0, 16);
-      }
-      SetProgress(TransferCount);
-      if (TransferCount < Chip.RomSize) return;
+      if (CancelledInTransfer()) return;
+      if (CompareReadBack(true, VoltagesOff) <= 0) return;
       SetProgress(0);
       if (Chip.EepromSize == 0) {
         Send(Bytes({VoltagesOff}));
@@ -125,10 +118,7 @@ void TProjFm::RxVerifyStates(int len) {
       RxBuffer.clear();
       return;
     case 102:
-      if (RxBuffer != "V") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Verifying EEPROM...");
       Send(Bytes({ReadEeprom}));
@@ -136,34 +126,8 @@ void TProjFm::RxVerifyStates(int len) {
       return;
     case 103:  // EEPROM compare, 16 bytes a block
       if (len < 16) return;
-      if (CancelRequested) {
-        CancelTransfer();
-        EventEnded = true;
-        return;
-      }
-      while (RxBuffer.size() > 15) {
-        for (int i = 0; i < 16; ++i) {
-          const int chipByte = static_cast<uint8_t>(RxBuffer[i]);
-          const int imageByte = ImageValue(EepromData, TransferCount, 0xFF);
-          if (chipByte != imageByte) {
-            Send(Bytes({VoltagesOff}));
-            SetStatus("Verify result...");
-            Timer1.SetEnabled(false);
-            SetProgress(0);
-            ErrorBox("EEPROM error at 0x" + HexDigits(static_cast<unsigned>(TransferCount), 4) + "\r\rGood 0x" +
-                     HexDigits(static_cast<unsigned>(imageByte), 2) + "\rBad 0x" + HexDigits(static_cast<unsigned>(chipByte), 2));
-            Timer1.SetEnabled(true);
-            RxBuffer.clear();
-            ProtocolState = 500;
-            EventEnded = true;
-            return;
-          }
-          ++TransferCount;
-        }
-        RxBuffer.erase(0, 16);
-      }
-      SetProgress(TransferCount);
-      if (TransferCount < Chip.EepromSize) return;
+      if (CancelledInTransfer()) return;
+      if (CompareReadBack(false, VoltagesOff) <= 0) return;
       SetProgress(0);
       if (ConfigAfterVerify) {
         Send(Bytes({CycleVoltages}));
@@ -175,10 +139,7 @@ void TProjFm::RxVerifyStates(int len) {
       RxBuffer.clear();
       return;
     case 110:  // ID and fuses
-      if (RxBuffer != "v") {
-        ReplyError = true;
-        return;
-      }
+      if (!Expect("v")) return;
       RxBuffer.clear();
       if (!FuseWritePending) {
         Send(Bytes({ExitCommandMode}));

@@ -56,12 +56,13 @@ std::string Fuses16Parameters(const std::array<int, 8>& fuses) {
   return out;
 }
 
+int ImageValue(const std::vector<int>& data, int index, int blank) {
+  return index >= 0 && index < static_cast<int>(data.size()) ? data[index] : blank;
+}
+
 std::string RomRequestBlock(const std::vector<int>& romData, int start, uint16_t blankWord) {
   std::string out;
-  for (int i = start; i < start + 16; ++i) {
-    const bool held = i >= 0 && i < static_cast<int>(romData.size());
-    out += WordHighFirst(static_cast<unsigned>(held ? romData[i] : blankWord));
-  }
+  for (int i = start; i < start + 16; ++i) out += WordHighFirst(static_cast<unsigned>(ImageValue(romData, i, blankWord)));
   return out;
 }
 

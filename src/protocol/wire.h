@@ -67,6 +67,9 @@ std::string IdFusesParameters(const std::string& idText, const std::array<int, 8
 // The parameters of ProgramFuses16: ten 0x00 and fuse words 1..7 low byte first.
 std::string Fuses16Parameters(const std::array<int, 8>& fuses);
 
+// The value an image list holds at an address, `blank` where the list ends short.
+int ImageValue(const std::vector<int>& data, int index, int blank);
+
 // The next 16 ROM words from `start`, high byte first; BlankWord past the image's end.
 std::string RomRequestBlock(const std::vector<int>& romData, int start, uint16_t blankWord);
 // The next two EEPROM bytes from `index`; 0x00 0x00 once index has reached count.

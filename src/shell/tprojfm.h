@@ -254,6 +254,12 @@ public:
   void SendCycleVoltages16();
   void SendVoltagesOff16();
   void CancelTransfer();                // Cancel acted on in a transfer state
+  bool CancelledInTransfer();           // acts on a pending Cancel; true when it did (event ended)
+  bool Expect(const char* reply);       // the reply is exactly this; else ReplyError
+  // The chip's ROM or EEPROM read back against the image, 16 bytes a block: -1 at the first
+  // difference (reported, `stop` sent, state 500, event ended), 0 while more is to come, 1 once
+  // the whole memory matched.
+  int CompareReadBack(bool rom, uint8_t stop);
   void ShowConfigurationQuery();        // end of a chain that only read the configuration
   std::string BlankReportText() const;  // the report of the last blank check
   void BlankCheckDecisions();           // a programming run's decisions after its blank check

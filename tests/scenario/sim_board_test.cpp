@@ -130,9 +130,10 @@ TEST(SimBoard, ResetEndsWhateverRuns) {
   ASSERT_TRUE(rig.Start(k16F84A));
   EXPECT_EXCHANGE(rig, Bytes({0x07, 0x00, 0x20}), "Y");
   EXPECT_EQ(HexBytes(rig.ResetPulse(false)), HexBytes(Bytes({'B', 3})));
-  // Out of command mode: data bytes mean nothing, the probe is answered.
-  EXPECT_EQ(rig.Send(Block16(0x1000)), "");
+  // Out of command mode: data bytes mean nothing; the probe and the exit are answered.
+  EXPECT_EQ(rig.Send(Block16(0x1020)), "");
   EXPECT_EQ(rig.Send(kProbe), "??");
+  EXPECT_EQ(rig.Send(Bytes({0x05, 0x01})), "Q");
   EXPECT_TRUE(rig.Chip().RomBlank());
 }
 
@@ -241,7 +242,13 @@ TEST(SimBoard, BlankChecksAndTheEraseOfAChipWithoutRom) {
   BoardRig eeprom("model=3,chip=24C16,chipfile=" + dir.File("chips.cid"));
   ASSERT_TRUE(eeprom.Start(VariablesBlock(0, 0x800, 5, 0)));
   eeprom.Chip().EepromBytes()[7] = 0x12;
-  EXPECT_EXCHANGE(eeprom, Bytes({0x0E}), "CCCCCCCCY");
+  EXPECT_EQ(eeprom.Send(Bytes({0x0E})), "");  // each block of the erase takes 50 ms, also here
+  for (int block = 0; block < 8; ++block) {
+    eeprom.AdvanceMs(50);
+    EXPECT_EQ(eeprom.Drain(), "C") << block;
+  }
+  eeprom.AdvanceMs(50);
+  EXPECT_EQ(eeprom.Drain(), "Y");
   EXPECT_EXCHANGE(eeprom, Bytes({0x02, 0x59}), "Y");
   EXPECT_EXCHANGE(eeprom, Bytes({0x10}), "Y");
 }
@@ -309,23 +316,46 @@ TEST(SimBoard, DebugVector) {
   EXPECT_EXCHANGE(midrange, Bytes({0x16, 0xF0, 0x09, 0x1A}), "N");
 }
 
+TEST(SimBoard, TheHostsReceiverHandsOnBytesInGroupsOf14) {
+  BoardRig rig("model=3,timing=real");
+  rig.ResetPulse(false);
+  rig.AdvanceMs(100);
+  rig.Drain();
+  std::string replies = rig.Send(Bytes({0x50, 0x03}) + k16F84A);
+  rig.AdvanceMs(100);
+  replies += rig.Send(Bytes({0x04}));
+  rig.AdvanceMs(100);
+  replies += rig.Drain();
+  ASSERT_EQ(replies, "PIV");
+  const int64_t sent = rig.now;
+  rig.Send(Bytes({0x0B}));  // 2048 bytes back to back
+  const int64_t first = sent + 2 * 521;  // the first byte of the reply on the host's side
+  rig.now = first + 12 * 521;
+  EXPECT_EQ(rig.Drain(), "");
+  rig.now = first + 13 * 521;  // the 14th byte fills the receiver's trigger level
+  EXPECT_EQ(rig.Drain().size(), 14u);
+  rig.now = first + 2047 * 521 + 4 * 521;
+  EXPECT_EQ(rig.Drain().size(), 2048u - 14);
+}
+
 TEST(SimBoard, RealTimingRunsAtTheLineRateWithProgrammingDelays) {
   BoardRig rig("model=3,timing=real");
   rig.board->SetDtr(true, 0);
   rig.board->SetDtr(false, 0);
-  // Boot (30 ms), then two bytes at 19200 baud 8N1 (521 us each).
-  rig.now = 30520;
+  // Boot (30 ms), then two bytes at 19200 baud 8N1 (521 us each), on the host's side at
+  // 30521 and 31042 us. The host's receiver hands them on together once the line has been
+  // quiet for 4 character times.
+  const int64_t quiet = 4 * 521;
+  rig.now = 31042 + quiet - 1;
   EXPECT_EQ(rig.Drain(), "");
-  rig.now = 30521;
-  EXPECT_EQ(rig.Drain(), "B");
-  rig.now = 31042;
-  EXPECT_EQ(HexBytes(rig.Drain()), HexBytes(Bytes({3})));
+  rig.now = 31042 + quiet;
+  EXPECT_EQ(HexBytes(rig.Drain()), HexBytes(Bytes({'B', 3})));
   // 0x50: in at +521 us, "P" out 521 us later.
   int64_t sent = rig.now = 100000;
   rig.Send(Bytes({0x50}));
-  rig.now = sent + 1041;
+  rig.now = sent + 1042 + quiet - 1;
   EXPECT_EQ(rig.Drain(), "");
-  rig.now = sent + 1042;
+  rig.now = sent + 1042 + quiet;
   EXPECT_EQ(rig.Drain(), "P");
   EXPECT_EQ(rig.board->HostBytesInFlight(rig.now), 0u);
   // A ROM block: the 32 data bytes are in 48 bytes after the start, then 16 words at the
@@ -336,7 +366,7 @@ TEST(SimBoard, RealTimingRunsAtTheLineRateWithProgrammingDelays) {
   const int64_t done = start + 48 * 521 + 16 * 10000 + 521;
   rig.now = done - 1;
   EXPECT_EQ(rig.Drain(), "IVY");
-  rig.now = done;
+  rig.now = done + quiet;
   EXPECT_EQ(rig.Drain(), "P");
   EXPECT_EQ(rig.Chip().Rom(15), 0x100F);
 }

@@ -1,0 +1,53 @@
+// The window during a board operation: the user's controls are locked, Cancel is not, and the
+// window comes back when the board has finished.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "gui/mainwindow.h"
+#include "guirig.h"
+#include "simboard.h"
+
+namespace {
+
+TEST(OperationWindow, LockedWhileTheBoardWorksAndBackWhenItIsDone) {
+  RegisterSimBoard();
+  GuiRig rig;
+  TProjFm& fm = *rig.fm;
+  fm.Serial1.SetPortOpener([&](int) {
+    return CreatePortDeviceFor("sim:chip=16F84A,chipfile=" + rig.dir.File("chipinfo.cid"), rig.host);
+  });
+  rig.host.Advance(100);  // start-up: the port opens and the board is reset
+  auto idle = [&] { return fm.ProtocolState == 0 && !fm.Timer1.Enabled(); };
+  ASSERT_TRUE(rig.host.RunUntil(idle));
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F84A");
+  rig.skin->Forward([&] { fm.ChipSelectChange(); });
+
+  MainWindow* w = rig.skin->Main();
+  auto* panel = w->findChild<QWidget*>("ButtonPanel");
+  auto* chip = w->findChild<QComboBox*>("ChipSelect");
+  auto* cancel = w->findChild<QPushButton*>("CanButt");
+  auto* read = w->findChild<QPushButton*>("ReadButt");
+  ASSERT_TRUE(panel && chip && cancel && read);
+  const auto menus = w->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 4);
+
+  read->click();  // the operation starts; the board has not answered yet
+  EXPECT_GT(fm.ProtocolState, 0);
+  EXPECT_FALSE(panel->isEnabled());
+  EXPECT_FALSE(chip->isEnabled());
+  for (QAction* menu : menus) EXPECT_FALSE(menu->isEnabled()) << menu->text().toStdString();
+  EXPECT_TRUE(cancel->isEnabled());
+
+  ASSERT_TRUE(rig.host.RunUntil(idle));
+  rig.skin->SyncAll();
+  EXPECT_TRUE(panel->isEnabled());
+  EXPECT_TRUE(chip->isEnabled());
+  for (QAction* menu : menus) EXPECT_TRUE(menu->isEnabled()) << menu->text().toStdString();
+  EXPECT_EQ(w->findChild<QLabel*>("StatusLabel")->text(), "Ready");
+  EXPECT_EQ(fm.RomData.size(), 0x400u);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "protorig.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/strutil.h"
+#include "simdevice.h"
+
+void WireLog::Add(char direction, const std::string& bytes) {
+  if (bytes.empty()) return;
+  if (!entries.empty() && entries.back().first == direction)
+    entries.back().second += bytes;
+  else
+    entries.emplace_back(direction, bytes);
+}
+
+std::string WireLog::Sent() const {
+  std::string out;
+  for (const auto& [direction, bytes] : entries)
+    if (direction == '>') out += bytes;
+  return out;
+}
+
+std::string WireText(const std::vector<std::pair<char, std::string>>& entries) {
+  std::string out;
+  for (const auto& [direction, bytes] : entries) {
+    out += direction;
+    size_t shown = 0;
+    for (unsigned char c : bytes) {
+      if (++shown > 40) {
+        out += " ... (" + std::to_string(bytes.size()) + " bytes)";
+        break;
+      }
+      out += ' ' + HexDigits(c, 2);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string WireLog::Text() const { return WireText(entries); }
+
+namespace {
+
+class Tap : public PortDevice {
+public:
+  Tap(std::unique_ptr<PortDevice> inner, WireLog& log) : inner(std::move(inner)), log(log) {}
+  std::string Name() const override { return inner->Name(); }
+  int Open() override { return inner->Open(); }
+  int Close() override { return inner->Close(); }
+  int SetQueueSizes(int rx, int tx) override { return inner->SetQueueSizes(rx, tx); }
+  int ApplySettings(const LineSettings& s) override { return inner->ApplySettings(s); }
+  int SetWriteTimeout(int ms) override { return inner->SetWriteTimeout(ms); }
+  int Write(const uint8_t* data, size_t size, int timeoutMs, size_t& written) override {
+    int rc = inner->Write(data, size, timeoutMs, written);
+    log.Add('>', std::string(reinterpret_cast<const char*>(data), written));
+    return rc;
+  }
+  int Read(uint8_t* buffer, size_t size, size_t& got) override {
+    int rc = inner->Read(buffer, size, got);
+    log.Add('<', std::string(reinterpret_cast<const char*>(buffer), got));
+    return rc;
+  }
+  int QueueCounts(int& rx, int& tx) override { return inner->QueueCounts(rx, tx); }
+  int Purge(bool rx, bool tx) override { return inner->Purge(rx, tx); }
+  int SetModemLine(int line, bool on) override { return inner->SetModemLine(line, on); }
+  int GetModemStatus(ModemStatus& status) override { return inner->GetModemStatus(status); }
+  int SetEventMask(unsigned mask) override { return inner->SetEventMask(mask); }
+  int WaitEvent(unsigned& events, int maxWaitMs) override { return inner->WaitEvent(events, maxWaitMs); }
+
+private:
+  std::unique_ptr<PortDevice> inner;
+  WireLog& log;
+};
+
+void WriteModel(CoreRig& rig, int model) {
+  // Port 1, no saved chip, auto-update off, the board model.
+  rig.dir.Write("pro.dat", "1\r\n-1\r\n-1\r\n\r\nF\r\n" + std::to_string(model) + "\r\n");
+}
+
+void SelectByName(TProjFm& fm, const std::string& name) {
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText(name);
+  ASSERT_NE(fm.ChipSelect.ItemIndex, -1) << name << " is not offered";
+  fm.ChipSelectChange();
+}
+
+}  // namespace
+
+std::unique_ptr<PortDevice> TapDevice(std::unique_ptr<PortDevice> inner, WireLog& log) {
+  return std::make_unique<Tap>(std::move(inner), log);
+}
+
+ProtoRig::ProtoRig(const std::string& simOptions, int model, const std::string& chipFile)
+    : rig(chipFile.empty()), options(simOptions) {
+  if (!chipFile.empty()) rig.dir.Write("chipinfo.cid", chipFile);
+  WriteModel(rig, model);
+  TProjFm& fm = rig.Create();
+  fm.Serial1.SetPortOpener([this](int) {
+    std::string spec = "sim:" + options;
+    if (options.find("chipfile=") == std::string::npos) spec += ",chipfile=" + rig.dir.File("chipinfo.cid");
+    return TapDevice(CreatePortDeviceFor(spec, rig.host), wire);
+  });
+  rig.StartUp();
+  EXPECT_TRUE(RunUntilIdle()) << "the board did not greet";
+  EXPECT_TRUE(fm.Serial1.Active());
+}
+
+SimChip& ProtoRig::Chip() { return *LastSimSession()->board->Chip(); }
+
+void ProtoRig::Select(const std::string& name) { SelectByName(Fm(), name); }
+
+bool ProtoRig::RunUntilIdle(int64_t maxMs) {
+  TProjFm& fm = Fm();
+  return rig.host.RunUntil([&] { return fm.ProtocolState == 0 && !fm.Timer1.Enabled(); }, maxMs);
+}
+
+LineRig::LineRig(int model) {
+  WriteModel(rig, model);
+  TProjFm& fm = rig.Create();
+  fm.Serial1.SetPortOpener(line.Opener());
+  rig.StartUp();        // opens the port and starts the reset pulse
+  rig.host.Advance(1);  // the pulse ends; the program waits for the hello
+  Feed("B" + std::string(1, static_cast<char>(model)));
+  EXPECT_EQ(fm.ProtocolState, 0);
+  EXPECT_FALSE(fm.Timer1.Enabled());
+  rig.prompts.Clear();
+}
+
+void LineRig::Feed(const std::string& bytes) {
+  line.Feed(bytes);
+  rig.host.Advance(1);
+}
+
+void LineRig::Select(const std::string& name) { SelectByName(Fm(), name); }
