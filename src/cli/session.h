@@ -4,11 +4,9 @@
 // program's state and messages to tell how the run ended.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "cli/cliprompts.h"
 #include "cli/console.h"
@@ -18,10 +16,7 @@
 #include "shell/tprojfm.h"
 
 // The loop host, with the program's "repaint now" shown at once (the status line before
-// the reset pulse's wait, for instance), and port events handed over as a UART hands over
-// its receive FIFO: once the line has been quiet for a few character times. The board's
-// two-byte hello then reaches the program in one event, as it does from a real port,
-// rather than split at the line rate (a lone "B" is dropped by the hello state).
+// the reset pulse's wait, for instance).
 class CliHost : public LoopHost {
 public:
   std::function<void()> OnRepaint;
@@ -29,11 +24,6 @@ public:
     LoopHost::Repaint();
     if (OnRepaint) OnRepaint();
   }
-  void RunOnMainThread(const std::function<void()>& fn) override {
-    if (!OnMainThread()) std::this_thread::sleep_for(std::chrono::milliseconds(kHandOverMs));
-    LoopHost::RunOnMainThread(fn);
-  }
-  static constexpr int kHandOverMs = 3;  // about 6 characters at 19200 baud
 };
 
 class Session {

@@ -148,7 +148,9 @@ TEST_F(CliBoard, FailuresHaveTheirCodes) {
        "Continue anyway?\n-> No (--no)\n"},
       {"the question answered yes", {"blank", "--chip", "16F628A", "--port", "sim", "--yes"}, kOk,
        "-> Yes (--yes)\nErase Check...\n"},
-      {"nothing to verify", {"verify", "--chip", "16F84A", "--port", "sim", dir.File("missing.hex")}, kHexFile,
+      {"the calibration not written back", {"erase", "--chip", "12F675", "--port", "sim:chip=12F675,fault=cal-fail"},
+       kChipResult, "Error writing new Calibration and BandGap\nReady\nkorvanta-cli: the chip is erased, but its calibration"},
+      {"a missing HEX file", {"verify", "--chip", "16F84A", "--port", "sim", dir.File("missing.hex")}, kHexFile,
        "korvanta-cli: " + dir.File("missing.hex") + ": no such file\n"},
   };
   dir.Write("chip.hex", ":00000001FF\n");
