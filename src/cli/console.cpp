@@ -107,30 +107,34 @@ void Console::Note(const std::string& text) {
 
 void Console::Progress(const std::string& status, int position, int maximum) {
   if (quiet) return;
-  if (terminal) {
-    const std::string line = ProgressLine(status, position, maximum, Width());
-    if (line == drawn) return;
-    // A new status text is drawn at once; a moving bar at most 25 times a second.
-    const int64_t now = NowMs();
-    if (status == lastStatus && now - lastDrawMs < 40) return;
+  // The position counts only once it moves under the status shown: one left standing from
+  // an earlier phase is not this status's progress.
+  const bool newStatus = status != lastStatus;
+  if (newStatus) {
     lastStatus = status;
-    lastDrawMs = now;
-    Write("\r" + line + "\033[K");
-    drawn = line.empty() ? std::string(" ") : line;
-    return;
+    moving = false;
+  } else if (position != lastPosition || maximum != lastMaximum) {
+    moving = true;
   }
-  // Plain lines: the status text when it changes, then each tenth the position reaches
-  // while it moves (a position left standing from an earlier phase prints nothing).
   auto tenthOf = [&](int p) {
     return p > 0 && maximum > 0 ? static_cast<int>(static_cast<int64_t>(std::min(p, maximum)) * 10 / maximum) : 0;
   };
-  if (status != lastStatus) {
-    lastStatus = status;
+  if (terminal) {
+    // A new status text is drawn at once, a moving bar at most 25 times a second.
+    const std::string line = ProgressLine(status, moving ? position : 0, maximum, Width());
+    const int64_t now = NowMs();
+    if (line != drawn && (newStatus || now - lastDrawMs >= 40)) {
+      Write("\r" + line + "\033[K");
+      drawn = line.empty() ? std::string(" ") : line;
+      lastDrawMs = now;
+    }
+  } else if (newStatus) {
+    // Plain lines: the status text when it changes, then each tenth the position reaches.
     if (!status.empty()) Write(status + "\n");
     lastTenth = tenthOf(position);
   } else if (maximum != lastMaximum || position < lastPosition) {
     lastTenth = tenthOf(position);
-  } else if (position != lastPosition && tenthOf(position) > lastTenth) {
+  } else if (tenthOf(position) > lastTenth) {
     lastTenth = tenthOf(position);
     Write(status + " " + std::to_string(lastTenth * 10) + "%\n");
   }

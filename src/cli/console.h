@@ -49,9 +49,11 @@ private:
 
   bool quiet;
   bool terminal;
-  // Terminal: the line drawn now. Plain lines: the status printed last and its tenth.
+  // The status shown last, and whether the position has moved under it. Terminal: the
+  // line drawn now. Plain lines: the tenth of the progress printed last.
   std::string drawn;
   std::string lastStatus;
+  bool moving = false;
   int lastTenth = 0;
   int lastPosition = 0;
   int lastMaximum = -1;

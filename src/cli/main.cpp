@@ -73,7 +73,6 @@ void GeneralHelp() {
 void CommandHelp(const CliCommand& c) {
   std::printf("Usage: %s\n\n%s\n", c.usage, c.description);
   if (c.board) std::printf("%s\n", kBoardOptions);
-  if (!c.board && c.needsChip) std::printf("  --chip NAME        the chip as the chip selector names it\n\n");
   std::printf("%s", kCommonOptions);
   if (c.board)
     std::printf("\nProgress goes to standard error: a bar on a terminal, plain lines otherwise.\n"
@@ -126,10 +125,15 @@ int main(int argc, char** argv) {
 
   Console console(options.quiet);
   const std::string& c = options.command;
-  if (c == "chips") return RunChips(options, console);
-  if (c == "hex") return RunHex(options, console);
-  if (c == "read") return RunRead(options, console);
-  if (c == "verify") return RunVerify(options, console);
-  if (c == "blank") return RunBlank(options, console);
-  return RunErase(options, console);
+  int code = c == "chips"    ? RunChips(options, console)
+             : c == "hex"    ? RunHex(options, console)
+             : c == "read"   ? RunRead(options, console)
+             : c == "verify" ? RunVerify(options, console)
+             : c == "blank"  ? RunBlank(options, console)
+                             : RunErase(options, console);
+  if (gInterrupts.load() > 0 && code != kExitCancelled) {
+    console.Error("interrupted");
+    code = kExitCancelled;
+  }
+  return code;
 }

@@ -138,7 +138,6 @@ std::string Session::PortName() const {
 }
 
 int Session::Connect() {
-  showProgress = true;
   int port = 1;
   if (IsPortNumber(o.port)) {
     port = o.port.size() > 2 ? 0 : std::atoi(o.port.c_str());  // the program refuses what is not 1..9
@@ -154,6 +153,7 @@ int Session::Connect() {
     console.Error("cannot open the port " + PortName() + (error > 0 ? std::string(": ") + std::strerror(error) : ""));
     return kExitPort;
   }
+  showProgress = true;  // the board's work, from its reset on
   const size_t from = BoxCount();
   fm->ResetProgrammer();
   if (!WaitIdle(false) || gInterrupts.load() > 0) {

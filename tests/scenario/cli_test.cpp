@@ -190,9 +190,12 @@ TEST_F(CliBoard, AnInterruptCancelsTheRead) {
   EXPECT_EQ(r.status, kCancelled) << Describe(r);
   const size_t cancel = r.err.find("korvanta-cli: cancelling (interrupt again to leave at once)\n");
   ASSERT_NE(cancel, std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("Resetting Korvanta...\nRT-21 board connected\nkorvanta-cli: cancelled\n", cancel),
-            std::string::npos)
-      << r.err;
+  // The board is reset; its hello may come after data that was on its way and be dropped
+  // with it, so the program may end idle without "board connected".
+  EXPECT_NE(r.err.find("Resetting Korvanta...\n", cancel), std::string::npos) << r.err;
+  const std::string last = "korvanta-cli: cancelled\n";
+  ASSERT_GE(r.err.size(), last.size());
+  EXPECT_EQ(r.err.substr(r.err.size() - last.size()), last) << r.err;
   EXPECT_FALSE(FileExists(dir.File("out.hex")));
 }
 
