@@ -5,6 +5,7 @@
 #include "protocol/wire.h"
 #include "protorig.h"
 #include "shell/strutil.h"
+#include "simdevice.h"
 
 namespace {
 
@@ -167,6 +168,36 @@ TEST(ProgramChip, TheStartChecks) {
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"The FUSES are set to the default erased values.\r\rDo you wish to "
                                                   "edit the fuses before programming?"});
   EXPECT_EQ(fm.ProtocolState, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// "/Q" from an IDE: the program loads the file, programs the chip once the board has greeted
+// and closes itself, asking nothing and showing nothing.
+TEST(QuietMode, ProgramsTheChipAndClosesItself) {
+  // The chip lines of pro.dat as the shipped chip file has them.
+  std::string count, index;
+  {
+    CoreRig probe;
+    TProjFm& fm = probe.Launch();
+    count = std::to_string(fm.ChipSelect.Items.size());
+    index = std::to_string(fm.FindChipCBText("16F84A"));
+  }
+  CoreRig rig;
+  rig.dir.Write("pro.dat", "1\r\n" + count + "\r\n" + index + "\r\n16F84A\r\nF\r\n1\r\n");
+  rig.dir.Write("fw.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n");
+  rig.ports[1] = "sim:chip=16F84A,chipfile=" + rig.dir.File("chipinfo.cid");
+  TProjFm& fm = rig.Launch({rig.dir.File("fw.hex"), "pic16f84a", "", "/Q", "1"});
+  EXPECT_TRUE(fm.Minimized);
+  ASSERT_TRUE(rig.host.RunUntil([&] { return fm.Closed; }, 60000));
+  EXPECT_TRUE(rig.host.quitRequested);
+  EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
+  SimChip& chip = *LastSimSession()->board->Chip();
+  EXPECT_EQ(chip.Rom(0), 0x2801);
+  EXPECT_EQ(chip.Rom(1), 0x2802);
+  EXPECT_EQ(chip.Fuse(0), 0x3FF1);
 }
 
 }  // namespace
