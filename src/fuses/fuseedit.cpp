@@ -1,6 +1,7 @@
 // The fuse editor and the fuse words of the image.
 #include "fuses/fuseedit.h"
 
+#include "image/hex.h"
 #include "shell/tprojfm.h"
 
 TFuseEditFM::TFuseEditFM() : TForm("FuseEditFM") {
@@ -65,20 +66,11 @@ void TFuseEditFM::FormClose() {
 
 FuseOption ParseFuseOption(const std::string& item) {
   FuseOption option;
-  auto mask = [](const std::string& text) {
-    int value = 0;
-    for (char c : text) {
-      int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-      if (digit < 0) return -1;
-      value = value * 16 + digit;
-    }
-    return value;
-  };
   option.both = item.find('&') != std::string::npos;
-  if (item.size() >= 4) option.first = mask(item.substr(item.size() - 4));
+  if (item.size() >= 4) option.first = VerifyHEX(item.substr(item.size() - 4));
   if (option.both) {
     option.second = option.first;
-    option.first = item.size() >= 9 ? mask(item.substr(item.size() - 9, 4)) : -1;
+    option.first = item.size() >= 9 ? VerifyHEX(item.substr(item.size() - 9, 4)) : -1;
   }
   return option;
 }

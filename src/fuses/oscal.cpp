@@ -1,6 +1,7 @@
 // The OSCAL dialog, the calibration check and the calibration options.
 #include "fuses/oscal.h"
 
+#include "image/hex.h"
 #include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
@@ -68,20 +69,6 @@ void TOscCalFm::ReadButtClick() {
   if (OnRead) OnRead();
 }
 
-namespace {
-
-int HexValue(const std::string& text) {
-  int value = 0;
-  for (char c : text) {
-    int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-}  // namespace
-
 // The OSCAL word of the image: the last program word (blank where the image ends short).
 int TProjFm::OscalWord() const {
   const int last = Chip.RomSize - 1;
@@ -134,8 +121,8 @@ bool TProjFm::SetOscalFmValues(bool check) {
 }
 
 bool TProjFm::SetCalibrationValues() {
-  const int h = HexValue(OscCalFm.RetlwLab.Caption);
-  const int l = HexValue(OscCalFm.OscEdit.Text);
+  const int h = VerifyHEX(OscCalFm.RetlwLab.Caption);
+  const int l = VerifyHEX(OscCalFm.OscEdit.Text);
   if (RomData.empty()) return false;
   if (h >= 0 && l >= 0) SetOscalWord(h * 256 + l);
   CreateCodeData();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "image/hex.h"
 #include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
@@ -31,18 +32,6 @@ void TEditCodeFm::FormCreate() {
 }
 
 namespace {
-
-// The value of at most 6 hexadecimal digits (either case); 0 for an empty text, -1 otherwise.
-int CellValue(const std::string& text) {
-  if (text.size() > 6) return -1;
-  int value = 0;
-  for (char c : text) {
-    int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
 
 std::string AddressCell(int row, int value) {
   const int low = value & 0xFF;
@@ -79,7 +68,7 @@ char TEditCodeFm::ROMGridKeyPress(char key) {
   const std::string cell = ROMGrid.Cell(EditCol, EditRow);
   if (key == 8) return key;
   if (key == 13) {
-    const int value = cell.empty() ? MaxWord : CellValue(cell);
+    const int value = cell.empty() ? MaxWord : VerifyHEX(cell);
     if (value == -1 || value > MaxWord) {
       ROMGrid.SetCell(EditCol, EditRow, SavedRomCell);
     } else {
@@ -103,7 +92,7 @@ char TEditCodeFm::EEPROMGridKeyPress(char key) {
   const std::string cell = EEPROMGrid.Cell(EditCol, EditRow);
   if (key == 8) return key;
   if (key == 13) {
-    const int value = cell.empty() ? 0xFF : CellValue(cell);
+    const int value = cell.empty() ? 0xFF : VerifyHEX(cell);
     if (value == -1 || value >= 256) {
       EEPROMGrid.SetCell(EditCol, EditRow, SavedEepromCell);
     } else {
@@ -123,10 +112,10 @@ char TEditCodeFm::EEPROMGridKeyPress(char key) {
 void TEditCodeFm::SpeedButton1Click() { ModalResult = mrOk; }
 void TEditCodeFm::SpeedButton2Click() { ModalResult = mrCancel; }
 
-void TEditCodeFm::ROMAddASCIItoAddress(int row) { ROMGrid.SetCell(0, row, AddressCell(row, CellValue(ROMGrid.Cell(1, row)))); }
+void TEditCodeFm::ROMAddASCIItoAddress(int row) { ROMGrid.SetCell(0, row, AddressCell(row, VerifyHEX(ROMGrid.Cell(1, row)))); }
 
 void TEditCodeFm::EEPROMAddASCIItoAddress(int row) {
-  EEPROMGrid.SetCell(0, row, AddressCell(row, CellValue(EEPROMGrid.Cell(1, row))));
+  EEPROMGrid.SetCell(0, row, AddressCell(row, VerifyHEX(EEPROMGrid.Cell(1, row))));
 }
 
 void TProjFm::EditHEXCode1Click() {
@@ -157,8 +146,8 @@ void TProjFm::EditHEXCode1Click() {
   if (ShowModal(EditCodeFm) != mrOk) return;
   if (static_cast<int>(RomData.size()) < romSize) RomData.resize(static_cast<size_t>(romSize), Chip.BlankWord);
   if (static_cast<int>(EepromData.size()) < eepromSize) EepromData.resize(static_cast<size_t>(eepromSize), 0xFF);
-  for (int a = 0; a < romSize; ++a) RomData[a] = CellValue(EditCodeFm.ROMGrid.Cell(1, a + 1));
-  for (int a = 0; a < eepromSize; ++a) EepromData[a] = CellValue(EditCodeFm.EEPROMGrid.Cell(1, a + 1));
+  for (int a = 0; a < romSize; ++a) RomData[a] = VerifyHEX(EditCodeFm.ROMGrid.Cell(1, a + 1));
+  for (int a = 0; a < eepromSize; ++a) EepromData[a] = VerifyHEX(EditCodeFm.EEPROMGrid.Cell(1, a + 1));
   CreateCodeData();
   DisplayCodeLines();
 }
