@@ -561,6 +561,11 @@ void SimBoard::DoProgramRomBlock() {
       return;
     }
   }
+  RequestNextOrFinish();
+}
+
+// After a block of programming data: ask for the next with "Y", or "P" once all are written.
+void SimBoard::RequestNextOrFinish() {
   params.clear();
   if (index >= count) {
     rx = Rx::Command;
@@ -580,13 +585,7 @@ void SimBoard::DoProgramEepromPair() {
     }
     Work(DelaysOf(opt).eepromByte);
   }
-  params.clear();
-  if (index >= count) {
-    rx = Rx::Command;
-    Reply("P");
-  } else {
-    Reply("Y");
-  }
+  RequestNextOrFinish();
 }
 
 void SimBoard::DoProgramIdFuses() {

@@ -110,6 +110,7 @@ private:
   void DoRomBlankCheck();
   void DoWriteDebugVector();
   size_t FrontGroup(int64_t& readyAt) const;
+  void RequestNextOrFinish();
 
   SimOptions opt;
   SimChipKind kind;
