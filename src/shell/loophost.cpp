@@ -85,29 +85,12 @@ bool LoopHost::RunQueued() {
   }
 }
 
-void LoopHost::TimerChanged(TTimer& timer) {
-  if (timer.Enabled())
-    schedule[&timer] = NowMs() + timer.Interval();
-  else
-    schedule.erase(&timer);
-}
+void LoopHost::TimerChanged(TTimer& timer) { schedule.Changed(timer, NowMs()); }
 
-void LoopHost::FireDueTimers() {
-  const int64_t now = NowMs();
-  std::vector<TTimer*> due;
-  for (auto& [timer, when] : schedule)
-    if (when <= now) due.push_back(timer);
-  for (TTimer* timer : due) {
-    auto it = schedule.find(timer);
-    if (it == schedule.end() || it->second > now) continue;  // stopped or restarted meanwhile
-    it->second = now + timer->Interval();
-    if (timer->OnTimer) timer->OnTimer();
-  }
-}
+void LoopHost::FireDueTimers() { schedule.FireDue(NowMs()); }
 
 void LoopHost::Turn(int64_t until) {
-  int64_t next = until;
-  for (auto& [timer, when] : schedule) next = std::min(next, when);
+  const int64_t next = schedule.Next(until);
   {
     std::unique_lock<std::mutex> lock(mutex);
     const int64_t wait = next - NowMs();

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "shell/host.h"
+#include "shell/timerschedule.h"
 
 class LoopHost : public Host {
 public:
@@ -61,6 +62,6 @@ private:
   std::condition_variable wake;      // the main thread: a call was queued
   std::condition_variable finished;  // a worker: its call has run
   std::deque<Call*> queue;
-  std::map<TTimer*, int64_t> schedule;  // main thread only
+  TimerSchedule schedule;  // main thread only
   std::atomic<bool> quitRequested{false};
 };

@@ -21,12 +21,7 @@ void TestHost::Sleep(int ms) {
 
 void TestHost::ProcessEvents() { Pump(); }
 
-void TestHost::TimerChanged(TTimer& timer) {
-  if (timer.Enabled())
-    schedule[&timer] = now + timer.Interval();
-  else
-    schedule.erase(&timer);
-}
+void TestHost::TimerChanged(TTimer& timer) { schedule.Changed(timer, now); }
 
 std::unique_ptr<Worker> TestHost::StartWorker(std::function<void(int maxWaitMs)> step) {
   return std::make_unique<TestWorker>(*this, std::move(step));
@@ -43,16 +38,7 @@ void TestHost::Advance(int64_t ms) {
   while (now < end) {
     ++now;
     Pump();
-    std::vector<TTimer*> due;
-    for (auto& [timer, when] : schedule)
-      if (when <= now) due.push_back(timer);
-    for (TTimer* timer : due) {
-      auto it = schedule.find(timer);
-      if (it == schedule.end() || it->second > now) continue;  // stopped or restarted meanwhile
-      it->second = now + timer->Interval();
-      ticks.emplace_back(now, timer->Name);
-      if (timer->OnTimer) timer->OnTimer();
-    }
+    schedule.FireDue(now, [this](TTimer& timer) { ticks.emplace_back(now, timer.Name); });
   }
 }
 
@@ -65,8 +51,4 @@ bool TestHost::RunUntil(const std::function<bool()>& pred, int64_t maxMs) {
   return true;
 }
 
-bool TestHost::TimerRunning(const std::string& name) const {
-  for (auto& [timer, when] : schedule)
-    if (timer->Name == name) return true;
-  return false;
-}
+bool TestHost::TimerRunning(const std::string& name) const { return schedule.Running(name); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shell/host.h"
+#include "shell/timerschedule.h"
 
 class TestHost : public Host {
 public:
@@ -38,11 +39,7 @@ public:
   std::vector<std::pair<int64_t, std::string>> ticks;  // (time, timer) of every tick
 
 private:
-  struct Scheduled {
-    TTimer* timer;
-    int64_t due;
-  };
-  std::map<TTimer*, int64_t> schedule;
+  TimerSchedule schedule;
   std::list<std::function<void(int)>*> workers;
   friend class TestWorker;
 };
