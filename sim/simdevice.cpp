@@ -7,6 +7,7 @@
 #include <iostream>
 #include <map>
 
+#include "serial/rxannounce.h"
 #include "shell/host.h"
 #include "shell/textfile.h"
 #include "shell/trace.h"
@@ -47,6 +48,7 @@ public:
     session->inUse = true;
     open = true;
     rxQueue.clear();
+    rxAnnounced.Dropped();
     pending = 0;
     mask = 0;
     txBusy = false;
@@ -64,6 +66,7 @@ public:
     open = false;
     session->inUse = false;
     rxQueue.clear();
+    rxAnnounced.Dropped();
     ++generation;
     session->changed.notify_all();
     return 0;
@@ -85,6 +88,9 @@ public:
     session->board->HostBytes(data, size, SimNowUs(host));
     written = size;
     txBusy = true;
+    // What is due now (with instant timing: the whole reply) is in the receive queue before
+    // the write returns, as from a board that answers the moment it has the command.
+    Pump();
     session->changed.notify_all();
     return 0;
   }
@@ -100,10 +106,8 @@ public:
       rxQueue.pop_front();
       if (rxQueue.empty()) Pump();
     }
-    if (rxQueue.empty())
-      pending &= ~static_cast<unsigned>(evRxChar);
-    else
-      session->changed.notify_all();  // more arrived meanwhile
+    rxAnnounced.Taken(got);
+    if (!rxQueue.empty()) session->changed.notify_all();  // more arrived meanwhile
     return 0;
   }
 
@@ -125,7 +129,7 @@ public:
     if (rx) {
       Pump();  // what has arrived by now goes too
       rxQueue.clear();
-      pending &= ~static_cast<unsigned>(evRxChar);
+      rxAnnounced.Dropped();
     }
     if (tx) session->board->DropHostBytesInFlight(SimNowUs(host));
     return 0;
@@ -165,6 +169,7 @@ public:
     while (true) {
       Pump();
       unsigned occurred = pending & mask;
+      if ((mask & evRxChar) && rxAnnounced.Announce(rxQueue.size())) occurred |= evRxChar;
       if (occurred) {
         pending &= ~occurred;
         events = occurred;
@@ -201,10 +206,7 @@ private:
     board.Run(now);
     if (rxQueue.size() < rxQueueSize) {
       std::string bytes = board.TakeReplies(now, rxQueueSize - rxQueue.size());
-      if (!bytes.empty()) {
-        rxQueue.insert(rxQueue.end(), bytes.begin(), bytes.end());
-        pending |= evRxChar;
-      }
+      rxQueue.insert(rxQueue.end(), bytes.begin(), bytes.end());
     }
     if (txBusy && board.HostBytesInFlight(now) == 0) {
       txBusy = false;
@@ -219,6 +221,7 @@ private:
   std::mutex ownMutex;
   bool open = false;
   std::deque<uint8_t> rxQueue;
+  RxAnnounce rxAnnounced;  // decides the "bytes received" events, as on a tty
   size_t rxQueueSize = 4096;
   unsigned mask = 0;
   unsigned pending = 0;

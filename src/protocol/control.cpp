@@ -57,11 +57,11 @@ void TProjFm::CanButtClick() {
   if (!AutoProgram.Checked)
     CancelRequested = true;
   else
-    ResetProgrammer();
+    ResetProgrammer(true);
 }
 void TProjFm::CancelTransfer() {
   ResetSerial(true);
-  ResetProgrammer();
+  ResetProgrammer(true);
   if (QuietMode) Close();
 }
 

@@ -46,7 +46,7 @@ void TProjFm::ErrorExit() {
   SetStatus("Error...");
   ErrorBox("Received data error.\r\rAbout to apply reset...");
   Repaint();
-  ResetProgrammer();
+  ResetProgrammer(true);
 }
 
 void TProjFm::Send(const std::string& bytes) { Serial1.WriteString(bytes); }
@@ -90,6 +90,13 @@ void TProjFm::RxCoreStates(int len) {
       Repaint();
       ResetSerial(false);
       if (QuietMode) {
+        // An unattended run programs once. A later greeting follows a reset after a failure:
+        // the run ends rather than starting again on its own.
+        if (QuietRunStarted) {
+          Close();
+          return;
+        }
+        QuietRunStarted = true;
         host.Sleep(1000);
         ProgButtClick();
       }
@@ -225,6 +232,7 @@ void TProjFm::RxCoreStates(int len) {
       ResetSerial(false);
       ErrorBox("Received function not supported by this firmware version.");
       SetStatus("Ready");
+      if (QuietMode) Close();
       return;
     default:
       return;

@@ -66,7 +66,7 @@ void TProjFm::ResetSerial(bool showReady) {
   Serial1.AbortRx();
 }
 
-void TProjFm::ResetProgrammer() {
+void TProjFm::ResetProgrammer(bool dropReceived) {
   ResetSerial(false);
   DisableUserButtons();
   Resetting = true;
@@ -74,6 +74,11 @@ void TProjFm::ResetProgrammer() {
   SetStatus("Resetting Korvanta...");
   Repaint();
   host.Sleep(kResetPulseMs);
+  // After an exchange that was cut short, what has come by now is the rest of it (the board
+  // that ran it has been held in reset all through the pulse, so it cannot have greeted):
+  // it must not be taken for the greeting. Otherwise a greeting may already be waiting (a
+  // board that runs with the other polarity greets when the port opens or during the pulse).
+  if (dropReceived && Serial1.Active()) Serial1.PurgeRx();
   SetProgrammerReset(ResetLevel);
   Timer1.SetEnabled(true);
 }
@@ -88,12 +93,19 @@ void TProjFm::WatchdogTick() {
     ErrorBox(ResetFailureText());
     SetStatus("Ready");
     Resetting = false;
+    // An unattended run has no one to try again: it ends here.
+    if (QuietMode) Close();
   } else if (ProbeSent) {
     ResetSerial(false);
     SetStatus("Error...");
     ErrorBox("The board is not responding\r\rAbout to apply reset...");
     Repaint();
-    ResetProgrammer();
+    // An unattended run ends rather than resetting the board and programming it again.
+    if (QuietMode) {
+      Close();
+      return;
+    }
+    ResetProgrammer(true);
   } else {
     // An exchange stopped: ask the board whether it is still there.
     ResetSerial(false);

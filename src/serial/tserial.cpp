@@ -263,6 +263,15 @@ void TSerial::AbortRx() {
   // queued for the next ReadByte.
 }
 
+void TSerial::PurgeRx() {
+  if (!active) {
+    ReportComponentError(ErrNotActive);
+    return;
+  }
+  FlushRxTrace();
+  if (int error = CurrentDevice()->Purge(true, false)) ReportOsError(error);
+}
+
 void TSerial::SetModemLine(int line, bool on) {
   if (!active) {
     ReportComponentError(ErrNotActive);

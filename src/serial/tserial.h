@@ -104,6 +104,8 @@ public:
   void WriteString(const std::string& bytes);
   int ReadByte(uint8_t& byte);
   void AbortRx();
+  // Drops every byte received and not yet read, as a fresh connection starts.
+  void PurgeRx();
   void SetModemLine(int line, bool on);
 
   bool ReportOsError(int osError);

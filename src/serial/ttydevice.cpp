@@ -106,12 +106,14 @@ int TtyDevice::Open() {
   // The kernel raises DTR and RTS on open; the port starts with both dropped.
   int lines = kDtr | kRts;
   ioctl(f, TIOCMBIC, &lines);
+  // A fresh connection starts with an empty receive queue, whatever the line brought before.
+  ioctl(f, TCFLSH, TCIFLUSH);
 
   std::lock_guard<std::mutex> lock(mutex);
   fd = f;
   closed = false;
   mask = 0;
-  rxSeen = 0;
+  rxAnnounced.Dropped();
   txPending = false;
   modemKnown = ioctl(fd, TIOCMGET, &modemBits) == 0;
   serial_icounter_struct counts{};
@@ -229,10 +231,13 @@ int TtyDevice::Write(const uint8_t* data, size_t size, int timeoutMs, size_t& wr
 int TtyDevice::Read(uint8_t* buffer, size_t size, size_t& got) {
   got = 0;
   if (fd < 0) return EBADF;
+  // Under the lock, so that a wait counting the queue sees the read whole or not at all.
+  std::lock_guard<std::mutex> lock(mutex);
   for (;;) {
     ssize_t n = ::read(fd, buffer, size);
     if (n >= 0) {
       got = static_cast<size_t>(n);
+      rxAnnounced.Taken(got);
       return 0;
     }
     if (errno == EINTR) continue;
@@ -252,9 +257,9 @@ int TtyDevice::Purge(bool rx, bool tx) {
   if (fd < 0) return EBADF;
   if (!rx && !tx) return 0;
   const int which = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
-  if (ioctl(fd, TCFLSH, which) != 0) return errno;
   std::lock_guard<std::mutex> lock(mutex);
-  if (rx) rxSeen = 0;
+  if (ioctl(fd, TCFLSH, which) != 0) return errno;
+  if (rx) rxAnnounced.Dropped();
   return 0;
 }
 
@@ -293,11 +298,7 @@ unsigned TtyDevice::CheckLineLocked(bool& rxQueued, bool& needLook) {
   int rx = 0;
   ioctl(fd, FIONREAD, &rx);
   rxQueued = rx > 0;
-  rxSeen = std::min(rxSeen, rx);
-  if ((mask & evRxChar) && rx > rxSeen) {
-    found |= evRxChar;
-    rxSeen = rx;
-  }
+  if ((mask & evRxChar) && rxAnnounced.Announce(static_cast<size_t>(std::max(rx, 0)))) found |= evRxChar;
   // Bytes still unread hide new ones from poll: look at the count instead.
   if ((mask & evRxChar) && rxQueued) needLook = true;
 

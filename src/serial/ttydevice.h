@@ -5,6 +5,7 @@
 #include <string>
 
 #include "serial/portdevice.h"
+#include "serial/rxannounce.h"
 
 // The input and control flags the device switches on for these settings, out of those it
 // manages (size, parity, stop bits, flow control, speed code); the rest it switches off.
@@ -16,9 +17,11 @@ TtyFlags TtyFlagsFor(const LineSettings& settings);
 
 // Opened exclusively (TIOCEXCL and an advisory lock), raw 8-bit, non-blocking. WaitEvent may
 // run on another thread while the other calls run on the main thread; SetEventMask and Close
-// end such a wait at once. Events the kernel cannot signal through poll (modem lines, break,
-// transmit queue empty, new bytes while old ones are still unread) are found by looking at
-// the line every few milliseconds while a wait for them is under way.
+// end such a wait at once. Bytes received are announced by RxAnnounce: bytes that arrive while
+// a handler runs get an event as soon as the next wait begins, bytes already read never do.
+// Events the kernel cannot signal through poll (modem lines, break, transmit queue empty, new
+// bytes behind old ones still unread) are found by looking at the line every few milliseconds
+// while a wait for them is under way.
 class TtyDevice : public PortDevice {
 public:
   explicit TtyDevice(std::string path);
@@ -59,7 +62,7 @@ private:
   // Shared with a wait on the event thread.
   std::mutex mutex;
   unsigned mask = 0;
-  int rxSeen = 0;           // receive count when new bytes were last reported
+  RxAnnounce rxAnnounced;   // the received bytes an event has covered
   bool txPending = false;   // written since the transmit queue was last found empty
   bool modemKnown = false;  // the kernel reports the modem lines of this device
   int modemBits = 0;

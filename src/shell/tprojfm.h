@@ -117,6 +117,7 @@ public:
   std::vector<std::string> ParamStr;  // command-line parameters 1..n at [0..n-1]
   bool StartupPending = true;
   bool QuietMode = false;
+  bool QuietRunStarted = false;  // the unattended run has begun programming (it does so once)
   int ResetLevel = 1;
   int CalInsertStyle = 1;
   std::string MplabPath = "none";
@@ -229,7 +230,8 @@ public:
   // ---- Serial link (serial/) ---------------------------------------------------------------
   bool ActivateSerialPort(int port);
   void SetProgrammerReset(int level);
-  void ResetProgrammer();
+  // dropReceived: the reset ends an exchange that was cut short; what it had sent is dropped.
+  void ResetProgrammer(bool dropReceived = false);
   void ResetSerial(bool showReady);
   void WatchdogTick();
   std::string ResetFailureText() const;

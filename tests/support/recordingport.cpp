@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "serial/rxannounce.h"
 #include "shell/host.h"
 
 namespace {
@@ -39,7 +40,7 @@ public:
     got = std::min(size, line.rx.size());
     std::copy(line.rx.begin(), line.rx.begin() + static_cast<long>(got), buffer);
     line.rx.erase(0, got);
-    seen = std::min(seen, line.rx.size());
+    announced.Taken(got);
     return 0;
   }
   int QueueCounts(int& rxWaiting, int& txWaiting) override {
@@ -48,8 +49,10 @@ public:
     return 0;
   }
   int Purge(bool rx, bool) override {
-    if (rx) line.rx.clear();
-    seen = 0;
+    if (rx) {
+      line.rx.clear();
+      announced.Dropped();
+    }
     return 0;
   }
   int SetModemLine(int which, bool on) override {
@@ -67,10 +70,7 @@ public:
   int WaitEvent(unsigned& events, int) override {
     events = line.pendingEvents & mask;
     line.pendingEvents = 0;
-    if ((mask & evRxChar) && line.rx.size() > seen) {
-      events |= evRxChar;
-      seen = line.rx.size();
-    }
+    if ((mask & evRxChar) && announced.Announce(line.rx.size())) events |= evRxChar;
     return 0;
   }
 
@@ -80,7 +80,7 @@ private:
   FakeLine& line;
   std::string name;
   unsigned mask = 0;
-  size_t seen = 0;
+  RxAnnounce announced;
 };
 
 }  // namespace

@@ -165,6 +165,100 @@ TEST(TtyDevice, UnreadBytesAreReportedOnceNewOnesAgain) {
   EXPECT_EQ(events, unsigned(evRxChar));
 }
 
+// Bytes that come after a read are announced however the queue's count compares with the
+// count announced before (fewer, as many, more), also behind bytes left unread and after a
+// purge; bytes already read never wake a wait again.
+TEST(TtyDevice, BytesThatComeAfterAReadAreAnnouncedWhateverTheCount) {
+  struct Case {
+    const char* first;
+    size_t read;  // taken of the first bytes
+    const char* then;
+  } cases[] = {
+      {"ABC", 3, "Q"},     // the queue holds fewer bytes than were announced
+      {"ABC", 3, "QRS"},   // as many
+      {"ABC", 2, "Q"},     // one left unread, one new: the count is below the one announced
+      {"AB", 2, "XYZW"},   // more
+      {"ABC", 0, "Q"},     // nothing read: the new byte behind three unread ones
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " read " + std::to_string(c.read) + " then " + c.then);
+    PtyPair pty;
+    TtyDevice d(pty.slave);
+    ASSERT_EQ(d.Open(), 0);
+    ASSERT_EQ(d.ApplySettings(LineSettings{}), 0);
+    ASSERT_EQ(d.SetEventMask(evRxChar), 0);
+    unsigned events = 0;
+    d.WaitEvent(events, 0);  // takes the wake of the new mask
+
+    const std::string first = c.first;
+    pty.Send(first);
+    ASSERT_EQ(d.WaitEvent(events, 1000), 0);
+    ASSERT_EQ(events, unsigned(evRxChar));
+    int rx = 0, tx = 0;
+    for (int i = 0; i < 100 && rx < static_cast<int>(first.size()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      d.QueueCounts(rx, tx);
+    }
+    uint8_t buffer[16];
+    size_t got = 0;
+    if (c.read > 0) {
+      ASSERT_EQ(d.Read(buffer, c.read, got), 0);
+      ASSERT_EQ(got, c.read);
+    }
+    pty.Send(c.then);
+    ASSERT_EQ(d.WaitEvent(events, 500), 0);
+    EXPECT_EQ(events, unsigned(evRxChar));
+
+    // Everything read: no event for it, ever.
+    for (int i = 0; i < 100 && rx < static_cast<int>(first.size() - c.read + std::string(c.then).size()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      d.QueueCounts(rx, tx);
+    }
+    ASSERT_EQ(d.Read(buffer, sizeof buffer, got), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), first.substr(c.read) + c.then);
+    ASSERT_EQ(d.WaitEvent(events, 60), 0);
+    EXPECT_EQ(events, 0u);
+  }
+
+  // After a purge the next byte is new, whatever was announced before it.
+  PtyPair pty;
+  TtyDevice d(pty.slave);
+  ASSERT_EQ(d.Open(), 0);
+  ASSERT_EQ(d.ApplySettings(LineSettings{}), 0);
+  ASSERT_EQ(d.SetEventMask(evRxChar), 0);
+  unsigned events = 0;
+  d.WaitEvent(events, 0);
+  pty.Send("ABCD");
+  ASSERT_EQ(d.WaitEvent(events, 1000), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(d.Purge(true, false), 0);
+  int rx = -1, tx = 0;
+  d.QueueCounts(rx, tx);
+  EXPECT_EQ(rx, 0);
+  pty.Send("Y");
+  ASSERT_EQ(d.WaitEvent(events, 500), 0);
+  EXPECT_EQ(events, unsigned(evRxChar));
+}
+
+// A fresh open starts with nothing received, whatever the line brought before.
+TEST(TtyDevice, AnOpenStartsWithAnEmptyReceiveQueue) {
+  PtyPair pty;
+  int early = ::open(pty.slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(early, 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(early, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(early, TCSANOW, &raw), 0);
+  pty.Send("stale");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  TtyDevice d(pty.slave);
+  ASSERT_EQ(d.Open(), 0);
+  ::close(early);
+  int rx = -1, tx = 0;
+  ASSERT_EQ(d.QueueCounts(rx, tx), 0);
+  EXPECT_EQ(rx, 0);
+}
+
 TEST(TtyDevice, NewMaskAndCloseEndAWaitAtOnce) {
   for (bool byClose : {false, true}) {
     PtyPair pty;

@@ -1,0 +1,29 @@
+// korvanta-board, the simulated board on a pseudo-terminal, as a child process of a test.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct BoardProcess {
+  // Starts korvanta-board with these arguments; its standard output and error go to the file
+  // `output`, its standard input is the pipe `input`.
+  BoardProcess(const std::vector<std::string>& args, const std::string& output);
+  ~BoardProcess();  // kills it if it still runs
+  BoardProcess(const BoardProcess&) = delete;
+  BoardProcess& operator=(const BoardProcess&) = delete;
+
+  // Sends SIGTERM and waits; the exit status, or -1.
+  int Stop();
+  // Waits for its end; the exit status, or -1.
+  int Wait();
+  std::string Output() const;
+
+  pid_t pid = -1;
+  int input = -1;
+  std::string outputFile;
+};
+
+// Waits until something exists at path (the board's link); false after ms.
+bool WaitForLink(const std::string& path, int ms);
