@@ -51,6 +51,7 @@ Session::Session(const CliOptions& options, Console& console)
   fm->ChipFilePath = o.chipFile;
   prompts.BeforeBox = [this] { ShowProgress(); };
   host.OnRepaint = [this] { ShowProgress(); };
+  fm->OnStatusChanged = [this] { ShowProgress(); };
 }
 
 Session::~Session() {

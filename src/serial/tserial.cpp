@@ -347,7 +347,10 @@ void TSerial::ReadSignal(std::atomic<bool>& state, eModemInSignal signal) {
 }
 
 // Each event goes to the main thread on its own, and the thread waits until it has been
-// handled. An event that finds the port closed by then is dropped.
+// handled. An event that finds the port closed by then is dropped. An event without a
+// handler is skipped here, without a trip to the main thread that would only delay the
+// events behind it (the received bytes come last). The modem lines' states are kept whether
+// or not a handler listens.
 void TSerial::DispatchEvents(unsigned events) {
   auto handOver = [this](const std::function<void()>& handler) {
     host.RunOnMainThread([&] {
@@ -357,16 +360,16 @@ void TSerial::DispatchEvents(unsigned events) {
   if (events & evCTS) handOver([this] { ReadSignal(ctsState, msCTS); });
   if (events & evDSR) handOver([this] { ReadSignal(dsrState, msDSR); });
   if (events & evRLSD) handOver([this] { ReadSignal(rlsdState, msRLSD); });
-  if (events & evTxEmpty) handOver([this] {
+  if ((events & evTxEmpty) && OnTxEmpty) handOver([this] {
       if (OnTxEmpty) OnTxEmpty(*this);
     });
-  if (events & evBreak) handOver([this] {
+  if ((events & evBreak) && OnBreak) handOver([this] {
       if (OnBreak) OnBreak(*this);
     });
-  if (events & evRing) handOver([this] {
+  if ((events & evRing) && OnRing) handOver([this] {
       if (OnRing) OnRing(*this);
     });
-  if (events & evRxChar) handOver([this] {
+  if ((events & evRxChar) && (OnRxData || OnMessage)) handOver([this] {
       if (RxEventMode == rxNormal) {
         if (OnRxData) OnRxData(*this);
       } else if (OnMessage) {

@@ -306,6 +306,7 @@ TModalResult TProjFm::ShowModal(TForm& form) {
 void TProjFm::SetStatus(const std::string& text) {
   StatusLabel.Caption = text;
   trace::Status(text);
+  if (OnStatusChanged) OnStatusChanged();
 }
 
 void TProjFm::Close() {

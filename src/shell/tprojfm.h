@@ -185,6 +185,8 @@ public:
   // Runs a dialog modally with its show, activate, close-query and close events.
   TModalResult ShowModal(TForm& form);
   void SetStatus(const std::string& text);
+  // Hears of every new status text (the command line shows each one).
+  std::function<void()> OnStatusChanged;
   void Repaint() { host.Repaint(); }
   // Closes the main window: the close query, then FormClose; the program then ends.
   void Close();

@@ -76,6 +76,37 @@ TEST(SimDevice, ReportsEachArrivalOnceAndResetsThroughDtr) {
   EXPECT_EQ(ReadAll(*device), "");
 }
 
+// With instant timing the reply is in the receive queue before the write returns, as from a
+// board that answers the moment it has the command; it is announced once, also when part of
+// it was read before the wait looked, and bytes behind a read are announced again.
+TEST(SimDevice, AnInstantReplyIsQueuedBeforeTheWriteReturns) {
+  RegisterSimBoard();
+  TestHost host;
+  auto device = CreateSimPortDevice("sim:model=3", host);
+  ASSERT_EQ(device->Open(), 0);
+  ASSERT_EQ(device->SetEventMask(kMask), 0);
+  device->SetModemLine(1, true);
+  host.Advance(1000);
+  device->SetModemLine(1, false);
+  EXPECT_EQ(ReadAll(*device), Bytes({'B', 3}));
+  EXPECT_EQ(Poll(*device) & evRxChar, 0u);  // read before any wait: never announced
+
+  Write(*device, Bytes({0x50, 0x14}));
+  int rx = 0, tx = 0;
+  EXPECT_EQ(device->QueueCounts(rx, tx), 0);
+  EXPECT_EQ(rx, 2);
+  uint8_t b = 0;
+  size_t got = 0;
+  ASSERT_EQ(device->Read(&b, 1, got), 0);
+  EXPECT_EQ(b, 'P');
+  EXPECT_EQ(Poll(*device) & evRxChar, unsigned(evRxChar));  // the byte left unread
+  EXPECT_EQ(Poll(*device) & evRxChar, 0u);
+  Write(*device, Bytes({0x01}));  // ExitCommandMode: "Q" behind the unread model byte
+  EXPECT_EQ(Poll(*device) & evRxChar, unsigned(evRxChar));
+  EXPECT_EQ(ReadAll(*device), Bytes({3, 'Q'}));
+  EXPECT_EQ(Poll(*device) & evRxChar, 0u);
+}
+
 TEST(SimDevice, LongRepliesWaitForRoomInTheReceiveQueue) {
   RegisterSimBoard();
   TestHost host;

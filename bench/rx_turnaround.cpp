@@ -1,0 +1,143 @@
+// The receive path's turnaround over a real pseudo-terminal: a board thread on the master side
+// answers each command with one byte the moment it has it, and the time from that byte being
+// on the pty (the board's write has returned) to the start of the program's data-received
+// handler is recorded. The handler then sends the next command, as the program does.
+//
+//   bench_rx_turnaround [--exchanges N] [--load K]
+//
+// --load K starts K busy processes for the length of the run (the machine doing other work).
+// Prints p50, p99 and the maximum in microseconds.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "serial/tserial.h"
+#include "shell/loophost.h"
+#include "shell/prompts.h"
+
+namespace {
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Nothing is ever asked during the run.
+class SilentPrompts : public Prompts {
+public:
+  TModalResult MessageDlg(const std::string& text, TMsgDlgType, TMsgDlgButtons) override {
+    std::fprintf(stderr, "unexpected message: %s\n", text.c_str());
+    return mrOk;
+  }
+  TModalResult ShowModal(TForm&) override { return mrCancel; }
+  bool ExecuteOpen(TFileDialog&) override { return false; }
+  bool ExecuteSave(TFileDialog&) override { return false; }
+  void ShowHelp(const std::string&, int) override {}
+  void HelpQuit() override {}
+  bool StartProgram(const std::string&) override { return false; }
+  void Beep() override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int exchanges = 10000;
+  int load = 0;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--exchanges") == 0) exchanges = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--load") == 0) load = std::atoi(argv[i + 1]);
+  }
+
+  std::vector<pid_t> busy;
+  for (int i = 0; i < load; ++i) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      volatile unsigned long x = 0;
+      for (;;) x = x + 1;
+    }
+    busy.push_back(pid);
+  }
+
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    std::perror("posix_openpt");
+    return 1;
+  }
+  termios raw{};
+  ::tcgetattr(master, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(master, TCSANOW, &raw);
+  const std::string slave = ::ptsname(master);
+
+  std::atomic<int64_t> replyOnLine{0};
+  std::atomic<bool> stop{false};
+  std::thread board([&] {
+    uint8_t buffer[64];
+    while (!stop) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      const uint8_t reply = 'Y';
+      if (::write(master, &reply, 1) == 1) replyOnLine = NowNs();
+    }
+  });
+
+  LoopHost host;
+  SilentPrompts prompts;
+  std::vector<int64_t> turnaround;
+  turnaround.reserve(static_cast<size_t>(exchanges));
+  {
+    TSerial serial(host, prompts);
+    serial.SetBaudrate(19200);
+    serial.SetDataBits(d8bit);
+    serial.SetCheckParity(false);
+    serial.NotifyErrors = neEvent;
+    serial.SetPortOpener([&](int) { return CreatePortDeviceFor(slave, host); });
+    serial.OnRxData = [&](TSerial& s) {
+      const int64_t at = NowNs();
+      uint8_t b = 0;
+      int got = 0;
+      while (s.ReadByte(b) == 1) ++got;
+      if (got == 0) return;
+      turnaround.push_back(at - replyOnLine.load());
+      if (static_cast<int>(turnaround.size()) < exchanges) s.WriteByte(0x04);
+    };
+    serial.SetActive(true);
+    if (!serial.Active()) {
+      std::fprintf(stderr, "cannot open %s\n", slave.c_str());
+      return 1;
+    }
+    serial.WriteByte(0x04);
+    host.RunUntil([&] { return static_cast<int>(turnaround.size()) >= exchanges; }, 600000);
+  }
+  stop = true;
+  board.join();
+  for (pid_t pid : busy) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+
+  if (turnaround.empty()) {
+    std::fprintf(stderr, "no exchange completed\n");
+    return 1;
+  }
+  std::sort(turnaround.begin(), turnaround.end());
+  auto at = [&](double q) { return turnaround[std::min(turnaround.size() - 1, static_cast<size_t>(q * turnaround.size()))] / 1000.0; };
+  std::printf("exchanges %zu  load %d  p50 %.1f us  p99 %.1f us  max %.1f us\n", turnaround.size(), load, at(0.50),
+              at(0.99), turnaround.back() / 1000.0);
+  return 0;
+}
