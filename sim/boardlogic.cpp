@@ -361,9 +361,9 @@ void SimBoard::HandleByte(uint8_t b) {
   if (hung) return;
   switch (rx) {
     case Rx::Idle:
-      // Outside command mode only the entry, the probe and the exit mean anything; the exit
-      // is answered again, so a program that leaves command mode twice gets its "Q" twice.
-      if (b == scEnterCommandMode || b == scProbe || b == scExitCommandMode) StartCommand(b);
+      // Outside command mode only the entry and the probe mean anything: every other byte,
+      // ExitCommandMode included, goes unanswered.
+      if (b == scEnterCommandMode || b == scProbe) StartCommand(b);
       break;
     case Rx::WaitChip:
       // A byte from the host ends the wait; it is the next command.
@@ -547,9 +547,13 @@ void SimBoard::DoProgramRomBlock() {
   for (size_t i = 0; i < 16 && index < count; ++i, ++index) {
     uint16_t value = static_cast<uint16_t>(params[2 * i] << 8 | params[2 * i + 1]);
     SimChip* c = Powered();
-    // A failing word keeps what it held.
     if (c && !(stuck && stuck->value == index)) {
       c->WriteRom(index, value);
+      MarkDirty();
+    } else if (c && (c->Rom(index) & mask) == (value & mask)) {
+      // A failing word keeps what it held; where that is what was sent, its lowest bit does
+      // not take.
+      c->WriteRom(index, static_cast<uint16_t>(value ^ 1));
       MarkDirty();
     }
     Work(WordProgramUs());

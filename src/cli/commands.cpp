@@ -120,7 +120,7 @@ int RunRead(const CliOptions& o, Console& console) {
   const int ran = s.RunOperation([&] { s.fm->ReadButtClick(); });
   if (ran >= 0) return ran;
   // The read has stored the chip's configuration: the image holds the chip now.
-  if (!s.fm->DataChanged) {
+  if (s.fm->LastOutcome.result != Result::Completed) {
     console.Error("the read did not finish");
     return s.Fail(kExitFailed);
   }
@@ -135,15 +135,13 @@ int RunRead(const CliOptions& o, Console& console) {
 int RunVerify(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = StartBoardCommand(s)) return code;
-  const size_t from = s.BoxCount();
   const int ran = s.RunOperation([&] { s.fm->VerfButtClick(); });
   if (ran >= 0) return ran;
-  if (s.Shown(from, mtInformation, "Data verified")) return s.Fail(kExitOk);
-  for (const char* difference : {"ROM error at 0x", "EEPROM error at 0x", "ID error", "Fuse error 0x"}) {
-    if (s.Shown(from, mtError, difference)) {
-      console.Error("the chip differs from " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
-      return s.Fail(kExitChipResult);
-    }
+  const Result r = s.fm->LastOutcome.result;
+  if (r == Result::Completed) return s.Fail(kExitOk);
+  if (r == Result::Difference) {
+    console.Error("the chip differs from " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
+    return s.Fail(kExitChipResult);
   }
   console.Error("the verify did not finish");
   return s.Fail(kExitFailed);
@@ -152,18 +150,17 @@ int RunVerify(const CliOptions& o, Console& console) {
 int RunBlank(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = StartBoardCommand(s)) return code;
-  const size_t from = s.BoxCount();
   s.prompts.eraseChosen = false;
   const int ran = s.RunOperation([&] { s.fm->BlankButtClick(); });
   if (ran >= 0) return ran;
-  if (!s.Shown(from, mtInformation, "Blank Results: ")) {
-    console.Error("the blank check did not finish");
-    return s.Fail(kExitFailed);
-  }
-  // The program's report: every part "Erased", or some "Not Erased".
-  if (s.fm->BlankReport.find("Not Erased") != std::string::npos) {
+  const Result r = s.fm->LastOutcome.result;
+  if (r == Result::NotBlank) {
     console.Error("the chip is not blank");
     return s.Fail(kExitChipResult);
+  }
+  if (r != Result::Completed) {
+    console.Error("the blank check did not finish");
+    return s.Fail(kExitFailed);
   }
   return s.Fail(kExitOk);
 }
@@ -178,14 +175,14 @@ int RunErase(const CliOptions& o, Console& console) {
     return kExitFailed;
   }
   if (int code = s.Connect()) return code;
-  const size_t from = s.BoxCount();
   s.prompts.eraseChosen = true;
   // Running the erase command is the confirmation the program asks for.
   s.prompts.preset["This will totally erase the chip.\r\rDo you wish to continue?"] = mrYes;
   const int ran = s.RunOperation([&] { s.fm->BlankButtClick(); });
   if (ran >= 0) return ran;
-  if (s.Shown(from, mtInformation, "Chip has been erased")) return s.Fail(kExitOk);
-  if (s.Shown(from, mtError, "Error writing new ")) {
+  const Result r = s.fm->LastOutcome.result;
+  if (r == Result::Completed) return s.Fail(kExitOk);
+  if (r == Result::NotWritten) {
     console.Error("the chip is erased, but its calibration could not be written back");
     return s.Fail(kExitChipResult);
   }

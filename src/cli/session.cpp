@@ -14,15 +14,6 @@
 
 namespace {
 
-// The program's messages of a board that does not answer, or answers wrongly.
-const char* const kBoardFailures[] = {
-    "Reset failed. Please check...",
-    "The board is not responding",
-    "Received data error.",
-    "You are trying to connect to [ ",
-    "Received function not supported by this firmware version.",
-};
-
 std::string CurrentFolder() {
   char buffer[4096];
   return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
@@ -67,12 +58,6 @@ void Session::BackToStartFolder() {
 
 void Session::ShowProgress() {
   if (showProgress) console.Progress(fm->StatusLabel.Caption, fm->ProgressBar1.Position, fm->ProgressBar1.Max);
-}
-
-bool Session::Shown(size_t from, TMsgDlgType type, const std::string& prefix) const {
-  for (size_t i = from; i < prompts.shown.size(); ++i)
-    if (prompts.shown[i].type == type && StartsWith(prompts.shown[i].text, prefix)) return true;
-  return false;
 }
 
 int Session::LoadChipFile() {
@@ -155,7 +140,7 @@ int Session::Connect() {
     return kExitPort;
   }
   showProgress = true;  // the board's work, from its reset on
-  const size_t from = BoxCount();
+  fm->LastOutcome = Outcome{};
   fm->ResetProgrammer();
   if (!WaitIdle(false) || gInterrupts.load() > 0) {
     console.Error("interrupted");
@@ -168,9 +153,9 @@ int Session::Connect() {
                   BoardModelOf(o.model).ShortName + ": give --model " + std::to_string(m));
     return Fail(kExitBoard);
   }
-  if (fm->StatusLabel.Caption != std::string(BoardModelOf(fm->ProgrammerModel).ShortName) + " board connected") {
-    console.Error(std::string(Shown(from, mtError, kBoardFailures[0]) ? "no answer from the board on "
-                                                                      : "no proper greeting from the board on ") +
+  if (!fm->Greeted) {
+    console.Error(std::string(fm->LastOutcome.result == Result::NoAnswer ? "no answer from the board on "
+                                                                         : "no proper greeting from the board on ") +
                   PortName());
     return Fail(kExitBoard);
   }
@@ -204,21 +189,26 @@ bool Session::WaitIdle(bool operation) {
 }
 
 int Session::RunOperation(const std::function<void()>& click) {
-  const size_t from = BoxCount();
+  fm->LastOutcome = Outcome{};
   click();
   if (!fm->Timer1.Enabled()) {
     // The command did not start: its message says why.
-    return Fail(gInterrupts.load() > 0 ? kExitCancelled : kExitFailed);
+    if (gInterrupts.load() > 0) return Fail(kExitCancelled);
+    const Result r = fm->LastOutcome.result;
+    return Fail(r == Result::HexFile ? kExitHexFile : kExitFailed);
   }
   if (!WaitIdle(true) || gInterrupts.load() > 0) {
     console.Error("cancelled");
     return kExitCancelled;
   }
-  for (const char* failure : kBoardFailures) {
-    if (Shown(from, mtError, failure)) {
-      console.Error("the board on " + PortName() + " did not answer as it should");
-      return Fail(kExitBoard);
-    }
+  const Result r = fm->LastOutcome.result;
+  if (r == Result::BoardError || r == Result::NoAnswer) {
+    console.Error("the board on " + PortName() + " did not answer as it should");
+    return Fail(kExitBoard);
+  }
+  if (r == Result::Cancelled) {
+    console.Error("cancelled");
+    return kExitCancelled;
   }
   return -1;
 }

@@ -1,7 +1,7 @@
 // One run of korvanta-cli: the program's main window core on a real-time poll loop, with
 // the command line's prompts. Everything the commands do goes through the program's own
-// handlers; the session only feeds them the command line's choices and watches the
-// program's state and messages to tell how the run ended.
+// handlers; the session only feeds them the command line's choices and reads how each
+// operation ended from the program's outcome.
 #pragma once
 
 #include <functional>
@@ -45,9 +45,6 @@ public:
   // to its end without a board failure (the caller judges its result), else the exit code.
   int RunOperation(const std::function<void()>& click);
 
-  // The boxes shown since `from`.
-  bool Shown(size_t from, TMsgDlgType type, const std::string& prefix) const;
-  size_t BoxCount() const { return prompts.shown.size(); }
   // The exit code for a failed step: a question left unanswered wins over the step's code.
   int Fail(int code) const { return prompts.unanswered ? kExitUnanswered : code; }
 

@@ -15,6 +15,7 @@ void TProjFm::AutoProgramClick() {
   }
   if (!CheckButtonsAllow(false)) return;
   if (RomData.empty() && EepromData.empty()) {
+    SetOutcome(Result::Refused, "Nothing to program");
     InfoBox("Nothing to program");
     return;
   }
@@ -48,7 +49,9 @@ void TProjFm::RxAutoStates(int) {
       RxBuffer.clear();
       Timer1.SetEnabled(false);
       host.Sleep(200);
+      ChainStartsRun = true;  // the chain starts the chip's run itself
       ProgButtClick();
+      ChainStartsRun = false;
       return;
     case 502:
       if (!Expect("PA")) return;

@@ -8,9 +8,15 @@ void TProjFm::BlankButtClick() {
   EraseFm.CheckBlank();
   SetProgressMax(Chip.RomSize);
   if (Chip.FlashChip) {
-    if (ShowModal(EraseFm) != mrOk) return;
+    if (ShowModal(EraseFm) != mrOk) {
+      SetOutcome(Result::Refused);
+      return;
+    }
     if (EraseFm.Echip.Checked) {
-      if (!AskYesNo("This will totally erase the chip.\r\rDo you wish to continue?")) return;
+      if (!AskYesNo("This will totally erase the chip.\r\rDo you wish to continue?")) {
+        SetOutcome(Result::Refused);
+        return;
+      }
       InitialiseProgrammerVariables(250);
     } else {
       InitialiseProgrammerVariables(Chip.RomSize == 0 ? 202 : 200);
@@ -18,6 +24,49 @@ void TProjFm::BlankButtClick() {
   } else {
     InitialiseProgrammerVariables(200);
   }
+}
+
+// Writes the calibration back after an erase: the calibration word, and the chip's bandgap
+// bits (the erased fuses keep them), or on core type 12 the backup calibration.
+void TProjFm::SendCalibrationRestore(int calibrationWord) {
+  using namespace wire;
+  const unsigned cal = static_cast<unsigned>(calibrationWord);
+  if (Chip.CoreType == 12) {
+    Send(Bytes({WriteCalibrationAlt}) + WordHighFirst(cal) +
+         WordHighFirst(static_cast<unsigned>(ConfigFuseWord(ConfigBlock, 2))));
+  } else {
+    const unsigned fuse = (static_cast<unsigned>(Chip.FuseBlank[1]) & 0x0FFF) |
+                          (static_cast<unsigned>(ConfigFuseWord(ConfigBlock, 1)) & 0x3000);
+    Send(Bytes({WriteCalibration}) + WordHighFirst(cal) + WordHighFirst(fuse));
+  }
+}
+
+void TProjFm::ReportCalibrationWriteFailure(char reply) {
+  const std::string text = reply == 'C'
+                               ? std::string("Error writing new Calibration") + ((Chip.ProgramFlags & 2) ? " and BandGap" : "")
+                               : std::string("Error writing new BandGap");
+  SetOutcome(Outcome{Result::NotWritten, "Calibration", -1, 0, 0, text});
+  ErrorBox(text);
+}
+
+// The erase's answer, one byte at a time: "C" progress bytes (a chip without ROM), then "Y".
+// true once the "Y" has come (the buffer is then empty); false while progress comes, and on any
+// other byte (ReplyError).
+bool TProjFm::TakeEraseProgress() {
+  while (!RxBuffer.empty()) {
+    const char c = RxBuffer[0];
+    RxBuffer.erase(0, 1);
+    if (c == 'C') {
+      TransferCount += 256;
+      SetProgress(TransferCount);
+    } else if (c == 'Y' && RxBuffer.empty()) {
+      return true;
+    } else {
+      ReplyError = true;
+      return false;
+    }
+  }
+  return false;
 }
 
 std::string TProjFm::BlankReportText() const {
@@ -65,6 +114,17 @@ void TProjFm::RxBlankStates(int len) {
           ReplyError = true;
           return;
         }
+        // "Y" and "C" end a check of every block ("N" ends at the first programmed one): a
+        // board that checked fewer blocks than the chip has, or more, has not checked the chip.
+        const int blocks = (Chip.RomSize + 255) / 256;
+        if (c != 'N' && (c == 'Y' ? TransferCount : TransferCount + 256) != blocks * 256) {
+          ReplyError = true;
+          return;
+        }
+        if (!RxBuffer.empty()) {  // nothing follows the verdict
+          ReplyError = true;
+          return;
+        }
         SendCycleVoltages16();
         ProtocolState = 202;
       }
@@ -75,8 +135,8 @@ void TProjFm::RxBlankStates(int len) {
       Send(Bytes({EepromBlankCheck}));
       ProtocolState = 203;
       return;
-    case 203:
-      if (RxBuffer[0] == 'Y' || RxBuffer[0] == 'N') {
+    case 203:  // exactly one letter
+      if (len == 1 && (RxBuffer[0] == 'Y' || RxBuffer[0] == 'N')) {
         SendVoltagesOff16();
         if (RxBuffer[0] == 'N') BlankResult |= 2;
         ProtocolState = 204;
@@ -104,6 +164,8 @@ void TProjFm::RxBlankStates(int len) {
       SetProgress(0);
       RxBuffer.clear();
       if (StateAfterErase == -1) {
+        // Blank but for the chip's own calibration counts as blank (every line says "Erased").
+        SetOutcome((BlankResult & ~16) == 0 ? Result::Completed : Result::NotBlank, BlankReport);
         InfoBox(BlankReport);
         Send(Bytes({ExitCommandMode}));
         ProtocolState = 501;
@@ -131,21 +193,12 @@ void TProjFm::RxBlankStates(int len) {
       RxBuffer.clear();
       ProtocolState = 252;
       return;
-    case 252: {  // write back the calibration read before the erase
+    case 252:  // write back the calibration read before the erase
       if (!Expect("V")) return;
-      const unsigned cal = static_cast<unsigned>(ConfigCalibrationWord(ConfigBlock));
-      if (Chip.CoreType == 12) {
-        Send(Bytes({WriteCalibrationAlt}) + WordHighFirst(cal) +
-             WordHighFirst(static_cast<unsigned>(ConfigFuseWord(ConfigBlock, 2))));
-      } else {
-        const unsigned fuse = (static_cast<unsigned>(Chip.FuseBlank[1]) & 0x0FFF) |
-                              (static_cast<unsigned>(ConfigFuseWord(ConfigBlock, 1)) & 0x3000);
-        Send(Bytes({WriteCalibration}) + WordHighFirst(cal) + WordHighFirst(fuse));
-      }
+      SendCalibrationRestore(ConfigCalibrationWord(ConfigBlock));
       RxBuffer.clear();
       ProtocolState = 253;
       return;
-    }
     case 253:  // the erase result
       if (len != 1) {
         ReplyError = true;
@@ -155,17 +208,14 @@ void TProjFm::RxBlankStates(int len) {
       SetStatus("Erase result...");
       switch (RxBuffer[0]) {
         case 'C':
-          Send(Bytes({VoltagesOff}));
-          ErrorBox(std::string("Error writing new Calibration") + ((Chip.ProgramFlags & 2) ? " and BandGap" : ""));
-          ProtocolState = 500;
-          break;
         case 'F':
           Send(Bytes({VoltagesOff}));
-          ErrorBox("Error writing new BandGap");
+          ReportCalibrationWriteFailure(RxBuffer[0]);
           ProtocolState = 500;
           break;
         case 'Y':
           Send(Bytes({VoltagesOff}));
+          SetOutcome(Result::Completed, "Chip has been erased");
           InfoBox("Chip has been erased");
           ProtocolState = 500;
           break;
@@ -177,18 +227,10 @@ void TProjFm::RxBlankStates(int len) {
       Timer1.SetEnabled(true);
       return;
     case 255:  // erasing a chip without ROM: "C" progress, then "Y"
-      if (RxBuffer == "C") {
-        RxBuffer.clear();
-        TransferCount += 256;
-        SetProgress(TransferCount);
-      } else if (RxBuffer == "Y") {
-        RxBuffer.clear();
-        Send(Bytes({Echo, 'Y'}));
-        SetProgress(0);
-        ProtocolState = 253;
-      } else {
-        ReplyError = true;
-      }
+      if (!TakeEraseProgress()) return;
+      Send(Bytes({Echo, 'Y'}));
+      SetProgress(0);
+      ProtocolState = 253;
       return;
     default:
       return;

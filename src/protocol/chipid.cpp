@@ -7,6 +7,7 @@
 void TProjFm::ReadChipID1Click() {
   if (!CheckButtonsAllow(true)) return;
   if (Chip.ChipId == 0xFFFF || Chip.CoreType == 4) {
+    SetOutcome(Result::Refused, "Chip ID is not supported for this device.");
     InfoBox("Chip ID is not supported for this device.");
     return;
   }
@@ -31,6 +32,7 @@ void TProjFm::ShowConfigurationQuery() {
 void TProjFm::OscalButtClick() {
   if (!CheckButtonsAllow(true)) return;
   if (RomData.empty()) {
+    SetOutcome(Result::Refused, "No OSCAL value in memory");
     InfoBox("No OSCAL value in memory");
     return;
   }

@@ -2,9 +2,19 @@
 #include "protocol/wire.h"
 #include "shell/tprojfm.h"
 
+// A chain runs, or the board's greeting is awaited (before the start-up, Timer1 is the
+// start-up's own).
+bool TProjFm::OperationRunning() const { return ProtocolState != 0 || (Timer1.Enabled() && !StartupPending); }
+
 bool TProjFm::CheckButtonsAllow(bool needChip) {
-  if (needChip && !IsChipSelected()) return false;
+  // A second chain would mix its commands into the running one's transfer.
+  if (OperationRunning() && !ChainStartsRun) return false;
+  if (needChip && !IsChipSelected()) {
+    SetOutcome(Result::Refused, "Please select a processor");
+    return false;
+  }
   if (!Serial1.Active()) {
+    SetOutcome(Result::Refused, "COM port innactive, cannot execute selected function.");
     ErrorBox("COM port innactive, cannot execute selected function.");
     return false;
   }
@@ -13,6 +23,7 @@ bool TProjFm::CheckButtonsAllow(bool needChip) {
 
 void TProjFm::InitialiseProgrammerVariables(int next) {
   Resetting = false;
+  LastOutcome = Outcome{};
   DisableUserButtons();
   Send(wire::Bytes({wire::EnterCommandMode, wire::InitialiseVariables}) + wire::VariablesBlock(Chip, ICSPMode1.Checked));
   TransferCount = 0;
@@ -29,6 +40,9 @@ void TProjFm::DisableUserButtons() {
   ButtonPanel.Enabled = false;
   ChipSelect.Enabled = false;
   for (TMenuItem* menu : {&File1, &Programmer1, &Options1, &Help1}) menu->Enabled = false;
+  // The fly window's Program and Verify start chains too.
+  FlyForm.ProgButt.Enabled = false;
+  FlyForm.VerfButt.Enabled = false;
 }
 // How many ROM words and EEPROM bytes a programming run (or a save) takes: the memory less
 // its trailing blank words (kept whole on chips with a calibration word), rounded up to a
@@ -54,12 +68,15 @@ void TProjFm::SetProgrammingDataSize() {
   }
 }
 void TProjFm::CanButtClick() {
-  if (!AutoProgram.Checked)
+  if (!AutoProgram.Checked) {
     CancelRequested = true;
-  else
+  } else {
+    SetOutcome(Result::Cancelled);
     ResetProgrammer(true);
+  }
 }
 void TProjFm::CancelTransfer() {
+  SetOutcome(Result::Cancelled);
   ResetSerial(true);
   ResetProgrammer(true);
   if (QuietMode) Close();

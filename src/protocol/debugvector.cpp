@@ -44,12 +44,18 @@ void TDebugFm::FormClose() {
 
 void TProjFm::WriteDebugClick() {
   if (!CheckButtonsAllow(true)) return;
-  if (ShowModal(DebugFm) != mrOk) return;
-  if (AskYesNo("Code to be programmed into debug vector...\r\r" + DebugFm.DebugVectorText + "\r\r" +
+  if (ShowModal(DebugFm) != mrOk) {
+    SetOutcome(Result::Refused);
+    return;
+  }
+  if (!AskYesNo("Code to be programmed into debug vector...\r\r" + DebugFm.DebugVectorText + "\r\r" +
                "To program the DEBUG vector, the DEBUG option must have\r" +
                "been enabled in the fuses when the 18F452 chip was programmed.\r" + "The DEBUG location must be blank.\r" +
-               "Code protection must be disabled.\r\r" + "Proceed..."))
-    InitialiseProgrammerVariables(550);
+               "Code protection must be disabled.\r\r" + "Proceed...")) {
+    SetOutcome(Result::Refused);
+    return;
+  }
+  InitialiseProgrammerVariables(550);
 }
 
 void TProjFm::ReadDebugClick() {
@@ -73,13 +79,16 @@ void TProjFm::RxDebugStates(int len) {
       Timer1.SetEnabled(false);
       SetStatus("QBasic vector write result...");
       if (RxBuffer == "Y") {
+        SetOutcome(Result::Completed, "QBasic Vector programmed");
         InfoBox("QBasic Vector programmed");
       } else if (RxBuffer == "N") {
+        SetOutcome(Outcome{Result::NotWritten, "Debug vector", -1, 0, 0, "ERROR: QBasic Vector not programmed"});
         ErrorBox("ERROR: QBasic Vector not programmed");
       } else {
         ReplyError = true;
         return;
       }
+      RxBuffer.clear();
       Timer1.SetEnabled(true);
       return;
     case 560:
@@ -100,6 +109,8 @@ void TProjFm::RxDebugStates(int len) {
         if (i) text += ' ';
         text += HexDigits(static_cast<uint8_t>(RxBuffer[i]), 2);
       }
+      RxBuffer.clear();  // the board's "v" comes next, to state 500
+      SetOutcome(Result::Completed, text);
       InfoBox(text);
       Timer1.SetEnabled(true);
       return;

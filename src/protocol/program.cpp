@@ -5,22 +5,27 @@
 #include "shell/tprojfm.h"
 
 void TProjFm::ProgButtClick() {
-  if (!CheckButtonsAllow(true)) return;
-  auto stop = [this] {
+  // A run that does not start ends an unattended run at once: no one is there to try again.
+  auto stop = [this](Result result, const std::string& text = "") {
+    SetOutcome(result, text);
     if (QuietMode) Close();
   };
+  if (!CheckButtonsAllow(true)) {
+    if (QuietMode && !OperationRunning()) Close();  // the guard has said why
+    return;
+  }
   if (RomData.empty() && EepromData.empty()) {
     InfoBox("Nothing to program");
-    stop();
+    stop(Result::Refused, "Nothing to program");
     return;
   }
   if (AutoUpdateFiles1.Checked && !LoadMultipleHexFiles()) {
-    stop();
+    stop(Result::HexFile);
     return;
   }
   if (Chip.CPWarn &&
       !AskYesNo("WARNING!\r\rThis device has code protection that cannot be erased.\rDo you wish to continue?")) {
-    stop();
+    stop(Result::Refused);
     return;
   }
   bool defaults;
@@ -37,21 +42,33 @@ void TProjFm::ProgButtClick() {
         "The FUSES are set to the default erased values.\r\rDo you wish to edit the fuses before programming?",
         mtConfirmation, mbYesNoCancel);
     if (answer == mrCancel) {
-      stop();
+      stop(Result::Refused);
       return;
     }
     if (answer == mrYes) FuseButtClick();
   }
-  if (!CheckOscalValue()) return;
+  if (!CheckOscalValue()) {
+    stop(Result::Refused);
+    return;
+  }
   SetProgrammingDataSize();
   SetProgressMax(Chip.RomSize);
+  BackupCalibration = -1;
   InitialiseProgrammerVariables(200);
-  StateAfterErase = Chip.RomSize != 0 && RomCount != 0 ? 400 : 402;
+  // The run starts with the ROM when there are words to write, else with the EEPROM; with
+  // neither (only an ID or fuses), with the ID and fuses.
+  if (Chip.RomSize != 0 && RomCount != 0)
+    StateAfterErase = 400;
+  else if (Chip.EepromSize != 0)
+    StateAfterErase = 402;
+  else
+    StateAfterErase = 406;
 }
 
 void TProjFm::BlankCheckDecisions() {
   using namespace wire;
   auto stop = [this] {
+    SetOutcome(Result::Refused);
     Send(Bytes({ExitCommandMode}));
     ProtocolState = 501;
     Timer1.SetEnabled(true);
@@ -107,6 +124,7 @@ void TProjFm::BlankCheckDecisions() {
     if (!IgnoreBlankCheck1.Checked &&
         !AskYesNo(BlankReport + "\r\r" +
                   (Chip.FlashChip ? "Continue to erase and program this chip?" : "Continue to program this chip?"))) {
+      SetOutcome(Result::Refused, BlankReport);
       Send(Bytes({ExitCommandMode}));
       ProtocolState = 501;
     } else {
@@ -130,11 +148,47 @@ void TProjFm::RxProgramStates(int len) {
       Send(Bytes({EraseChip}));
       ProtocolState = 206;
       return;
-    case 206:
-      if (!Expect("Y")) return;
+    case 206:  // the erase: "C" progress bytes on a chip without ROM, then "Y"
+      if (!TakeEraseProgress()) return;
+      SetProgress(0);
+      if (Chip.CalWord && Chip.CoreType == 12) {
+        // The erase took the backup calibration too, which no image holds: write it back.
+        BackupCalibration = ConfigFuseWord(ConfigBlock, 2);
+        Send(Bytes({CycleVoltages}));
+        ProtocolState = 207;
+        return;
+      }
       SendCycleVoltages16();
-      RxBuffer.clear();
       ProtocolState = StateAfterErase;
+      return;
+    case 207:
+      if (!Expect("V")) return;
+      // With the calibration word the run will program (the chip's own, or the file's as the
+      // calibration options say), so that the ROM write that follows writes the same value.
+      SendCalibrationRestore(wire::ImageValue(RomData, Chip.RomSize - 1, Chip.BlankWord));
+      RxBuffer.clear();
+      ProtocolState = 208;
+      return;
+    case 208:  // the calibration written back
+      if (len != 1) {
+        ReplyError = true;
+        return;
+      }
+      if (RxBuffer == "Y") {
+        RxBuffer.clear();
+        Send(Bytes({CycleVoltages}));
+        ProtocolState = StateAfterErase;
+      } else if (RxBuffer == "C" || RxBuffer == "F") {
+        Timer1.SetEnabled(false);
+        SetStatus("Erase result...");
+        Send(Bytes({VoltagesOff}));
+        ReportCalibrationWriteFailure(RxBuffer[0]);
+        RxBuffer.clear();
+        ProtocolState = 500;
+        Timer1.SetEnabled(true);
+      } else {
+        ReplyError = true;
+      }
       return;
     case 400:
       if (len != 1 || !Expect("V")) return;
@@ -162,8 +216,11 @@ void TProjFm::RxProgramStates(int len) {
         const int bad = static_cast<uint8_t>(RxBuffer[3]) * 256 + static_cast<uint8_t>(RxBuffer[4]);
         const int good = wire::ImageValue(RomData, index, Chip.BlankWord);
         RxBuffer.clear();
-        ErrorBox("ROM programming error at address 0x" + HexDigits(static_cast<unsigned>(index), 4) + "\r\rGood  0x" +
-                 HexDigits(static_cast<unsigned>(good), 4) + "\rBad 0x" + HexDigits(static_cast<unsigned>(bad), 4));
+        const std::string text = "ROM programming error at address 0x" + HexDigits(static_cast<unsigned>(index), 4) +
+                                 "\r\rGood  0x" + HexDigits(static_cast<unsigned>(good), 4) + "\rBad 0x" +
+                                 HexDigits(static_cast<unsigned>(bad), 4);
+        SetOutcome(Outcome{Result::NotWritten, "ROM", index, good, bad, text});
+        ErrorBox(text);
         Timer1.SetEnabled(true);
         ProtocolState = 500;
       } else if (RxBuffer[0] == 'P') {
@@ -223,9 +280,8 @@ void TProjFm::RxProgramStates(int len) {
       ProtocolState = 405;
       return;
     case 405:  // the EEPROM read back
-      if (len < 16) return;
       if (CancelledInTransfer()) return;
-      if (CompareReadBack(false, ExitCommandMode) <= 0) return;
+      if (CompareReadBack(false, VoltagesOff) <= 0) return;
       if (Chip.RomSize != 0) {
         Send(Bytes({CycleVoltages}));
         ProtocolState = 406;
@@ -235,6 +291,7 @@ void TProjFm::RxProgramStates(int len) {
         SetStatus("Programming result...");
         Repaint();
         SetProgress(0);
+        SetOutcome(Result::Completed, "Programming complete.");
         if (!QuietMode) InfoBox("Programming complete.");
         SetStatus("Ready");
         Timer1.SetEnabled(true);
@@ -293,11 +350,19 @@ void TProjFm::RxProgramStates(int len) {
       SetStatus("Programming result...");
       Timer1.SetEnabled(false);
       SetProgress(0);
-      if (!CheckIdAgainstChip()) {
+      if (!CheckIdAgainstChip(true)) {
         EventEnded = true;
         return;
       }
-      CompareFuses(ConfigBlock, AutoProgram.Checked || QuietMode ? "" : "Programming complete.");
+      if (BackupCalibration >= 0 && ConfigFuseWord(ConfigBlock, 2) != BackupCalibration) {
+        const int chipWord = ConfigFuseWord(ConfigBlock, 2);
+        const std::string text = "Backup calibration error\r\rGood 0x" + HexDigits(static_cast<unsigned>(BackupCalibration), 4) +
+                                 "\rBad 0x" + HexDigits(static_cast<unsigned>(chipWord), 4);
+        SetOutcome(Outcome{Result::Difference, "Backup calibration", -1, BackupCalibration, chipWord, text});
+        ErrorBox(text);
+      } else {
+        CompareFuses(ConfigBlock, AutoProgram.Checked || QuietMode ? "" : "Programming complete.");
+      }
       Timer1.SetEnabled(true);
       return;
     case 430:
@@ -347,14 +412,18 @@ void TProjFm::RxProgramStates(int len) {
       ProtocolState = 500;
       SetProgress(0);
       const std::string block = RxBuffer;
+      RxBuffer.clear();  // the board's "v" comes next, to state 500
       bool differs = false;
       for (int n = 1; n <= 7 && !differs; ++n) differs = ConfigFuseWord(block, n) != FuseValue[n];
       if (differs) {
         CompareFuses(block, "");
-      } else if (!AutoProgram.Checked) {
-        SetStatus("Programming result...");
-        Repaint();
-        if (!QuietMode) InfoBox("Programming complete");
+      } else {
+        SetOutcome(Result::Completed, "Programming complete");
+        if (!AutoProgram.Checked) {
+          SetStatus("Programming result...");
+          Repaint();
+          if (!QuietMode) InfoBox("Programming complete");
+        }
       }
       Timer1.SetEnabled(true);
       return;

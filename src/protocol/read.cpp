@@ -6,7 +6,10 @@ void TProjFm::ReadButtClick() {
   if (!CheckButtonsAllow(true)) return;
   if (DataChanged) {
     TModalResult answer = MessageDlg("Data file has changed.\r\rDo you wish to save it?", mtConfirmation, mbYesNoCancel);
-    if (answer == mrCancel) return;
+    if (answer == mrCancel) {
+      SetOutcome(Result::Refused);
+      return;
+    }
     if (answer == mrYes) SaveButtClick();
   }
   ResetCodeMemory(false, true);
@@ -25,17 +28,13 @@ void TProjFm::RxReadStates(int len) {
       Send(Bytes({ReadRom}));
       ProtocolState = 51;
       return;
-    case 51:  // ROM blocks: 8 words, each high byte first
-      if (len < 16) return;
+    case 51: {  // ROM blocks: 8 words, each high byte first; exactly the chip's words
       if (CancelledInTransfer()) return;
-      while (RxBuffer.size() > 15) {
-        for (int i = 0; i < 8; ++i)
-          RomData.push_back(static_cast<uint8_t>(RxBuffer[2 * i]) * 256 + static_cast<uint8_t>(RxBuffer[2 * i + 1]));
-        TransferCount += 8;
-        RxBuffer.erase(0, 16);
-      }
-      SetProgress(TransferCount);
-      if (TransferCount < Chip.RomSize) return;
+      const int taken = TakeMemoryBlocks(true, [this](int, int word) {
+        RomData.push_back(word);
+        return true;
+      });
+      if (taken <= 0) return;
       if (Chip.EepromSize == 0) {
         Send(Bytes({VoltagesOff}));
         ProtocolState = 60;
@@ -46,8 +45,8 @@ void TProjFm::RxReadStates(int len) {
         TransferCount = 0;
         SetProgressMax(Chip.EepromSize);
       }
-      RxBuffer.clear();
       return;
+    }
     case 52:
       if (!Expect("V")) return;
       RxBuffer.clear();
@@ -55,28 +54,27 @@ void TProjFm::RxReadStates(int len) {
       Send(Bytes({ReadEeprom}));
       ProtocolState = 53;
       return;
-    case 53:  // EEPROM blocks of 16 bytes
-      if (len < 16) return;
+    case 53: {  // EEPROM blocks of 16 bytes; exactly the chip's bytes
       if (CancelledInTransfer()) return;
-      while (RxBuffer.size() > 15) {
-        for (int i = 0; i < 16; ++i) EepromData.push_back(static_cast<uint8_t>(RxBuffer[i]));
-        TransferCount += 16;
-        RxBuffer.erase(0, 16);
-      }
-      SetProgress(TransferCount);
-      if (TransferCount < Chip.EepromSize) return;
+      const int taken = TakeMemoryBlocks(false, [this](int, int byte) {
+        EepromData.push_back(byte);
+        return true;
+      });
+      if (taken <= 0) return;
       Send(Bytes({VoltagesOff}));
       if (Chip.RomSize == 0) {
         ProtocolState = 500;
         DataChanged = true;
         CreateCodeData();
         DisplayCodeLines();
+        SetOutcome(Result::Completed);
       } else {
         ProtocolState = 60;
       }
-      RxBuffer.clear();
       return;
+    }
     case 60: {  // the reply to VoltagesOff: store the configuration read in the handshake
+      if (!Expect("v")) return;
       DataChanged = true;
       auto idDigits = [this](int count) {
         std::string id;
@@ -104,6 +102,7 @@ void TProjFm::RxReadStates(int len) {
       RxBuffer.clear();
       Send(Bytes({ExitCommandMode}));
       ProtocolState = 501;
+      SetOutcome(Result::Completed);
       return;
     }
     default:

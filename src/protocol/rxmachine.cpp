@@ -27,7 +27,7 @@ void TProjFm::Serial1RxData() {
     RxVerifyStates(len);
   else if ((s >= 200 && s <= 204) || (s >= 250 && s <= 255))
     RxBlankStates(len);
-  else if (s == 205 || s == 206 || (s >= 400 && s <= 454))
+  else if ((s >= 205 && s <= 208) || (s >= 400 && s <= 454))
     RxProgramStates(len);
   else if (s == 502 || s == 503 || s == 600 || s == 601)
     RxAutoStates(len);
@@ -38,6 +38,7 @@ void TProjFm::Serial1RxData() {
 }
 
 void TProjFm::ErrorExit() {
+  SetOutcome(Result::BoardError, "Received data error.");
   if (QuietMode) {
     Close();
     return;
@@ -89,6 +90,7 @@ void TProjFm::RxCoreStates(int len) {
       SetStatus(ModelName(model) + " board connected");
       Repaint();
       ResetSerial(false);
+      Greeted = true;
       if (QuietMode) {
         // An unattended run programs once. A later greeting follows a reset after a failure:
         // the run ends rather than starting again on its own.
@@ -132,8 +134,12 @@ void TProjFm::RxCoreStates(int len) {
       Send(Bytes({ExitCommandMode}));
       SetStatus("Error...");
       Timer1.SetEnabled(false);
-      ErrorBox("You are trying to connect to [ " + ModelName(ProgrammerModel) + " ]\r\rPlease select [ " +
-               ModelName(model) + " ] to match your programmer board.");
+      {
+        const std::string text = "You are trying to connect to [ " + ModelName(ProgrammerModel) + " ]\r\rPlease select [ " +
+                                 ModelName(model) + " ] to match your programmer board.";
+        SetOutcome(Result::BoardError, text);
+        ErrorBox(text);
+      }
       Timer1.SetEnabled(true);
       ProtocolState = 501;
       RxBuffer.clear();
@@ -172,6 +178,7 @@ void TProjFm::RxCoreStates(int len) {
         SetStatus("Confirming...");
         if (!AskYesNo("The programmer does not recognise the [" + SelectedChipName() +
                       "] processor\r\rContinue anyway?")) {
+          SetOutcome(Result::Refused);
           Send(Bytes({ExitCommandMode}));
           ProtocolState = 501;
           Timer1.SetEnabled(true);
@@ -183,6 +190,7 @@ void TProjFm::RxCoreStates(int len) {
         Send(Bytes({ExitCommandMode}));
         Timer1.SetEnabled(false);
         ShowConfigurationQuery();
+        SetOutcome(Result::Completed);
         Timer1.SetEnabled(true);
         ProtocolState = 501;
         return;
@@ -192,7 +200,8 @@ void TProjFm::RxCoreStates(int len) {
       SendVoltagesOn16();
       return;
     }
-    case 500:
+    case 500:  // every chain comes here after VoltagesOff
+      if (!Expect("v")) return;
       Send(Bytes({ExitCommandMode}));
       RxBuffer.clear();
       ProtocolState = 501;
@@ -222,6 +231,7 @@ void TProjFm::RxCoreStates(int len) {
               ? "System is matched."
               : "System missmatch.\r\rPlease use old Korvanta to update firmware to match new Korvanta.";
       InfoBox(std::string("Korvanta: ") + kProtocolName + "   Firmware: " + firmware + "\r\r" + verdict);
+      SetOutcome(Result::Completed);
       RxBuffer.clear();
       Timer1.SetEnabled(true);
       return;
@@ -230,6 +240,7 @@ void TProjFm::RxCoreStates(int len) {
       if (RxBuffer != "??") return;
       SetStatus("Function Error...");
       ResetSerial(false);
+      SetOutcome(Result::BoardError, "Received function not supported by this firmware version.");
       ErrorBox("Received function not supported by this firmware version.");
       SetStatus("Ready");
       if (QuietMode) Close();

@@ -1,43 +1,68 @@
 // Verify: the chip against the image, reporting the first difference. The same states run the
 // verify pass of a programming run on 16-bit cores and on core type 10.
+#include <algorithm>
+
 #include "protocol/wire.h"
 #include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
-int TProjFm::CompareReadBack(bool rom, uint8_t stop) {
-  using namespace wire;
-  const int perBlock = rom ? 8 : 16;
-  const int digits = rom ? 4 : 2;
-  while (RxBuffer.size() > 15) {
-    for (int i = 0; i < perBlock; ++i) {
-      const int chipValue = rom ? static_cast<uint8_t>(RxBuffer[2 * i]) * 256 + static_cast<uint8_t>(RxBuffer[2 * i + 1])
-                                : static_cast<uint8_t>(RxBuffer[i]);
-      const int imageValue = rom ? wire::ImageValue(RomData, TransferCount, Chip.BlankWord) : wire::ImageValue(EepromData, TransferCount, 0xFF);
-      if (chipValue != imageValue) {
-        Send(Bytes({stop}));
-        SetStatus("Verify result...");
-        Timer1.SetEnabled(false);
-        SetProgress(0);
-        ErrorBox(std::string(rom ? "ROM" : "EEPROM") + " error at 0x" + HexDigits(static_cast<unsigned>(TransferCount), 4) +
-                 "\r\rGood 0x" + HexDigits(static_cast<unsigned>(imageValue), digits) + "\rBad 0x" +
-                 HexDigits(static_cast<unsigned>(chipValue), digits));
-        Timer1.SetEnabled(true);
-        RxBuffer.clear();
-        ProtocolState = 500;
-        EventEnded = true;
+int TProjFm::TakeMemoryBlocks(bool rom, const std::function<bool(int address, int value)>& take) {
+  const int size = rom ? Chip.RomSize : Chip.EepromSize;
+  const size_t width = rom ? 2 : 1;
+  while (TransferCount < size) {
+    const int items = std::min(rom ? 8 : 16, size - TransferCount);
+    if (RxBuffer.size() < static_cast<size_t>(items) * width) break;
+    for (int i = 0; i < items; ++i) {
+      const int value = rom ? static_cast<uint8_t>(RxBuffer[2 * i]) * 256 + static_cast<uint8_t>(RxBuffer[2 * i + 1])
+                            : static_cast<uint8_t>(RxBuffer[i]);
+      if (rom && value > Chip.BlankWord) {
+        // Wider than the chip's word: the reply is out of step (a stray byte, a lost one).
+        ReplyError = true;
         return -1;
       }
+      if (!take(TransferCount, value)) return -1;
       ++TransferCount;
     }
-    RxBuffer.erase(0, 16);
+    RxBuffer.erase(0, static_cast<size_t>(items) * width);
   }
   SetProgress(TransferCount);
-  return TransferCount < (rom ? Chip.RomSize : Chip.EepromSize) ? 0 : 1;
+  if (TransferCount < size) return 0;
+  if (!RxBuffer.empty()) {
+    ReplyError = true;  // more than the memory holds
+    return -1;
+  }
+  return 1;
+}
+
+int TProjFm::CompareReadBack(bool rom, uint8_t stop) {
+  using namespace wire;
+  const int digits = rom ? 4 : 2;
+  return TakeMemoryBlocks(rom, [&](int address, int chipValue) {
+    const int imageValue =
+        rom ? wire::ImageValue(RomData, address, Chip.BlankWord) : wire::ImageValue(EepromData, address, 0xFF);
+    if (chipValue == imageValue) return true;
+    Send(Bytes({stop}));
+    SetStatus("Verify result...");
+    Timer1.SetEnabled(false);
+    SetProgress(0);
+    const std::string text = std::string(rom ? "ROM" : "EEPROM") + " error at 0x" +
+                             HexDigits(static_cast<unsigned>(address), 4) + "\r\rGood 0x" +
+                             HexDigits(static_cast<unsigned>(imageValue), digits) + "\rBad 0x" +
+                             HexDigits(static_cast<unsigned>(chipValue), digits);
+    SetOutcome(Outcome{Result::Difference, rom ? "ROM" : "EEPROM", address, imageValue, chipValue, text});
+    ErrorBox(text);
+    Timer1.SetEnabled(true);
+    RxBuffer.clear();
+    ProtocolState = 500;
+    EventEnded = true;
+    return false;
+  });
 }
 
 void TProjFm::VerfButtClick() {
   if (!CheckButtonsAllow(true)) return;
   if (RomData.empty() && EepromData.empty()) {
+    SetOutcome(Result::Refused, "Nothing to verify");
     InfoBox("Nothing to verify");
     return;
   }
@@ -46,26 +71,31 @@ void TProjFm::VerfButtClick() {
 }
 
 // The ID digits of the image against the chip's; false (after the report) at a difference.
-bool TProjFm::CheckIdAgainstChip() {
+// With the voltages still on they are switched off (state 500); a chain that has already
+// left command mode only waits for the board's "Q" (state 501).
+bool TProjFm::CheckIdAgainstChip(bool leftCommandMode) {
   const std::string id = IdText();
   for (size_t k = 1; k <= id.size(); ++k) {
     if (wire::DigitValue(id[k - 1]) != wire::ConfigIdDigit(ConfigBlock, static_cast<int>(k))) {
       std::string chipDigits;
       for (size_t j = 1; j <= id.size(); ++j) chipDigits += DecToASCII(wire::ConfigIdDigit(ConfigBlock, static_cast<int>(j)));
-      Send(wire::Bytes({wire::VoltagesOff}));
+      if (!leftCommandMode) Send(wire::Bytes({wire::VoltagesOff}));
       Timer1.SetEnabled(false);
       SetProgress(0);
-      ErrorBox("ID error\r\rGood " + id + "\rBad " + chipDigits);
+      const std::string text = "ID error\r\rGood " + id + "\rBad " + chipDigits;
+      Outcome o{Result::Difference, "ID", -1, 0, 0, text};
+      SetOutcome(o);
+      ErrorBox(text);
       Timer1.SetEnabled(true);
       RxBuffer.clear();
-      ProtocolState = 500;
+      ProtocolState = leftCommandMode ? 501 : 500;
       return false;
     }
   }
   return true;
 }
 
-void TProjFm::CompareFuses(const std::string& block, const std::string& good) {
+bool TProjFm::CompareFuses(const std::string& block, const std::string& good) {
   struct Check {
     int word;
     const char* label;
@@ -83,12 +113,17 @@ void TProjFm::CompareFuses(const std::string& block, const std::string& good) {
   for (const Check& c : checks) {
     const int chipWord = wire::ConfigFuseWord(block, c.word);
     if (chipWord != FuseValue[c.word]) {
-      ErrorBox(std::string("Fuse error 0x") + c.label + "\r\rGood 0x" + HexDigits(static_cast<unsigned>(FuseValue[c.word]), 4) +
-               "\rBad 0x" + HexDigits(static_cast<unsigned>(chipWord), 4));
-      return;
+      const std::string text = std::string("Fuse error 0x") + c.label + "\r\rGood 0x" +
+                               HexDigits(static_cast<unsigned>(FuseValue[c.word]), 4) + "\rBad 0x" +
+                               HexDigits(static_cast<unsigned>(chipWord), 4);
+      SetOutcome(Outcome{Result::Difference, std::string("Fuse ") + c.label, -1, FuseValue[c.word], chipWord, text});
+      ErrorBox(text);
+      return false;
     }
   }
+  SetOutcome(Result::Completed, good);
   if (!good.empty()) InfoBox(good);
+  return true;
 }
 
 void TProjFm::RxVerifyStates(int len) {
@@ -102,12 +137,12 @@ void TProjFm::RxVerifyStates(int len) {
       ProtocolState = 101;
       return;
     case 101:  // ROM compare, 8 words a block
-      if (len < 16) return;
       if (CancelledInTransfer()) return;
       if (CompareReadBack(true, VoltagesOff) <= 0) return;
       SetProgress(0);
       if (Chip.EepromSize == 0) {
-        Send(Bytes({VoltagesOff}));
+        // The programming run's verify pass keeps the voltages on for the fuses that follow.
+        Send(FuseWritePending ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}));
         ProtocolState = 110;
       } else {
         SendCycleVoltages16();
@@ -125,7 +160,6 @@ void TProjFm::RxVerifyStates(int len) {
       ProtocolState = 103;
       return;
     case 103:  // EEPROM compare, 16 bytes a block
-      if (len < 16) return;
       if (CancelledInTransfer()) return;
       if (CompareReadBack(false, VoltagesOff) <= 0) return;
       SetProgress(0);
@@ -149,7 +183,7 @@ void TProjFm::RxVerifyStates(int len) {
       Timer1.SetEnabled(false);
       SetProgress(0);
       if (Chip.IdAfterRom || Chip.BlankWord == 0x3FFF || Chip.BlankWord == 0xFFFF) {
-        if (!CheckIdAgainstChip()) {
+        if (!CheckIdAgainstChip(!FuseWritePending)) {
           EventEnded = true;
           return;
         }

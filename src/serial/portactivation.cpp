@@ -44,7 +44,8 @@ void TProjFm::ResetSerial(bool showReady) {
   Timer1.SetEnabled(false);
   Resetting = true;
   for (TControl* c : std::initializer_list<TControl*>{&ChipSelect, &ButtonPanel, &File1, &Programmer1, &Options1,
-                                                       &Help1, &ProgButt, &LoadButt})
+                                                       &Help1, &ProgButt, &LoadButt, &FlyForm.ProgButt,
+                                                       &FlyForm.VerfButt})
     c->Enabled = true;
   ProgressBar1.Position = 0;
   FlyForm.ProgressBar1.Position = 0;
@@ -68,6 +69,7 @@ void TProjFm::ResetSerial(bool showReady) {
 
 void TProjFm::ResetProgrammer(bool dropReceived) {
   ResetSerial(false);
+  Greeted = false;
   DisableUserButtons();
   Resetting = true;
   SetProgrammerReset(ResetLevel == 1 ? 0 : 1);
@@ -90,6 +92,7 @@ void TProjFm::WatchdogTick() {
     // No answer since the last reset.
     ResetSerial(false);
     SetStatus("Reset error...");
+    SetOutcome(Result::NoAnswer, ResetFailureText());
     ErrorBox(ResetFailureText());
     SetStatus("Ready");
     Resetting = false;
@@ -98,6 +101,7 @@ void TProjFm::WatchdogTick() {
   } else if (ProbeSent) {
     ResetSerial(false);
     SetStatus("Error...");
+    SetOutcome(Result::NoAnswer, "The board is not responding");
     ErrorBox("The board is not responding\r\rAbout to apply reset...");
     Repaint();
     // An unattended run ends rather than resetting the board and programming it again.

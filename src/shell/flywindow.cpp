@@ -33,11 +33,11 @@ void TFlyForm::FormClose() {
 }
 
 void TFlyForm::ProgButtClick() {
-  if (OnProgram) OnProgram();
+  if (ProgButt.Enabled && OnProgram) OnProgram();
 }
 
 void TFlyForm::VerfButtClick() {
-  if (OnVerify) OnVerify();
+  if (VerfButt.Enabled && OnVerify) OnVerify();
 }
 
 void TProjFm::FlyWindow1Click() {

@@ -303,6 +303,21 @@ TModalResult TProjFm::ShowModal(TForm& form) {
   return result;
 }
 
+void TProjFm::SetOutcome(Result result, const std::string& text) {
+  Outcome o;
+  o.result = result;
+  o.text = text;
+  SetOutcome(o);
+}
+
+void TProjFm::SetOutcome(const Outcome& outcome) {
+  LastOutcome = outcome;
+  if (QuietMode) QuietOutcome = outcome;
+  trace::Line("outcome " + DescribeOutcome(outcome));
+}
+
+int TProjFm::ExitStatus() const { return QuietRequested ? ExitStatusOf(QuietOutcome.result) : kExitOk; }
+
 void TProjFm::SetStatus(const std::string& text) {
   StatusLabel.Caption = text;
   trace::Status(text);

@@ -21,6 +21,7 @@
 #include "image/codeview.h"
 #include "protocol/debugvector.h"
 #include "protocol/eraser.h"
+#include "protocol/outcome.h"
 #include "serial/tportfm.h"
 #include "serial/tserial.h"
 #include "shell/controls.h"
@@ -118,6 +119,10 @@ public:
   bool StartupPending = true;
   bool QuietMode = false;
   bool QuietRunStarted = false;  // the unattended run has begun programming (it does so once)
+  bool QuietRequested = false;   // "/Q" was given (quiet mode itself may have been turned off)
+  Outcome QuietOutcome;          // how the unattended run ended, or what kept it from starting
+  // The program's exit status: 0, except after a "/Q" start whose run did not end well.
+  int ExitStatus() const;
   int ResetLevel = 1;
   int CalInsertStyle = 1;
   std::string MplabPath = "none";
@@ -147,6 +152,18 @@ public:
   int RomCount = 0;
   int EepromCount = 0;
   std::string BlankReport;  // the report text of the last blank check
+  int BackupCalibration = -1;  // core type 12: the backup calibration read before a programming run's erase
+
+  // How the last operation ended (also refusals before it started), and whether the board
+  // greeted after its last reset.
+  Outcome LastOutcome;
+  bool Greeted = false;
+  void SetOutcome(Result result, const std::string& text = "");
+  void SetOutcome(const Outcome& outcome);
+  // No chain may start while one runs, whatever the path (fly window, menu, shortcut); only a
+  // chain may start its own run (automatic programming starting each chip's run).
+  bool OperationRunning() const;
+  bool ChainStartsRun = false;
 
   // ---- Chip database -----------------------------------------------------------------------
   std::vector<std::string> ChipList;
@@ -264,13 +281,23 @@ public:
   // difference (reported, `stop` sent, state 500, event ended), 0 while more is to come, 1 once
   // the whole memory matched.
   int CompareReadBack(bool rom, uint8_t stop);
+  // Takes the whole blocks of a memory read back from RxBuffer: ROM words high byte first, 8 a
+  // block, or EEPROM bytes, 16 a block (the last block of an EEPROM may be shorter). `take`
+  // gets each value with its address; false stops (a difference, reported by it). A word wider
+  // than the chip's, or more bytes than the memory holds, is a faulty reply (ReplyError).
+  // -1: stopped or faulty; 0: more to come; 1: the whole memory is in.
+  int TakeMemoryBlocks(bool rom, const std::function<bool(int address, int value)>& take);
   void ShowConfigurationQuery();        // end of a chain that only read the configuration
   std::string BlankReportText() const;  // the report of the last blank check
+  void SendCalibrationRestore(int calibrationWord);
+  void ReportCalibrationWriteFailure(char reply);  // "C" or "F" from a calibration write
+  bool TakeEraseProgress();
   void BlankCheckDecisions();           // a programming run's decisions after its blank check
-  bool CheckIdAgainstChip();            // false (after its report) at the first ID difference
+  bool CheckIdAgainstChip(bool leftCommandMode);  // false (after its report) at the first ID difference
   // The fuse words of the image against those of a configuration block: the error box of the
   // first difference, or the information box `good` when there is none (empty: no box).
-  void CompareFuses(const std::string& block, const std::string& good);
+  // true when they are all equal.
+  bool CompareFuses(const std::string& block, const std::string& good);
   void SetProgress(int position);
   void SetProgressMax(int maximum);
 

@@ -130,10 +130,11 @@ TEST(SimBoard, ResetEndsWhateverRuns) {
   ASSERT_TRUE(rig.Start(k16F84A));
   EXPECT_EXCHANGE(rig, Bytes({0x07, 0x00, 0x20}), "Y");
   EXPECT_EQ(HexBytes(rig.ResetPulse(false)), HexBytes(Bytes({'B', 3})));
-  // Out of command mode: data bytes mean nothing; the probe and the exit are answered.
+  // Out of command mode: data bytes and commands mean nothing, the exit too; the probe is
+  // answered.
   EXPECT_EQ(rig.Send(Block16(0x1020)), "");
   EXPECT_EQ(rig.Send(kProbe), "??");
-  EXPECT_EQ(rig.Send(Bytes({0x05, 0x01})), "Q");
+  EXPECT_EQ(rig.Send(Bytes({0x05, 0x01})), "");
   EXPECT_TRUE(rig.Chip().RomBlank());
 }
 
