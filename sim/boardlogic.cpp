@@ -339,6 +339,7 @@ void SimBoard::Reply(const std::string& bytes) {
       out[0] = static_cast<char>(f->value);
     if (opt.Fault(SimFaultKind::ExtraByte, command)) out += '\0';
     if (opt.Fault(SimFaultKind::MissingByte, command) && !out.empty()) out.pop_back();
+    if (opt.Fault(SimFaultKind::StrayByte, command)) out.insert(out.begin(), '\xFF');
   }
   if (const SimFault* f = opt.Fault(SimFaultKind::Slow)) Work(static_cast<int64_t>(f->value) * 1000);
   Transmit(out);

@@ -131,6 +131,9 @@ bool ParseFault(const std::string& text, SimFault& fault, std::string& error) {
   } else if (kind == "missing-byte") {
     fault.kind = SimFaultKind::MissingByte;
     if (!needCommand()) return false;
+  } else if (kind == "stray-byte") {
+    fault.kind = SimFaultKind::StrayByte;
+    if (!needCommand()) return false;
   } else if (kind == "query-model") {
     fault.kind = SimFaultKind::QueryModel;
     if (arg(1) == "X" || arg(1) == "x")
@@ -324,6 +327,7 @@ std::string SimOptionsHelp() {
          "                      program starts waiting for removal / insertion\n"
          "  fault=F             (repeatable) silent-after:N  silent-at:CMD  unsupported:CMD\n"
          "                      wrong-letter:CMD[:C]  extra-byte:CMD  missing-byte:CMD\n"
+         "                      stray-byte:CMD\n"
          "                      query-model:X|N  rom-fail:I  eeprom-fail:I  cal-fail\n"
          "                      bandgap-fail  debug-refuse  slow:MS\n"
          "                      CMD is a command name (ReadRom, VoltagesOn, Hello...) or code\n";

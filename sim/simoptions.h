@@ -56,6 +56,7 @@ enum class SimFaultKind {
   WrongLetter,   // the first reply byte of the command is replaced
   ExtraByte,     // the command's reply gets one byte too many
   MissingByte,   // the command's reply lacks its last byte
+  StrayByte,     // a byte 0xFF comes before the command's reply (noise on the line)
   QueryModel,    // QueryModel answers this byte ("X" or another model)
   RomFail,       // ROM word n does not take a new value
   EepromFail,    // EEPROM byte n does not take a new value

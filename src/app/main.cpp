@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
       if (!fm.Closed) exitCode = QApplication::exec();
     }
     host.ForgetTimers();
+    // After "/Q", how the unattended run ended (0 only for its good result).
+    if (exitCode == 0) exitCode = fm.ExitStatus();
   }
   return exitCode;
 }

@@ -47,7 +47,7 @@ bool AllHexDigits(const std::string& text) {
 
 bool TProjFm::IsChipSelected() {
   if (ChipSelect.ItemIndex == -1) {
-    InfoBox("Please select a processor");
+    QuietInfoBox("Please select a processor");
     return false;
   }
   return true;

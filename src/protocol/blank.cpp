@@ -1,4 +1,6 @@
 // Blank check and erase. The blank check states also open every programming run.
+#include <algorithm>
+
 #include "protocol/wire.h"
 #include "shell/tprojfm.h"
 
@@ -116,7 +118,7 @@ void TProjFm::RxBlankStates(int len) {
         }
         // "Y" and "C" end a check of every block ("N" ends at the first programmed one): a
         // board that checked fewer blocks than the chip has, or more, has not checked the chip.
-        const int blocks = (Chip.RomSize + 255) / 256;
+        const int blocks = std::max(1, (Chip.RomSize + 255) / 256);
         if (c != 'N' && (c == 'Y' ? TransferCount : TransferCount + 256) != blocks * 256) {
           ReplyError = true;
           return;

@@ -15,7 +15,7 @@ void TProjFm::ProgButtClick() {
     return;
   }
   if (RomData.empty() && EepromData.empty()) {
-    InfoBox("Nothing to program");
+    QuietInfoBox("Nothing to program");
     stop(Result::Refused, "Nothing to program");
     return;
   }

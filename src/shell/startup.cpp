@@ -4,6 +4,7 @@
 #include "shell/settings.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
+#include "shell/trace.h"
 #include "shell/tprojfm.h"
 
 void TProjFm::FormCreate() {
@@ -17,6 +18,7 @@ void TProjFm::FormCreate() {
   Resetting = false;
   ProbeSent = false;
   ProgrammerModel = 1;
+  QuietRequested = ParamStr.size() > 3 && ParamStr[3] == "/Q";
 
   Serial1.SetBaudrate(19200);
   Serial1.SetDataBits(d8bit);
@@ -106,8 +108,10 @@ bool TProjFm::ExecuteStartupProcedures() {
   DrawTheSocket();
 
   bool chipFileGood = CheckAndLoadChipData();
+  bool missingFile = false;
   if (!chipFileGood) {
     // 6: the chip file has shown its message; the program ends once start-up is done.
+    if (QuietRequested) QuietOutcome.result = Result::ChipFile;
     Close();
   } else {
     // 7: the command line.
@@ -119,10 +123,25 @@ bool TProjFm::ExecuteStartupProcedures() {
         if (ParamStr.size() > 2 && ParamStr[2] == "/F") flyRequest = true;
         if (ParamStr.size() > 3 && ParamStr[3] == "/Q") QuietMode = true;
         if (ParamStr.size() > 4) port = StrToIntDef(ParamStr[4], -1);
+      } else {
+        // The file the caller named, and no other: loading the recent files in its place could
+        // program another project's firmware.
+        missingFile = true;
+        const std::string text = "HEX file not found\r\r" + ParamStr[0];
+        if (QuietRequested) {
+          QuietOutcome = Outcome{Result::HexFile, "", -1, 0, 0, text};
+          trace::Line("start-up: " + trace::Escape(text));
+          Serial1.SetPort(port);
+          Close();
+          return false;  // an unattended run ends here, before the board is touched
+        }
+        ErrorBox(text);
       }
     }
 
-    // 8: the chip choice.
+    // 8: the chip choice. A chip named on the command line is the caller's choice: it is
+    // selected by its name whatever pro.dat says (a first run has none, another chip list
+    // another count). Otherwise the saved chip, when pro.dat describes this chip list.
     std::string chipName = UpperCase(chipParam);
     int found = FindChipCBText(chipName);
     if (found != -1) {
@@ -130,8 +149,9 @@ bool TProjFm::ExecuteStartupProcedures() {
       savedIndex = found;
     }
     const int count = static_cast<int>(ChipSelect.Items.size());
-    if (savedCount != -1 && savedCount == count && savedIndex < count && savedIndex >= 0 &&
-        ChipSelect.Items[savedIndex] == savedName) {
+    if (found != -1 ||
+        (savedCount != -1 && savedCount == count && savedIndex < count && savedIndex >= 0 &&
+         ChipSelect.Items[savedIndex] == savedName)) {
       ChipSelect.ItemIndex = savedIndex;
       if (savedIndex != -1) PreSelectChip();
     }
@@ -150,18 +170,21 @@ bool TProjFm::ExecuteStartupProcedures() {
 
     // 10, 11: the menu of recent files and the files last used.
     SetRecentFileNames();
-    SetFileNamesListFromFile(commandLineFile.empty() ? RecentFiles[0] : commandLineFile);
-    LoadMultipleHexFiles();
+    if (!missingFile) {
+      SetFileNamesListFromFile(commandLineFile.empty() ? RecentFiles[0] : commandLineFile);
+      LoadMultipleHexFiles();
+    }
   }
 
   // 12 to 15.
-  ActivateSerialPort(port);
+  if (!ActivateSerialPort(port) && QuietMode) SetOutcome(Result::Port, "There appears to be a problem accessing the COM Port");
   IgnoreBlankCheck1.Checked = ignoreBlank;
   EditCodeFm.ROMGrid.SetCell(0, 0, "Address");
   EditCodeFm.ROMGrid.SetCell(1, 0, "Code");
   EditCodeFm.EEPROMGrid.SetCell(0, 0, "Address");
   EditCodeFm.EEPROMGrid.SetCell(1, 0, "Data");
   SetCalInsertStyle();
+  SettingsApplied = true;
 
   // 16: with a port, reset the board (after minimising, starting the IDE or the fly window).
   if (Serial1.Active()) {
@@ -182,7 +205,7 @@ bool TProjFm::FormCloseQuery() { return FileSaveQuery(true); }
 
 void TProjFm::FormClose() {
   CurrentDirectory(AppDir);
-  WriteSettings();
+  if (SettingsApplied) WriteSettings();
   prompts.HelpQuit();
 }
 

@@ -303,6 +303,13 @@ TModalResult TProjFm::ShowModal(TForm& form) {
   return result;
 }
 
+void TProjFm::QuietInfoBox(const std::string& text) {
+  if (QuietMode)
+    trace::Line("quiet run: " + trace::Escape(text));
+  else
+    InfoBox(text);
+}
+
 void TProjFm::SetOutcome(Result result, const std::string& text) {
   Outcome o;
   o.result = result;
@@ -329,6 +336,8 @@ void TProjFm::Close() {
   if (!FormCloseQuery()) return;
   FormClose();
   Closed = true;
+  if (QuietRequested)
+    trace::Line("quiet run: " + DescribeOutcome(QuietOutcome) + ", exit status " + std::to_string(ExitStatus()));
   Visible = false;
   FlyForm.Visible = false;
   host.Quit();

@@ -117,6 +117,9 @@ public:
   std::string LastDir;
   std::vector<std::string> ParamStr;  // command-line parameters 1..n at [0..n-1]
   bool StartupPending = true;
+  // The start-up has applied the settings of pro.dat; a close before that leaves the file as it
+  // was (its values were never in the window, so writing them back would lose them).
+  bool SettingsApplied = false;
   bool QuietMode = false;
   bool QuietRunStarted = false;  // the unattended run has begun programming (it does so once)
   bool QuietRequested = false;   // "/Q" was given (quiet mode itself may have been turned off)
@@ -197,6 +200,9 @@ public:
   // ---- Helpers shared by all concerns --------------------------------------------------------
   TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
   void InfoBox(const std::string& text) { MessageDlg(text, mtInformation, mbOK); }
+  // An information box that an unattended run does not stop for: in quiet mode the text goes
+  // to the trace log only.
+  void QuietInfoBox(const std::string& text);
   void ErrorBox(const std::string& text) { MessageDlg(text, mtError, mbOK); }
   bool AskYesNo(const std::string& text) { return MessageDlg(text, mtConfirmation, mbYesNo) == mrYes; }
   // Runs a dialog modally with its show, activate, close-query and close events.

@@ -345,6 +345,7 @@ TEST(MainWindow, MinimisedByTheCoreAndRestoredByTheUser) {
 
 TEST(MainWindow, CloseBoxAsksTheCore) {
   GuiRig rig;
+  rig.host.Advance(100);  // the start-up, which applies the settings
   MainWindow* w = rig.skin->Main();
   EXPECT_TRUE(w->close());
   EXPECT_TRUE(rig.fm->Closed);
