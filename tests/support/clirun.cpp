@@ -37,7 +37,7 @@ bool Drain(int fd, std::string& into) {
 
 CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& options) {
   CliResult result;
-  std::vector<std::string> argv = {CliPath()};
+  std::vector<std::string> argv = {options.program.empty() ? CliPath() : options.program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());

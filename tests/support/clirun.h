@@ -1,4 +1,4 @@
-// Runs the built korvanta-cli as a child process, with no shell in between: standard
+// Runs the built korvanta-cli (or another program) as a child process, with no shell in between: standard
 // output and standard error captured apart, and no controlling terminal unless asked for,
 // so a question of the program can never wait for a person.
 #pragma once
@@ -14,6 +14,8 @@ struct CliRunOptions {
   // Sends SIGINT once standard error holds this text (empty: never).
   std::string interruptAt;
   int timeoutMs = 60000;
+  // The program to run (empty: korvanta-cli).
+  std::string program;
 };
 
 struct CliResult {
