@@ -5,15 +5,23 @@
 
 #include "shell/strutil.h"
 #include "shell/textfile.h"
+#include "shell/trace.h"
 #include "shell/tprojfm.h"
 
 namespace {
 
+// A recent-file entry joins the full names of a file set with "+". A "+" within a name is
+// written doubled, so it cannot be taken for the join (entries of older settings files, which
+// never hold "++", read as they always did).
 std::vector<std::string> SplitEntry(const std::string& entry) {
   std::vector<std::string> names;
   std::string name;
-  for (char c : entry) {
-    if (c == '+') {
+  for (size_t i = 0; i < entry.size(); ++i) {
+    const char c = entry[i];
+    if (c == '+' && i + 1 < entry.size() && entry[i + 1] == '+') {
+      name += '+';
+      ++i;
+    } else if (c == '+') {
       names.push_back(name);
       name.clear();
     } else {
@@ -22,6 +30,12 @@ std::vector<std::string> SplitEntry(const std::string& entry) {
   }
   names.push_back(name);
   return names;
+}
+
+std::string EntryPart(const std::string& name) {
+  std::string part;
+  for (char c : name) part += c == '+' ? std::string("++") : std::string(1, c);
+  return part;
 }
 
 // A name relative to the folder current now, made full, so that a later reload finds the
@@ -36,6 +50,27 @@ std::string FullFileName(const std::string& name) {
 }
 
 }  // namespace
+
+std::string TProjFm::FullRecentEntry(const std::string& entry) const {
+  if (entry == "?") return entry;
+  std::string full;
+  for (const auto& name : SplitEntry(entry)) full += (full.empty() ? "" : "+") + EntryPart(FullFileName(name));
+  return full;
+}
+
+std::string TProjFm::MissingFile(const std::vector<std::string>& names) const {
+  for (const auto& name : names)
+    if (!FileExists(name)) return name;
+  return "";
+}
+
+void TProjFm::ReportMissingFile(const std::string& name) {
+  const std::string text = "HEX file not found\r\r" + name;
+  if (QuietMode)
+    trace::Line("quiet run: " + trace::Escape(text));
+  else
+    ErrorBox(text);
+}
 
 bool TProjFm::CheckFileNames(const std::string& entry) const {
   if (entry == "?") return false;
@@ -129,6 +164,12 @@ bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
 bool TProjFm::LoadMultipleHexFiles() {
   if (!ChipSelected()) return false;
   if (LoadedFiles.empty()) return true;
+  // A file that has gone is named, and the image stays as it was: nothing is reloaded.
+  const std::string missing = MissingFile(LoadedFiles);
+  if (!missing.empty()) {
+    ReportMissingFile(missing);
+    return false;
+  }
   ResetCodeMemory(true, false);
   const std::vector<std::string> files = LoadedFiles;  // a failed load empties LoadedFiles
   if (!DoLoadProcedure(false, files[0])) return false;
@@ -138,13 +179,14 @@ bool TProjFm::LoadMultipleHexFiles() {
 }
 
 void TProjFm::AddToRecentFileNamesMenu(const std::string& name, bool merge) {
+  const std::string part = EntryPart(name);
   if (merge && LoadedFiles.size() > 1) {
-    RecentFiles[0] += "+" + name;
-  } else if (RecentFiles[0] != name) {
+    RecentFiles[0] += "+" + part;
+  } else if (RecentFiles[0] != part) {
     RecentFiles[3] = RecentFiles[2];
     RecentFiles[2] = RecentFiles[1];
     RecentFiles[1] = RecentFiles[0];
-    RecentFiles[0] = name;
+    RecentFiles[0] = part;
   }
   SetRecentFileNames();
 }
@@ -160,7 +202,11 @@ void TProjFm::Merge1Click() {
   DoLoadProcedure(!(RomData.empty() && EepromData.empty()), "");
 }
 
-void TProjFm::Refresh1Click() { LoadMultipleHexFiles(); }
+// A reload replaces the image with the files: changes made since are offered for saving first.
+void TProjFm::Refresh1Click() {
+  if (!LoadedFiles.empty() && ChipSelected() && !FileSaveQuery(true)) return;
+  LoadMultipleHexFiles();
+}
 
 void TProjFm::Clear1Click() {
   if (!FileSaveQuery(true)) return;
@@ -173,6 +219,12 @@ void TProjFm::RecentFile1Click(int tag) {
   TMenuItem* items[4] = {&RecentFile1, &RecentFile2, &RecentFile3, &RecentFile4};
   if (tag < 0 || tag > 3 || items[tag]->Caption.empty()) return;
   const std::string chosen = RecentFiles[tag];
+  // A file of the set that has moved: say so, and keep the image and the list as they are.
+  const std::string missing = MissingFile(SplitEntry(chosen));
+  if (!missing.empty()) {
+    ReportMissingFile(missing);
+    return;
+  }
   for (int i = tag; i > 0; --i) RecentFiles[i] = RecentFiles[i - 1];
   RecentFiles[0] = chosen;
   SetRecentFileNames();
@@ -183,6 +235,7 @@ void TProjFm::RecentFile1Click(int tag) {
 void TProjFm::AutoUpdateFiles1Click() { AutoUpdateFiles1.Checked = !AutoUpdateFiles1.Checked; }
 
 void TProjFm::EepLineModeClick() {
+  if (!LoadedFiles.empty() && ChipSelected() && !FileSaveQuery(true)) return;
   EepLineMode.Checked = !EepLineMode.Checked;
   LoadMultipleHexFiles();
 }

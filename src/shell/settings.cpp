@@ -51,7 +51,7 @@ void ParseSettings(const std::vector<std::string>& lines, Settings& s) {
   if (n > 7) s.IgnoreBlank = lines[7] == "T";
   if (n > 8) {
     s.CalInsertStyle = StrToIntDef(lines[8], 1);
-    if (s.CalInsertStyle > 2) s.CalInsertStyle = 1;
+    if (s.CalInsertStyle < 0 || s.CalInsertStyle > 2) s.CalInsertStyle = 1;
   }
   if (n > 9) s.EepOverride = lines[9] == "T";
   if (n > 10) s.Icsp = lines[10] == "T";

@@ -83,7 +83,7 @@ void TProjFm::Timer2Timer() {
   std::tm tm{};
   localtime_r(&now, &tm);
   char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%H:%M:%S", &tm);
+  std::strftime(buffer, sizeof buffer, "%X", &tm);  // the time of day in the system's format
   TimeLabel.Caption = buffer;
 }
 
@@ -127,15 +127,15 @@ bool TProjFm::ExecuteStartupProcedures() {
         // The file the caller named, and no other: loading the recent files in its place could
         // program another project's firmware.
         missingFile = true;
-        const std::string text = "HEX file not found\r\r" + ParamStr[0];
         if (QuietRequested) {
-          QuietOutcome = Outcome{Result::HexFile, "", -1, 0, 0, text};
-          trace::Line("start-up: " + trace::Escape(text));
-          Serial1.SetPort(port);
+          QuietOutcome = Outcome{Result::HexFile, "", -1, 0, 0, "HEX file not found\r\r" + ParamStr[0]};
+          QuietMode = true;
+          ReportMissingFile(ParamStr[0]);
+          QuietMode = false;
           Close();
           return false;  // an unattended run ends here, before the board is touched
         }
-        ErrorBox(text);
+        ReportMissingFile(ParamStr[0]);
       }
     }
 
@@ -157,8 +157,10 @@ bool TProjFm::ExecuteStartupProcedures() {
     }
 
     // 9: recent entries whose files are gone become "?"; leading "?" entries move out.
-    for (auto& entry : RecentFiles)
+    for (auto& entry : RecentFiles) {
+      entry = FullRecentEntry(entry);  // a hand-edited relative name, resolved once
       if (!CheckFileNames(entry)) entry = "?";
+    }
     for (int pass = 0; pass < 4; ++pass) {
       if (RecentFiles[0] == "?") {
         RecentFiles[0] = RecentFiles[1];

@@ -255,9 +255,23 @@ void TProjFm::BuildCommands() {
   add("Serial1RxData", &TProjFm::Serial1RxData);
 }
 
+bool TProjFm::CommandAllowed(const std::string& handler) const {
+  // While the board works only Cancel, the timers, the received data and the view's own
+  // scrolling go on; every other command waits (the lock of the buttons and menus, here for
+  // every path: double clicks, shortcuts, the command table).
+  static const char* const kAlwaysAllowed[] = {"CanButtClick",    "Timer1Timer",     "Timer2Timer",
+                                               "Serial1RxData",   "CodeScrollChange", "CodeScrollEnter",
+                                               "CodeScrollExit",  "ComLabelDblClick"};
+  if (!OperationRunning()) return true;
+  for (const char* name : kAlwaysAllowed)
+    if (handler == name) return true;
+  return false;
+}
+
 bool TProjFm::RunCommand(const std::string& handler, int tag) {
   auto it = commands.find(handler);
   if (it == commands.end()) return false;
+  if (!CommandAllowed(handler)) return true;  // locked: taken and ignored
   LastCommand = handler;
   it->second(tag);
   return true;

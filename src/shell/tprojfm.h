@@ -88,6 +88,8 @@ public:
   // Runs the handler of that name; false when there is none. `tag` is passed to the
   // handlers that take one (RecentFile1Click).
   bool RunCommand(const std::string& handler, int tag = 0);
+  // Whether a command may run now (the lock while the board works).
+  bool CommandAllowed(const std::string& handler) const;
   const std::map<std::string, std::function<void(int tag)>>& Commands() const { return commands; }
   std::string LastCommand;  // the handler RunCommand ran last
 
@@ -361,6 +363,11 @@ public:
   void SetRecentFileNames();
   void SetFileNamesListFromFile(const std::string& entry);
   bool CheckFileNames(const std::string& entry) const;
+  // The entry with each of its names made full (against the current folder).
+  std::string FullRecentEntry(const std::string& entry) const;
+  // The first of the names whose file does not exist; empty when all do.
+  std::string MissingFile(const std::vector<std::string>& names) const;
+  void ReportMissingFile(const std::string& name);  // "HEX file not found" (quiet mode: the trace log)
   void LoadButtClick();
   void Merge1Click();
   void Refresh1Click();

@@ -50,4 +50,35 @@ TEST(OperationWindow, LockedWhileTheBoardWorksAndBackWhenItIsDone) {
   EXPECT_EQ(fm.RomData.size(), 0x400u);
 }
 
+// A double click on the code view during a read does not open the code editor (whose OK would
+// pad the image the read is filling).
+TEST(OperationWindow, ADoubleClickOnTheCodeViewDuringAReadOpensNothing) {
+  RegisterSimBoard();
+  GuiRig rig;
+  TProjFm& fm = *rig.fm;
+  fm.Serial1.SetPortOpener([&](int) {
+    return CreatePortDeviceFor("sim:chip=16F84A,chipfile=" + rig.dir.File("chipinfo.cid"), rig.host);
+  });
+  rig.host.Advance(100);
+  auto idle = [&] { return fm.ProtocolState == 0 && !fm.Timer1.Enabled(); };
+  ASSERT_TRUE(rig.host.RunUntil(idle));
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F84A");
+  rig.skin->Forward([&] { fm.ChipSelectChange(); });
+  MainWindow* w = rig.skin->Main();
+  auto* view = w->findChild<QWidget*>("CodeImage");
+  ASSERT_TRUE(view);
+
+  w->findChild<QPushButton*>("ReadButt")->click();
+  ASSERT_TRUE(rig.host.RunUntil([&] { return fm.ProtocolState == 51; }));
+  DoubleClick(view);
+  EXPECT_TRUE(rig.scripted.dialogsShown.empty());
+  ASSERT_TRUE(rig.host.RunUntil(idle));
+  EXPECT_EQ(fm.RomData.size(), 0x400u);
+  EXPECT_EQ(fm.EepromData.size(), 0x40u);
+
+  // Idle again, the same double click opens the editor.
+  DoubleClick(view);
+  EXPECT_EQ(rig.scripted.dialogsShown, std::vector<std::string>{"EditCodeFm"});
+}
+
 }  // namespace

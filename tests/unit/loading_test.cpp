@@ -156,15 +156,28 @@ TEST(Loading, AFailedOpenOrReloadEmptiesTheImage) {
   EXPECT_TRUE(fm.RomData.empty());
   EXPECT_TRUE(fm.LoadedFiles.empty());
 
-  // A recent entry whose file is missing: emptied without a message, the entry stays.
+  // A recent entry whose file has moved: named in a message; the image and the list stay.
   r.rig.prompts.Clear();
   fm.RecentFiles = {r.rig.dir.File("gone.hex"), "?", "?", "?"};
   fm.SetRecentFileNames();
   r.Open(r.a);
+  const std::vector<int> rom = fm.RomData;
+  const auto recent = fm.RecentFiles;
   fm.RecentFile1Click(1);
-  EXPECT_TRUE(fm.RomData.empty());
-  EXPECT_EQ(fm.RecentFiles[0], r.rig.dir.File("gone.hex"));
-  EXPECT_TRUE(r.rig.prompts.shown.empty());
+  EXPECT_EQ(fm.RomData, rom);
+  EXPECT_EQ(fm.RecentFiles, recent);
+  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+  EXPECT_EQ(r.rig.prompts.Texts(), std::vector<std::string>{"HEX file not found\r\r" + r.rig.dir.File("gone.hex")});
+
+  // A reload (Refresh, or Program with auto-update) whose file has gone: the same.
+  r.rig.prompts.Clear();
+  r.rig.dir.Write("moving.hex", r.rig.dir.Read(r.a.substr(r.rig.dir.Path().size())));
+  r.Open(r.rig.dir.File("moving.hex"));
+  const std::vector<int> loaded = fm.RomData;
+  ASSERT_EQ(::unlink(r.rig.dir.File("moving.hex").c_str()), 0);
+  EXPECT_FALSE(fm.LoadMultipleHexFiles());
+  EXPECT_EQ(fm.RomData, loaded);
+  EXPECT_EQ(r.rig.prompts.Texts(), std::vector<std::string>{"HEX file not found\r\r" + r.rig.dir.File("moving.hex")});
 }
 
 TEST(Loading, RecentFileChoicesAndOpeningEntryZero) {

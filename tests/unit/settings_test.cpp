@@ -33,6 +33,7 @@ TEST(SettingsParse, IntegerLinesAndTheirFallbacks) {
       {"x", "abc", "0", -1, 1, 0},  // not integers: port -1, model 1
       {" 4", "-2", "2", 4, -2, 2},
       {"", "", "", -1, 1, 1},
+      {"1", "1", "-1", 1, 1, 1},  // a negative style gives 1 too
   };
   for (const auto& c : cases) {
     Settings s;

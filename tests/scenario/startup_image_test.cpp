@@ -1,0 +1,107 @@
+// Start-up, settings and the image: nothing the user set or did is lost without a word.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+
+#include "fixture.h"
+#include "protorig.h"
+#include "shell/textfile.h"
+#include "simdevice.h"
+
+namespace {
+
+const char* kFirmware = ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n";
+
+// A chip file that fails its check at start-up: the window closes, and pro.dat stays byte for
+// byte as it was (its port, switches and recent files were never applied to the window).
+TEST(StartUp, AFaultyChipFileLeavesProDatAsItWas) {
+  CoreRig rig(false);
+  rig.dir.Write("chipinfo.cid", "CHIPNAME=16F84A\nINCLUDE=Y\nNOT A KEYWORD\n");
+  const std::string settings = "3\r\n58\r\n12\r\n16F84A\r\nF\r\n3\r\nF\r\nT\r\n2\r\nT\r\nF\r\nF\r\nnone\r\n?\r\n?\r\n?\r\n?\r\n";
+  rig.dir.Write("pro.dat", settings);
+  TProjFm& fm = rig.Launch();
+  EXPECT_TRUE(fm.Closed);
+  EXPECT_EQ(rig.dir.Read("pro.dat"), settings);
+}
+
+// A hand-edited relative entry is made a full name once, so later reloads find it whatever
+// folder is current then.
+TEST(StartUp, ARelativeRecentEntryIsMadeFullOnce) {
+  CoreRig rig;
+  rig.dir.Write("fw.hex", kFirmware);
+  rig.dir.Write("pro.dat", "1\r\n-1\r\n-1\r\n\r\nF\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\nfw.hex\r\n?\r\n?\r\n?\r\n");
+  ASSERT_EQ(::chdir(rig.dir.Path().c_str()), 0);
+  TProjFm& fm = rig.Launch();
+  EXPECT_EQ(fm.RecentFiles[0], rig.dir.File("fw.hex"));
+  ASSERT_EQ(::chdir("/"), 0);
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F628A");
+  fm.ChipSelectChange();
+  fm.SetFileNamesListFromFile(fm.RecentFiles[0]);
+  EXPECT_TRUE(fm.LoadMultipleHexFiles());
+  ASSERT_GT(fm.RomData.size(), 1u);
+  EXPECT_EQ(fm.RomData[1], 0x2802);
+}
+
+// A file whose name holds "+" stays one file in the recent list and in pro.dat; entries of
+// earlier settings files still read as they did.
+TEST(RecentFiles, ANameWithAPlusStaysOneFile) {
+  CoreRig rig;
+  rig.dir.Write("a+b.hex", kFirmware);
+  rig.dir.Write("c.hex", kFirmware);
+  TProjFm& fm = rig.Launch();
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F628A");
+  fm.ChipSelectChange();
+  rig.prompts.ChooseOpen(rig.dir.File("a+b.hex"));
+  fm.LoadButtClick();
+  rig.prompts.ChooseOpen(rig.dir.File("c.hex"));
+  fm.Merge1Click();
+  EXPECT_EQ(fm.RecentFile1.Caption, " a+b.hex c.hex");
+  fm.SetFileNamesListFromFile(fm.RecentFiles[0]);
+  EXPECT_EQ(fm.LoadedFiles, (std::vector<std::string>{rig.dir.File("a+b.hex"), rig.dir.File("c.hex")}));
+  EXPECT_TRUE(fm.CheckFileNames(fm.RecentFiles[0]));
+  // Through pro.dat and a new start.
+  fm.Close();
+  CoreRig again;
+  again.dir.Write("pro.dat", rig.dir.Read("pro.dat"));
+  TProjFm& next = again.Launch();
+  EXPECT_EQ(next.RecentFiles[0], fm.RecentFiles[0]);
+  // An entry written by an earlier version: every "+" joins two names.
+  next.SetFileNamesListFromFile("/x/a.hex+/x/b.hex");
+  EXPECT_EQ(next.LoadedFiles, (std::vector<std::string>{"/x/a.hex", "/x/b.hex"}));
+}
+
+// With auto-update ticked, a quiet run whose file has gone since start-up ends with the HEX
+// file status; the board gets nothing to program.
+TEST(QuietRun, AReloadThatCannotFindItsFileEndsWithTheHexFileStatus) {
+  CoreRig rig;
+  rig.dir.Write("fw.hex", kFirmware);
+  rig.ports[1] = "sim:chip=16F628A,chipfile=" + rig.dir.File("chipinfo.cid");
+  TProjFm& fm = rig.Launch({rig.dir.File("fw.hex"), "16F628A", "", "/Q", "1"});
+  ASSERT_TRUE(fm.AutoUpdateFiles1.Checked);
+  ASSERT_EQ(::unlink(rig.dir.File("fw.hex").c_str()), 0);
+  ASSERT_TRUE(rig.host.RunUntil([&] { return fm.Closed; }, 5000));
+  EXPECT_EQ(fm.ExitStatus(), kExitHexFile);
+  EXPECT_TRUE(rig.prompts.shown.empty());
+  EXPECT_TRUE(LastSimSession()->board->Chip()->RomBlank());
+}
+
+// While the board works, a locked command reached by any path (the command table as the
+// skin's double click and shortcuts use it, the handler of the fly window) does nothing.
+TEST(Lock, EveryPathToALockedCommandIsRefused) {
+  ProtoRig rig("chip=16F84A");
+  TProjFm& fm = rig.Fm();
+  rig.Select("16F84A");
+  fm.ReadButtClick();
+  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.ProtocolState == 51; }, 10000));
+  for (const char* command : {"CodeImageDblClick", "EditHEXCode1Click", "LoadButtClick", "FuseButtClick",
+                              "Clear1Click", "Edit1Click", "ChipSelectChange", "SaveButtClick"})
+    EXPECT_TRUE(fm.RunCommand(command)) << command;
+  EXPECT_TRUE(rig.Prompts().dialogsShown.empty());
+  EXPECT_TRUE(fm.CommandAllowed("CanButtClick"));
+  ASSERT_TRUE(rig.RunUntilIdle());
+  EXPECT_EQ(fm.RomData.size(), 0x400u);  // the read was not disturbed
+  EXPECT_TRUE(fm.CommandAllowed("EditHEXCode1Click"));
+}
+
+}  // namespace
