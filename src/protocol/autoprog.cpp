@@ -29,22 +29,22 @@ void TProjFm::AutoProgramClick() {
   FlyForm.StatusLabel.Visible = true;
   DisableUserButtons();
   Send(Bytes({EnterCommandMode, WaitChipInsert}));
-  ProtocolState = 600;
+  ProtocolState = psAutoInsertReply;
   Timer1.SetEnabled(true);
 }
 
 void TProjFm::RxAutoStates(int) {
   using namespace wire;
   switch (ProtocolState) {
-    case 600:
+    case psAutoInsertReply:
       if (!Expect("PA")) return;
       RxBuffer.clear();
       Timer1.SetEnabled(false);
       SetStatus("Waiting for chip insertion...");
       FlyForm.StatusLabel.Caption = "Waiting for chip insertion...";
-      ProtocolState = 601;
+      ProtocolState = psAutoInserted;
       return;
-    case 601:  // a chip was inserted
+    case psAutoInserted:  // a chip was inserted
       if (!Expect("Y")) return;
       RxBuffer.clear();
       Timer1.SetEnabled(false);
@@ -53,22 +53,22 @@ void TProjFm::RxAutoStates(int) {
       ProgButtClick();
       ChainStartsRun = false;
       return;
-    case 502:
+    case psAutoRemoveReply:
       if (!Expect("PA")) return;
       RxBuffer.clear();
       Timer1.SetEnabled(false);
       SetStatus("Waiting for chip removal...");
       FlyForm.StatusLabel.Caption = "Waiting for chip removal...";
-      ProtocolState = 503;
+      ProtocolState = psAutoRemoved;
       return;
-    case 503:  // the chip was removed: wait for the next one
+    case psAutoRemoved:  // the chip was removed: wait for the next one
       if (!Expect("Y")) return;
       Timer1.SetEnabled(false);
       RxBuffer.clear();
       host.Sleep(200);
       Send(Bytes({EnterCommandMode, WaitChipInsert}));
       Timer1.SetEnabled(true);
-      ProtocolState = 600;
+      ProtocolState = psAutoInsertReply;
       return;
     default:
       return;

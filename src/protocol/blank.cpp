@@ -6,7 +6,7 @@
 
 void TProjFm::BlankButtClick() {
   if (!CheckButtonsAllow(true)) return;
-  StateAfterErase = -1;
+  StateAfterErase = psNone;
   EraseFm.CheckBlank();
   SetProgressMax(Chip.RomSize);
   if (Chip.FlashChip) {
@@ -19,12 +19,12 @@ void TProjFm::BlankButtClick() {
         SetOutcome(Result::Refused);
         return;
       }
-      InitialiseProgrammerVariables(250);
+      InitialiseProgrammerVariables(psEraseStart);
     } else {
-      InitialiseProgrammerVariables(Chip.RomSize == 0 ? 202 : 200);
+      InitialiseProgrammerVariables(Chip.RomSize == 0 ? psBlankEepromStart : psBlankStart);
     }
   } else {
-    InitialiseProgrammerVariables(200);
+    InitialiseProgrammerVariables(psBlankStart);
   }
 }
 
@@ -92,15 +92,15 @@ std::string TProjFm::BlankReportText() const {
 void TProjFm::RxBlankStates(int len) {
   using namespace wire;
   switch (ProtocolState) {
-    case 200:
+    case psBlankStart:
       if (!Expect("V")) return;
       RxBuffer.clear();
       TransferCount = 0;
       SetStatus("Erase Check...");
       Send(Bytes({RomBlankCheck, static_cast<uint8_t>(Chip.BlankWord >> 8)}));
-      ProtocolState = 201;
+      ProtocolState = psBlankRom;
       return;
-    case 201:  // "B" for every 256 words, then the verdict
+    case psBlankRom:  // "B" for every 256 words, then the verdict
       while (!RxBuffer.empty()) {
         const char c = RxBuffer[0];
         RxBuffer.erase(0, 1);
@@ -128,26 +128,26 @@ void TProjFm::RxBlankStates(int len) {
           return;
         }
         SendCycleVoltages16();
-        ProtocolState = 202;
+        ProtocolState = psBlankEepromStart;
       }
       return;
-    case 202:
+    case psBlankEepromStart:
       if (!Expect("V")) return;
       RxBuffer.clear();
       Send(Bytes({EepromBlankCheck}));
-      ProtocolState = 203;
+      ProtocolState = psBlankEeprom;
       return;
-    case 203:  // exactly one letter
+    case psBlankEeprom:  // exactly one letter
       if (len == 1 && (RxBuffer[0] == 'Y' || RxBuffer[0] == 'N')) {
         SendVoltagesOff16();
         if (RxBuffer[0] == 'N') BlankResult |= 2;
-        ProtocolState = 204;
+        ProtocolState = psBlankReport;
       } else {
         ReplyError = true;
       }
       RxBuffer.clear();
       return;
-    case 204: {  // evaluation and report
+    case psBlankReport: {  // evaluation and report
       if (!Expect("v")) return;
       for (int k = 1; k <= 8; ++k)
         if (ConfigIdDigit(ConfigBlock, k) != 0x0F) BlankResult |= 4;
@@ -165,43 +165,43 @@ void TProjFm::RxBlankStates(int len) {
       Timer1.SetEnabled(false);
       SetProgress(0);
       RxBuffer.clear();
-      if (StateAfterErase == -1) {
+      if (StateAfterErase == psNone) {
         // Blank but for the chip's own calibration counts as blank (every line says "Erased").
         SetOutcome((BlankResult & ~16) == 0 ? Result::Completed : Result::NotBlank, BlankReport);
         InfoBox(BlankReport);
         Send(Bytes({ExitCommandMode}));
-        ProtocolState = 501;
+        ProtocolState = psExitReply;
         Timer1.SetEnabled(true);
       } else {
         BlankCheckDecisions();  // a programming run goes on (it restarts Timer1 itself)
       }
       return;
     }
-    case 250:
+    case psEraseStart:
       if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Erasing...");
       Send(Bytes({EraseChip}));
       if (Chip.RomSize == 0) {
         SetProgressMax(Chip.EepromSize);
-        ProtocolState = 255;
+        ProtocolState = psEraseProgress;
       } else {
-        ProtocolState = Chip.CalWord ? 251 : 253;
+        ProtocolState = Chip.CalWord ? psEraseDone : psEraseResult;
       }
       return;
-    case 251:
+    case psEraseDone:
       if (!Expect("Y")) return;
       Send(Bytes({CycleVoltages}));
       RxBuffer.clear();
-      ProtocolState = 252;
+      ProtocolState = psEraseRestore;
       return;
-    case 252:  // write back the calibration read before the erase
+    case psEraseRestore:  // write back the calibration read before the erase
       if (!Expect("V")) return;
       SendCalibrationRestore(ConfigCalibrationWord(ConfigBlock));
       RxBuffer.clear();
-      ProtocolState = 253;
+      ProtocolState = psEraseResult;
       return;
-    case 253:  // the erase result
+    case psEraseResult:  // the erase result
       if (len != 1) {
         ReplyError = true;
         return;
@@ -213,13 +213,13 @@ void TProjFm::RxBlankStates(int len) {
         case 'F':
           Send(Bytes({VoltagesOff}));
           ReportCalibrationWriteFailure(RxBuffer[0]);
-          ProtocolState = 500;
+          ProtocolState = psChainEnd;
           break;
         case 'Y':
           Send(Bytes({VoltagesOff}));
           SetOutcome(Result::Completed, "Chip has been erased");
           InfoBox("Chip has been erased");
-          ProtocolState = 500;
+          ProtocolState = psChainEnd;
           break;
         default:
           ReplyError = true;
@@ -228,11 +228,11 @@ void TProjFm::RxBlankStates(int len) {
       RxBuffer.clear();
       Timer1.SetEnabled(true);
       return;
-    case 255:  // erasing a chip without ROM: "C" progress, then "Y"
+    case psEraseProgress:  // erasing a chip without ROM: "C" progress, then "Y"
       if (!TakeEraseProgress()) return;
       Send(Bytes({Echo, 'Y'}));
       SetProgress(0);
-      ProtocolState = 253;
+      ProtocolState = psEraseResult;
       return;
     default:
       return;

@@ -12,10 +12,10 @@ void TProjFm::ReadChipID1Click() {
     return;
   }
   ChipIdQuery = true;
-  InitialiseProgrammerVariables(-1);
+  InitialiseProgrammerVariables(psNone);
 }
 
-void TProjFm::ReadCalibrationAndBG() { InitialiseProgrammerVariables(-1); }
+void TProjFm::ReadCalibrationAndBG() { InitialiseProgrammerVariables(psNone); }
 
 void TProjFm::ShowConfigurationQuery() {
   const int word = wire::ConfigChipIdWord(ConfigBlock);

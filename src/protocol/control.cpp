@@ -4,7 +4,7 @@
 
 // A chain runs, or the board's greeting is awaited (before the start-up, Timer1 is the
 // start-up's own).
-bool TProjFm::OperationRunning() const { return ProtocolState != 0 || (Timer1.Enabled() && !StartupPending); }
+bool TProjFm::OperationRunning() const { return ProtocolState != psIdle || (Timer1.Enabled() && !StartupPending); }
 
 bool TProjFm::CheckButtonsAllow(bool needChip) {
   // A second chain would mix its commands into the running one's transfer.
@@ -28,7 +28,7 @@ void TProjFm::InitialiseProgrammerVariables(int next) {
   Send(wire::Bytes({wire::EnterCommandMode, wire::InitialiseVariables}) + wire::VariablesBlock(Chip, ICSPMode1.Checked));
   TransferCount = 0;
   FlyForm.ProgressBar1.Max = ProgressBar1.Max;
-  ProtocolState = 10;
+  ProtocolState = psVariablesReply;
   CancelRequested = false;
   NextState = next;
   Timer1.SetEnabled(true);

@@ -55,27 +55,27 @@ void TProjFm::WriteDebugClick() {
     SetOutcome(Result::Refused);
     return;
   }
-  InitialiseProgrammerVariables(550);
+  InitialiseProgrammerVariables(psDebugWriteStart);
 }
 
 void TProjFm::ReadDebugClick() {
-  if (CheckButtonsAllow(true)) InitialiseProgrammerVariables(560);
+  if (CheckButtonsAllow(true)) InitialiseProgrammerVariables(psDebugReadStart);
 }
 
 void TProjFm::RxDebugStates(int len) {
   using namespace wire;
   switch (ProtocolState) {
-    case 550:
+    case psDebugWriteStart:
       if (!Expect("V")) return;
       SetStatus("QBasic vector write...");
       Send(Bytes({WriteDebugVector}) + std::string(DebugFm.DebugVectorBytes.begin(), DebugFm.DebugVectorBytes.end()));
       RxBuffer.clear();
-      ProtocolState = 551;
+      ProtocolState = psDebugWriteReply;
       return;
-    case 551:
+    case psDebugWriteReply:
       if (len != 1) return;
       Send(Bytes({VoltagesOff}));
-      ProtocolState = 500;
+      ProtocolState = psChainEnd;
       Timer1.SetEnabled(false);
       SetStatus("QBasic vector write result...");
       if (RxBuffer == "Y") {
@@ -91,17 +91,17 @@ void TProjFm::RxDebugStates(int len) {
       RxBuffer.clear();
       Timer1.SetEnabled(true);
       return;
-    case 560:
+    case psDebugReadStart:
       if (!Expect("V")) return;
       SetStatus("QBasic vector read...");
       Send(Bytes({ReadDebugVector}));
       RxBuffer.clear();
-      ProtocolState = 561;
+      ProtocolState = psDebugReadReply;
       return;
-    case 561: {
+    case psDebugReadReply: {
       if (len != 4) return;
       Send(Bytes({VoltagesOff}));
-      ProtocolState = 500;
+      ProtocolState = psChainEnd;
       Timer1.SetEnabled(false);
       SetStatus("QBasic vector read result...");
       std::string text = "Debug Vector\r\r0x ";

@@ -54,15 +54,15 @@ void TProjFm::ProgButtClick() {
   SetProgrammingDataSize();
   SetProgressMax(Chip.RomSize);
   BackupCalibration = -1;
-  InitialiseProgrammerVariables(200);
+  InitialiseProgrammerVariables(psBlankStart);
   // The run starts with the ROM when there are words to write, else with the EEPROM; with
   // neither (only an ID or fuses), with the ID and fuses.
   if (Chip.RomSize != 0 && RomCount != 0)
-    StateAfterErase = 400;
+    StateAfterErase = psProgramRomStart;
   else if (Chip.EepromSize != 0)
-    StateAfterErase = 402;
+    StateAfterErase = psProgramEepromStart;
   else
-    StateAfterErase = 406;
+    StateAfterErase = psProgramIdFuses;
 }
 
 void TProjFm::BlankCheckDecisions() {
@@ -70,7 +70,7 @@ void TProjFm::BlankCheckDecisions() {
   auto stop = [this] {
     SetOutcome(Result::Refused);
     Send(Bytes({ExitCommandMode}));
-    ProtocolState = 501;
+    ProtocolState = psExitReply;
     Timer1.SetEnabled(true);
     EventEnded = true;
   };
@@ -126,9 +126,9 @@ void TProjFm::BlankCheckDecisions() {
                   (Chip.FlashChip ? "Continue to erase and program this chip?" : "Continue to program this chip?"))) {
       SetOutcome(Result::Refused, BlankReport);
       Send(Bytes({ExitCommandMode}));
-      ProtocolState = 501;
+      ProtocolState = psExitReply;
     } else {
-      ProtocolState = Chip.FlashChip ? 205 : StateAfterErase;
+      ProtocolState = Chip.FlashChip ? psProgramErase : StateAfterErase;
       SendVoltagesOn16();
     }
   } else {
@@ -141,35 +141,35 @@ void TProjFm::BlankCheckDecisions() {
 void TProjFm::RxProgramStates(int len) {
   using namespace wire;
   switch (ProtocolState) {
-    case 205:
+    case psProgramErase:
       if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Erasing...");
       Send(Bytes({EraseChip}));
-      ProtocolState = 206;
+      ProtocolState = psProgramEraseReply;
       return;
-    case 206:  // the erase: "C" progress bytes on a chip without ROM, then "Y"
+    case psProgramEraseReply:  // the erase: "C" progress bytes on a chip without ROM, then "Y"
       if (!TakeEraseProgress()) return;
       SetProgress(0);
       if (Chip.CalWord && Chip.CoreType == 12) {
         // The erase took the backup calibration too, which no image holds: write it back.
         BackupCalibration = ConfigFuseWord(ConfigBlock, 2);
         Send(Bytes({CycleVoltages}));
-        ProtocolState = 207;
+        ProtocolState = psProgramRestore;
         return;
       }
       SendCycleVoltages16();
       ProtocolState = StateAfterErase;
       return;
-    case 207:
+    case psProgramRestore:
       if (!Expect("V")) return;
       // With the calibration word the run will program (the chip's own, or the file's as the
       // calibration options say), so that the ROM write that follows writes the same value.
       SendCalibrationRestore(wire::ImageValue(RomData, Chip.RomSize - 1, Chip.BlankWord));
       RxBuffer.clear();
-      ProtocolState = 208;
+      ProtocolState = psProgramRestoreReply;
       return;
-    case 208:  // the calibration written back
+    case psProgramRestoreReply:  // the calibration written back
       if (len != 1) {
         ReplyError = true;
         return;
@@ -184,13 +184,13 @@ void TProjFm::RxProgramStates(int len) {
         Send(Bytes({VoltagesOff}));
         ReportCalibrationWriteFailure(RxBuffer[0]);
         RxBuffer.clear();
-        ProtocolState = 500;
+        ProtocolState = psChainEnd;
         Timer1.SetEnabled(true);
       } else {
         ReplyError = true;
       }
       return;
-    case 400:
+    case psProgramRomStart:
       if (len != 1 || !Expect("V")) return;
       Send(Bytes({ProgramRom}) + WordHighFirst(static_cast<unsigned>(RomCount)));
       SetProgress(0);
@@ -198,9 +198,9 @@ void TProjFm::RxProgramStates(int len) {
       SetStatus("Programming ROM...");
       TransferCount = 0;
       RxBuffer.clear();
-      ProtocolState = 401;
+      ProtocolState = psProgramRom;
       return;
-    case 401:  // the board's requests for ROM words
+    case psProgramRom:  // the board's requests for ROM words
       if (CancelledInTransfer()) return;
       if (RxBuffer[0] == 'Y') {
         Send(RomRequestBlock(RomData, TransferCount, Chip.BlankWord));
@@ -222,17 +222,17 @@ void TProjFm::RxProgramStates(int len) {
         SetOutcome(Outcome{Result::NotWritten, "ROM", index, good, bad, text});
         ErrorBox(text);
         Timer1.SetEnabled(true);
-        ProtocolState = 500;
+        ProtocolState = psChainEnd;
       } else if (RxBuffer[0] == 'P') {
         SetProgress(0);
         RxBuffer.clear();
         SendCycleVoltages16();
-        ProtocolState = Chip.EepromSize != 0 ? 402 : 406;
+        ProtocolState = Chip.EepromSize != 0 ? psProgramEepromStart : psProgramIdFuses;
       } else {
         ReplyError = true;
       }
       return;
-    case 402:
+    case psProgramEepromStart:
       if (len != 1 || !Expect("V")) return;
       Send(Bytes({ProgramEeprom}) + WordHighFirst(static_cast<unsigned>(EepromCount)));
       SetStatus("Programming EEPROM...");
@@ -240,9 +240,9 @@ void TProjFm::RxProgramStates(int len) {
       SetProgressMax(EepromCount);
       TransferCount = 0;
       RxBuffer.clear();
-      ProtocolState = 403;
+      ProtocolState = psProgramEeprom;
       return;
-    case 403:  // the board's requests for EEPROM bytes
+    case psProgramEeprom:  // the board's requests for EEPROM bytes
       if (len != 1) return;
       if (CancelledInTransfer()) return;
       if (RxBuffer == "Y") {
@@ -256,35 +256,35 @@ void TProjFm::RxProgramStates(int len) {
         RxBuffer.clear();
         if (Chip.BlankWord == 0xFFFF) {
           Send(Bytes({Echo, 'V'}));
-          ProtocolState = 406;
+          ProtocolState = psProgramIdFuses;
         } else if (Chip.CoreType == 10) {
           // The whole chip is verified before its ID and fuses are written.
           Send(Bytes({CycleVoltages}));
-          ProtocolState = 100;
+          ProtocolState = psVerifyStart;
           ConfigAfterVerify = true;
           SetProgress(0);
           SetProgressMax(Chip.RomSize);
         } else {
           Send(Bytes({CycleVoltages}));
-          ProtocolState = 404;
+          ProtocolState = psProgramEepromReadStart;
         }
       } else {
         ReplyError = true;
       }
       return;
-    case 404:
+    case psProgramEepromReadStart:
       if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Verifying EEPROM...");
       Send(Bytes({ReadEeprom}));
-      ProtocolState = 405;
+      ProtocolState = psProgramEepromCheck;
       return;
-    case 405:  // the EEPROM read back
+    case psProgramEepromCheck:  // the EEPROM read back
       if (CancelledInTransfer()) return;
       if (CompareReadBack(false, VoltagesOff) <= 0) return;
       if (Chip.RomSize != 0) {
         Send(Bytes({CycleVoltages}));
-        ProtocolState = 406;
+        ProtocolState = psProgramIdFuses;
       } else {
         Send(Bytes({VoltagesOff}));
         Timer1.SetEnabled(false);
@@ -295,43 +295,45 @@ void TProjFm::RxProgramStates(int len) {
         if (!QuietMode) InfoBox("Programming complete.");
         SetStatus("Ready");
         Timer1.SetEnabled(true);
-        ProtocolState = 500;
+        ProtocolState = psChainEnd;
       }
       RxBuffer.clear();
       return;
-    case 406:
+    case psProgramIdFuses:
       if (!Expect("V")) return;
       Send(Bytes({ProgramIdFuses}) + IdFusesParameters(IdText(), FuseValue));
       RxBuffer.clear();
       if (Chip.BlankWord == 0xFFFF) {
         SetStatus("Programming ID...");
-        ProtocolState = 430;
+        ProtocolState = psProgramIdWritten;
       } else {
         SetStatus("Programming config...");
-        ProtocolState = 407;
+        ProtocolState = psProgramConfigWritten;
       }
       return;
-    case 407:
+    case psProgramConfigWritten:
       Send(Bytes({VoltagesOff}));
       RxBuffer.clear();
-      ProtocolState = 408;
+      ProtocolState = psProgramConfigOff;
       EventEnded = true;
       return;
-    case 408:
+    case psProgramConfigOff:
       if (len != 1) return;
       Send(Bytes({VoltagesOn}));
       RxBuffer.clear();
-      ProtocolState = 409;
+      ProtocolState = psProgramConfigRead;
       return;
-    case 409:
-    case 432:
-    case 453:
+    case psProgramConfigRead:
+    case psProgramIdRead:
+    case psProgramFusesRead:
       if (!Expect("V")) return;
       Send(Bytes({ReadConfig}));
       RxBuffer.clear();
-      ++ProtocolState;
+      ProtocolState = ProtocolState == psProgramConfigRead ? psProgramConfigReply
+                      : ProtocolState == psProgramIdRead   ? psProgramIdReply
+                                                           : psProgramFusesReply;
       return;
-    case 410:
+    case psProgramConfigReply:
       if (len != 1 + kConfigBlockSize) return;
       if (RxBuffer[0] != 'C') {
         ReplyError = true;
@@ -340,13 +342,13 @@ void TProjFm::RxProgramStates(int len) {
       Send(Bytes({VoltagesOff}));
       ConfigBlock = RxBuffer.substr(1, kConfigBlockSize);
       RxBuffer.clear();
-      ProtocolState = 411;
+      ProtocolState = psProgramFinalCheck;
       return;
-    case 411:  // the final check of 12- and 14-bit cores
+    case psProgramFinalCheck:  // the final check of 12- and 14-bit cores
       if (!Expect("v")) return;
       RxBuffer.clear();
       Send(Bytes({ExitCommandMode}));
-      ProtocolState = 501;
+      ProtocolState = psExitReply;
       SetStatus("Programming result...");
       Timer1.SetEnabled(false);
       SetProgress(0);
@@ -365,19 +367,19 @@ void TProjFm::RxProgramStates(int len) {
       }
       Timer1.SetEnabled(true);
       return;
-    case 430:
+    case psProgramIdWritten:
       Send(Bytes({VoltagesOff}));
       RxBuffer.clear();
-      ProtocolState = 431;
+      ProtocolState = psProgramIdOff;
       return;
-    case 431:
-    case 452:
+    case psProgramIdOff:
+    case psProgramFusesOff:
       if (!Expect("v")) return;
       Send(Bytes({VoltagesOn}));
       RxBuffer.clear();
-      ++ProtocolState;
+      ProtocolState = ProtocolState == psProgramIdOff ? psProgramIdRead : psProgramFusesRead;
       return;
-    case 433:
+    case psProgramIdReply:
       if (len != 1 + kConfigBlockSize) return;
       if (RxBuffer[0] != 'C') {
         ReplyError = true;
@@ -392,15 +394,15 @@ void TProjFm::RxProgramStates(int len) {
       // The verify pass compares from word 0; without an EEPROM phase the count would still
       // hold the ROM programming's.
       TransferCount = 0;
-      ProtocolState = 100;
+      ProtocolState = psVerifyStart;
       return;
-    case 451:
+    case psProgramFusesWritten:
       if (!Expect("Y")) return;
       Send(Bytes({VoltagesOff}));
       RxBuffer.clear();
-      ProtocolState = 452;
+      ProtocolState = psProgramFusesOff;
       return;
-    case 454: {  // the fuses of a 16-bit core read back
+    case psProgramFusesReply: {  // the fuses of a 16-bit core read back
       if (len != 1 + kConfigBlockSize) return;
       if (RxBuffer[0] != 'C') {
         ReplyError = true;
@@ -409,7 +411,7 @@ void TProjFm::RxProgramStates(int len) {
       RxBuffer.erase(0, 1);
       Timer1.SetEnabled(false);
       Send(Bytes({VoltagesOff}));
-      ProtocolState = 500;
+      ProtocolState = psChainEnd;
       SetProgress(0);
       const std::string block = RxBuffer;
       RxBuffer.clear();  // the board's "v" comes next, to state 500

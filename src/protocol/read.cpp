@@ -15,20 +15,20 @@ void TProjFm::ReadButtClick() {
   ResetCodeMemory(false, true);
   SetCaption();
   SetProgressMax(Chip.RomSize);
-  InitialiseProgrammerVariables(50);
+  InitialiseProgrammerVariables(psReadStart);
 }
 
 void TProjFm::RxReadStates(int len) {
   using namespace wire;
   switch (ProtocolState) {
-    case 50:
+    case psReadStart:
       if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Reading ROM...");
       Send(Bytes({ReadRom}));
-      ProtocolState = 51;
+      ProtocolState = psReadRom;
       return;
-    case 51: {  // ROM blocks: 8 words, each high byte first; exactly the chip's words
+    case psReadRom: {  // ROM blocks: 8 words, each high byte first; exactly the chip's words
       if (CancelledInTransfer()) return;
       const int taken = TakeMemoryBlocks(true, [this](int, int word) {
         RomData.push_back(word);
@@ -37,24 +37,24 @@ void TProjFm::RxReadStates(int len) {
       if (taken <= 0) return;
       if (Chip.EepromSize == 0) {
         Send(Bytes({VoltagesOff}));
-        ProtocolState = 60;
+        ProtocolState = psReadStore;
       } else {
         SendCycleVoltages16();
-        ProtocolState = 52;
+        ProtocolState = psReadEepromStart;
         SetProgress(0);
         TransferCount = 0;
         SetProgressMax(Chip.EepromSize);
       }
       return;
     }
-    case 52:
+    case psReadEepromStart:
       if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Reading EEPROM...");
       Send(Bytes({ReadEeprom}));
-      ProtocolState = 53;
+      ProtocolState = psReadEeprom;
       return;
-    case 53: {  // EEPROM blocks of 16 bytes; exactly the chip's bytes
+    case psReadEeprom: {  // EEPROM blocks of 16 bytes; exactly the chip's bytes
       if (CancelledInTransfer()) return;
       const int taken = TakeMemoryBlocks(false, [this](int, int byte) {
         EepromData.push_back(byte);
@@ -63,17 +63,17 @@ void TProjFm::RxReadStates(int len) {
       if (taken <= 0) return;
       Send(Bytes({VoltagesOff}));
       if (Chip.RomSize == 0) {
-        ProtocolState = 500;
+        ProtocolState = psChainEnd;
         DataChanged = true;
         CreateCodeData();
         DisplayCodeLines();
         SetOutcome(Result::Completed);
       } else {
-        ProtocolState = 60;
+        ProtocolState = psReadStore;
       }
       return;
     }
-    case 60: {  // the reply to VoltagesOff: store the configuration read in the handshake
+    case psReadStore: {  // the reply to VoltagesOff: store the configuration read in the handshake
       if (!Expect("v")) return;
       DataChanged = true;
       auto idDigits = [this](int count) {
@@ -101,7 +101,7 @@ void TProjFm::RxReadStates(int len) {
       Timer1.SetEnabled(true);
       RxBuffer.clear();
       Send(Bytes({ExitCommandMode}));
-      ProtocolState = 501;
+      ProtocolState = psExitReply;
       SetOutcome(Result::Completed);
       return;
     }

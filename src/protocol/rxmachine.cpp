@@ -18,23 +18,37 @@ void TProjFm::Serial1RxData() {
   const int len = static_cast<int>(RxBuffer.size());
   EventEnded = false;
 
-  const int s = ProtocolState;
-  if (s == 0 || (s >= 10 && s <= 15) || s == 500 || s == 501 || s == 750 || s == 760)
-    RxCoreStates(len);
-  else if ((s >= 50 && s <= 53) || s == 60)
-    RxReadStates(len);
-  else if ((s >= 100 && s <= 103) || s == 110)
-    RxVerifyStates(len);
-  else if ((s >= 200 && s <= 204) || (s >= 250 && s <= 255))
-    RxBlankStates(len);
-  else if ((s >= 205 && s <= 208) || (s >= 400 && s <= 454))
-    RxProgramStates(len);
-  else if (s == 502 || s == 503 || s == 600 || s == 601)
-    RxAutoStates(len);
-  else if (s >= 550 && s <= 561)
-    RxDebugStates(len);
+  // A state that no route names does nothing: its bytes stay in RxBuffer.
+  for (const StateRoute& route : StateRoutes()) {
+    if (ProtocolState >= route.first && ProtocolState <= route.last) {
+      (this->*route.handler)(len);
+      break;
+    }
+  }
 
   if (!EventEnded && ReplyError) ErrorExit();
+}
+
+const std::vector<TProjFm::StateRoute>& TProjFm::StateRoutes() {
+  static const std::vector<StateRoute> routes = {
+      {psIdle, psIdle, StateOwner::Core, &TProjFm::RxCoreStates},
+      {psVariablesReply, psChipCheck, StateOwner::Core, &TProjFm::RxCoreStates},
+      {psChainEnd, psExitReply, StateOwner::Core, &TProjFm::RxCoreStates},
+      {psProtocolReply, psProtocolReply, StateOwner::Core, &TProjFm::RxCoreStates},
+      {psProbeReply, psProbeReply, StateOwner::Core, &TProjFm::RxCoreStates},
+      {psReadStart, psReadEeprom, StateOwner::Read, &TProjFm::RxReadStates},
+      {psReadStore, psReadStore, StateOwner::Read, &TProjFm::RxReadStates},
+      {psVerifyStart, psVerifyEeprom, StateOwner::Verify, &TProjFm::RxVerifyStates},
+      {psVerifyIdFuses, psVerifyIdFuses, StateOwner::Verify, &TProjFm::RxVerifyStates},
+      {psBlankStart, psBlankReport, StateOwner::Blank, &TProjFm::RxBlankStates},
+      {psEraseStart, psEraseProgress, StateOwner::Blank, &TProjFm::RxBlankStates},
+      {psProgramErase, psProgramRestoreReply, StateOwner::Program, &TProjFm::RxProgramStates},
+      {psProgramRomStart, psProgramFusesReply, StateOwner::Program, &TProjFm::RxProgramStates},
+      {psAutoRemoveReply, psAutoRemoved, StateOwner::Auto, &TProjFm::RxAutoStates},
+      {psAutoInsertReply, psAutoInserted, StateOwner::Auto, &TProjFm::RxAutoStates},
+      {psDebugWriteStart, psDebugReadReply, StateOwner::Debug, &TProjFm::RxDebugStates},
+  };
+  return routes;
 }
 
 void TProjFm::ErrorExit() {
@@ -64,7 +78,7 @@ void TProjFm::SendVoltagesOff16() { Send(wire::VoltagesOff16(Chip.BlankWord)); }
 void TProjFm::RxCoreStates(int len) {
   using namespace wire;
   switch (ProtocolState) {
-    case 0: {  // the board's hello after a reset: "B" and its model
+    case psIdle: {  // the board's hello after a reset: "B" and its model
       if (len < 2) {
         RxBuffer.clear();
         return;
@@ -104,20 +118,20 @@ void TProjFm::RxCoreStates(int len) {
       }
       return;
     }
-    case 10:
+    case psVariablesReply:
       if (len != 2) return;
       if (!Expect("PI")) return;
       Send(Bytes({QueryModel}));
       RxBuffer.clear();
-      ProtocolState = 11;
+      ProtocolState = psModelReply;
       return;
-    case 11: {  // the board's model
+    case psModelReply: {  // the board's model
       if (len != 1) return;
       const int model = static_cast<uint8_t>(RxBuffer[0]);
       if (RxBuffer[0] == 'X') {  // a board that does not know the model command
         RxBuffer.clear();
         Send(Bytes({EnterCommandMode}));
-        ProtocolState = 12;
+        ProtocolState = psCommandModeAgain;
         EventEnded = true;
         return;
       }
@@ -127,7 +141,7 @@ void TProjFm::RxCoreStates(int len) {
       }
       if (model == ProgrammerModel) {
         Send(Bytes({VoltagesOn}));
-        ProtocolState = 13;
+        ProtocolState = psVoltagesOnReply;
         RxBuffer.clear();
         return;
       }
@@ -141,24 +155,24 @@ void TProjFm::RxCoreStates(int len) {
         ErrorBox(text);
       }
       Timer1.SetEnabled(true);
-      ProtocolState = 501;
+      ProtocolState = psExitReply;
       RxBuffer.clear();
       return;
     }
-    case 12:
+    case psCommandModeAgain:
       if (len != 1) return;
       if (!Expect("P")) return;
       Send(Bytes({VoltagesOn}));
       RxBuffer.clear();
-      ProtocolState = 13;
+      ProtocolState = psVoltagesOnReply;
       return;
-    case 13:
+    case psVoltagesOnReply:
       if (!Expect("V")) return;
       Send(Bytes({ReadConfig}));
       RxBuffer.clear();
-      ProtocolState = 14;
+      ProtocolState = psConfigReply;
       return;
-    case 14:
+    case psConfigReply:
       if (len != 1 + kConfigBlockSize) return;
       if (RxBuffer[0] != 'C') {
         ReplyError = true;
@@ -167,9 +181,9 @@ void TProjFm::RxCoreStates(int len) {
       SendVoltagesOff16();
       ConfigBlock = RxBuffer.substr(1, kConfigBlockSize);
       RxBuffer.clear();
-      ProtocolState = 15;
+      ProtocolState = psChipCheck;
       return;
-    case 15: {  // the chip check after the configuration read
+    case psChipCheck: {  // the chip check after the configuration read
       if (!Expect("v")) return;
       RxBuffer.clear();
       const int device = ConfigChipIdWord(ConfigBlock) & 0x3FE0;
@@ -180,19 +194,19 @@ void TProjFm::RxCoreStates(int len) {
                       "] processor\r\rContinue anyway?")) {
           SetOutcome(Result::Refused);
           Send(Bytes({ExitCommandMode}));
-          ProtocolState = 501;
+          ProtocolState = psExitReply;
           Timer1.SetEnabled(true);
           EventEnded = true;
           return;
         }
       }
-      if (NextState == -1) {
+      if (NextState == psNone) {
         Send(Bytes({ExitCommandMode}));
         Timer1.SetEnabled(false);
         ShowConfigurationQuery();
         SetOutcome(Result::Completed);
         Timer1.SetEnabled(true);
-        ProtocolState = 501;
+        ProtocolState = psExitReply;
         return;
       }
       Timer1.SetEnabled(true);
@@ -200,13 +214,13 @@ void TProjFm::RxCoreStates(int len) {
       SendVoltagesOn16();
       return;
     }
-    case 500:  // every chain comes here after VoltagesOff
+    case psChainEnd:  // every chain comes here after VoltagesOff
       if (!Expect("v")) return;
       Send(Bytes({ExitCommandMode}));
       RxBuffer.clear();
-      ProtocolState = 501;
+      ProtocolState = psExitReply;
       return;
-    case 501:  // the end of the chain
+    case psExitReply:  // the end of the chain
       if (len != 1) return;
       if (!Expect("Q")) return;
       if (QuietMode) {
@@ -214,18 +228,18 @@ void TProjFm::RxCoreStates(int len) {
       } else if (AutoProgram.Checked) {
         Send(Bytes({EnterCommandMode, WaitChipRemove}));
         RxBuffer.clear();
-        ProtocolState = 502;
+        ProtocolState = psAutoRemoveReply;
       } else {
         ResetSerial(true);
       }
       return;
-    case 750: {  // the firmware's protocol
+    case psProtocolReply: {  // the firmware's protocol
       if (len != 5) return;
       const std::string firmware = RxBuffer.substr(1);
       SetStatus("Protocol Number...");
       Timer1.SetEnabled(false);
       Send(Bytes({ExitCommandMode}));
-      ProtocolState = 501;
+      ProtocolState = psExitReply;
       const std::string verdict =
           firmware == kProtocolName
               ? "System is matched."
@@ -236,7 +250,7 @@ void TProjFm::RxCoreStates(int len) {
       Timer1.SetEnabled(true);
       return;
     }
-    case 760:  // the answer to the probe: the board does not know the function it was sent
+    case psProbeReply:  // the answer to the probe: the board does not know the function it was sent
       if (RxBuffer != "??") return;
       SetStatus("Function Error...");
       ResetSerial(false);

@@ -53,7 +53,7 @@ int TProjFm::CompareReadBack(bool rom, uint8_t stop) {
     ErrorBox(text);
     Timer1.SetEnabled(true);
     RxBuffer.clear();
-    ProtocolState = 500;
+    ProtocolState = psChainEnd;
     EventEnded = true;
     return false;
   });
@@ -67,7 +67,7 @@ void TProjFm::VerfButtClick() {
     return;
   }
   SetProgressMax(Chip.RomSize);
-  InitialiseProgrammerVariables(100);
+  InitialiseProgrammerVariables(psVerifyStart);
 }
 
 // The ID digits of the image against the chip's; false (after the report) at a difference.
@@ -88,7 +88,7 @@ bool TProjFm::CheckIdAgainstChip(bool leftCommandMode) {
       ErrorBox(text);
       Timer1.SetEnabled(true);
       RxBuffer.clear();
-      ProtocolState = leftCommandMode ? 501 : 500;
+      ProtocolState = leftCommandMode ? psExitReply : psChainEnd;
       return false;
     }
   }
@@ -129,55 +129,55 @@ bool TProjFm::CompareFuses(const std::string& block, const std::string& good) {
 void TProjFm::RxVerifyStates(int len) {
   using namespace wire;
   switch (ProtocolState) {
-    case 100:
+    case psVerifyStart:
       if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Verifying ROM...");
       Send(Bytes({ReadRom}));
-      ProtocolState = 101;
+      ProtocolState = psVerifyRom;
       return;
-    case 101:  // ROM compare, 8 words a block
+    case psVerifyRom:  // ROM compare, 8 words a block
       if (CancelledInTransfer()) return;
       if (CompareReadBack(true, VoltagesOff) <= 0) return;
       SetProgress(0);
       if (Chip.EepromSize == 0) {
         // The programming run's verify pass keeps the voltages on for the fuses that follow.
         Send(FuseWritePending ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}));
-        ProtocolState = 110;
+        ProtocolState = psVerifyIdFuses;
       } else {
         SendCycleVoltages16();
-        ProtocolState = 102;
+        ProtocolState = psVerifyEepromStart;
         TransferCount = 0;
         SetProgressMax(Chip.EepromSize);
       }
       RxBuffer.clear();
       return;
-    case 102:
+    case psVerifyEepromStart:
       if (!Expect("V")) return;
       RxBuffer.clear();
       SetStatus("Verifying EEPROM...");
       Send(Bytes({ReadEeprom}));
-      ProtocolState = 103;
+      ProtocolState = psVerifyEeprom;
       return;
-    case 103:  // EEPROM compare, 16 bytes a block
+    case psVerifyEeprom:  // EEPROM compare, 16 bytes a block
       if (CancelledInTransfer()) return;
       if (CompareReadBack(false, VoltagesOff) <= 0) return;
       SetProgress(0);
       if (ConfigAfterVerify) {
         Send(Bytes({CycleVoltages}));
-        ProtocolState = 406;
+        ProtocolState = psProgramIdFuses;
       } else {
         Send(FuseWritePending ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}));
-        ProtocolState = 110;
+        ProtocolState = psVerifyIdFuses;
       }
       RxBuffer.clear();
       return;
-    case 110:  // ID and fuses
+    case psVerifyIdFuses:  // ID and fuses
       if (!Expect("v")) return;
       RxBuffer.clear();
       if (!FuseWritePending) {
         Send(Bytes({ExitCommandMode}));
-        ProtocolState = 501;
+        ProtocolState = psExitReply;
         SetStatus("Verify result...");
       }
       Timer1.SetEnabled(false);
@@ -192,7 +192,7 @@ void TProjFm::RxVerifyStates(int len) {
         // The programming run of a 16-bit core writes its fuses once the chip has verified.
         Send(Bytes({ProgramFuses16}) + Fuses16Parameters(FuseValue));
         Timer1.SetEnabled(true);
-        ProtocolState = 451;
+        ProtocolState = psProgramFusesWritten;
         SetStatus("Programming Fuse...");
         EventEnded = true;
         return;

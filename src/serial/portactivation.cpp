@@ -9,7 +9,6 @@ namespace {
 constexpr int kTimeoutTicks = 14;   // 1.4 s without data
 constexpr int kProbeTicks = 10;     // the probe gets the last 4 ticks
 constexpr uint8_t kProbe = 0x3F;    // "?"
-constexpr int kProbeState = 760;
 constexpr int kResetPulseMs = 1000;
 constexpr int kSerialOnWaitMs = 200;
 constexpr int kPortDialogWaitMs = 500;
@@ -49,7 +48,7 @@ void TProjFm::ResetSerial(bool showReady) {
     c->Enabled = true;
   ProgressBar1.Position = 0;
   FlyForm.ProgressBar1.Position = 0;
-  ProtocolState = 0;
+  ProtocolState = psIdle;
   RxBuffer.clear();
   CancelRequested = false;
   ReplyError = false;
@@ -114,7 +113,7 @@ void TProjFm::WatchdogTick() {
     // An exchange stopped: ask the board whether it is still there.
     ResetSerial(false);
     Serial1.WriteByte(kProbe);
-    ProtocolState = kProbeState;
+    ProtocolState = psProbeReply;
     ProbeSent = true;
     WatchdogTicks = kProbeTicks;
     Resetting = false;
@@ -149,7 +148,7 @@ void TProjFm::SerialOff1Click() {
   SetProgrammerReset(ResetLevel == 1 ? 0 : 1);
   host.Sleep(kSerialOnWaitMs);
   SetProgrammerReset(ResetLevel);
-  ProtocolState = 0;  // the greeting is taken as after a reset
+  ProtocolState = psIdle;  // the greeting is taken as after a reset
   Timer1.SetEnabled(true);
   DisableUserButtons();
   ComLabel.Enabled = true;

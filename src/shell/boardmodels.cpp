@@ -95,9 +95,9 @@ std::string TProjFm::AboutText() const {
 void TProjFm::About1Click() { InfoBox(AboutText()); }
 
 void TProjFm::Version1Click() {
-  if (ProtocolState != 0) return;
+  if (ProtocolState != psIdle) return;
   Send(std::string("\x50\x15", 2));
-  ProtocolState = 750;
+  ProtocolState = psProtocolReply;
   Timer1.SetEnabled(true);
 }
 

@@ -22,6 +22,7 @@
 #include "protocol/debugvector.h"
 #include "protocol/eraser.h"
 #include "protocol/outcome.h"
+#include "protocol/states.h"
 #include "serial/tportfm.h"
 #include "serial/tserial.h"
 #include "shell/controls.h"
@@ -269,6 +270,13 @@ public:
 
   // ---- Protocol (protocol/) ----------------------------------------------------------------
   void Serial1RxData();
+  // Which handler takes the states from first to last (Serial1RxData's one routing table).
+  struct StateRoute {
+    int first, last;
+    StateOwner owner;
+    void (TProjFm::*handler)(int len);
+  };
+  static const std::vector<StateRoute>& StateRoutes();
   bool EventEnded = false;  // the current state's action ended the event early
   void ErrorExit();
   void RxCoreStates(int len);
