@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/boardmodels.h"
 #include "shell/textfile.h"
 
 namespace {
@@ -86,7 +87,7 @@ SimBoard::SimBoard(SimOptions options, SimChipKind k, std::unique_ptr<SimChip> c
 
 SimBoard::~SimBoard() { SaveIfDirty(); }
 
-bool SimBoard::RunsWithDtrRaised() const { return (opt.model == 1 || opt.model == 2) && opt.positiveReset; }
+bool SimBoard::RunsWithDtrRaised() const { return BoardModelOf(opt.model).ResetPolarity && opt.positiveReset; }
 
 std::string SimBoard::Describe() const {
   std::string text = std::string(kModelNames[opt.model]) + " board (model " + std::to_string(opt.model) + ", runs with DTR " +

@@ -46,8 +46,7 @@ bool TProjFm::CheckAndLoadChipData() {
 }
 
 void TProjFm::DeleteUnwantedChipData() {
-  const int model = ModelIndex(ProgrammerModel);
-  const bool flashOnly = model == 0 || model == 5;
+  const bool flashOnly = BoardModelOf(ProgrammerModel).FlashOnly;
   size_t l = 0;
   while (l < ChipList.size()) {
     if (!IsChipNameLine(ChipList[l])) {

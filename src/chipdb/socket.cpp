@@ -11,19 +11,18 @@ void TProjFm::DrawTheSocket() {
   SocketImage.Picture.clear();
   ++SocketImage.Version;
 
-  const int model = ModelIndex(ProgrammerModel);
+  const BoardModel& model = BoardModelOf(ProgrammerModel);
   if (ICSPMode1.Checked || Chip.SocketType == 0) {
-    PasteThePicture(model == 0 ? "icsp128" : model == 5 ? "icsp182" : "icsp");
+    PasteThePicture(model.IcspPicture);
     return;
   }
-  const bool rt21 = model == 1;
   switch (Chip.SocketType) {
-    case 1: PasteThePicture(rt21 ? "pin811" : "pin813"); break;
+    case 1: PasteThePicture(model.Pin8Picture); break;
     case 2: PasteThePicture("pin18"); break;
     case 3: PasteThePicture("pin28n"); break;
     case 4: PasteThePicture("pin28w"); break;
     case 5: PasteThePicture("pin40"); break;
-    case 8: PasteThePicture(rt21 ? "pin1411" : "pin1413"); break;
+    case 8: PasteThePicture(model.Pin14Picture); break;
     default: break;  // no picture for this package: the area stays black
   }
 }

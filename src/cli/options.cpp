@@ -96,13 +96,7 @@ const CliCommand* FindCliCommand(const std::string& name) {
   return nullptr;
 }
 
-int ParseModel(const std::string& text) {
-  if (text.size() == 1 && text[0] >= '0' && text[0] <= '5') return text[0] - '0';
-  const std::string upper = UpperCase(text);
-  for (int m = 0; m < 6; ++m)
-    if (upper == BoardModelTable[m].ShortName) return m;
-  return -1;
-}
+int ParseModel(const std::string& text) { return FindBoardModel(text); }
 
 bool IsPortNumber(const std::string& port) {
   if (port.empty()) return false;

@@ -30,7 +30,7 @@ FlyWindow::FlyWindow(Skin& skin) : skin(skin) {
     auto* button = new QPushButton(Q(model.Caption), this);
     button->setObjectName(Q(model.Name));
     button->setGeometry(x, 3, 74, 25);
-    button->setIcon(CommandIcon(model.Handler));
+    button->setIcon(CommandIcon(model.Icon));
     connect(button, &QPushButton::clicked, this, [this, handler] {
       TFlyForm& form = this->skin.fm.FlyForm;
       this->skin.Forward([&] { (form.*handler)(); });

@@ -65,7 +65,7 @@ QPushButton* MainWindow::AddButton(TButton& button, QWidget* parent, QRect geome
   auto* widget = new QPushButton(Q(button.Caption), parent);
   widget->setObjectName(Q(button.Name));
   widget->setGeometry(geometry);
-  widget->setIcon(CommandIcon(button.Handler));
+  widget->setIcon(CommandIcon(button.Icon));
   widget->setIconSize(QSize(16, 16));
   widget->setFocusPolicy(Qt::TabFocus);
   TButton* core = &button;
@@ -208,7 +208,7 @@ void MainWindow::AddMenuItem(QMenu* parent, TMenuItem* item) {
   }
   QAction* action = parent->addAction(Q(item->Caption));
   action->setObjectName(Q(item->Name));
-  action->setIcon(CommandIcon(item->Handler));
+  action->setIcon(CommandIcon(item->Icon));
   action->setIconVisibleInMenu(true);
   if (!item->ShortCut.empty()) action->setShortcut(QKeySequence(Q(item->ShortCut)));
   connect(action, &QAction::triggered, this, [this, item] { skin.Run(item->Handler, item->Tag); });

@@ -94,13 +94,13 @@ void DrawPage(QPainter& p, QRectF r, QColor fill) {
 
 }  // namespace
 
-QIcon CommandIcon(const std::string& handler) {
+QIcon CommandIcon(const std::string& icon) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   const QColor green(0, 128, 0), blue(0, 64, 192), red(192, 0, 0);
-  if (handler == "LoadButtClick") {
+  if (icon == "open") {
     p.setPen(QPen(QColor(120, 90, 0), 1));
     p.setBrush(QColor(240, 200, 80));
     p.drawRect(QRectF(1.5, 5.5, 13, 9));
@@ -108,20 +108,20 @@ QIcon CommandIcon(const std::string& handler) {
     p.drawPolygon(QPolygonF{QPointF(1.5, 14.5), QPointF(4.5, 8.5), QPointF(15.5, 8.5), QPointF(12.5, 14.5)});
     p.setBrush(QColor(240, 200, 80));
     p.drawRect(QRectF(1.5, 3.5, 5, 2));
-  } else if (handler == "Merge1Click") {
+  } else if (icon == "merge") {
     DrawPage(p, QRectF(1.5, 1.5, 8, 10), Qt::white);
     DrawPage(p, QRectF(6.5, 4.5, 8, 10), QColor(220, 235, 255));
     p.setPen(QPen(green, 2));
     p.drawLine(QPointF(10.5, 7), QPointF(10.5, 12));
     p.drawLine(QPointF(8, 9.5), QPointF(13, 9.5));
-  } else if (handler == "Refresh1Click") {
+  } else if (icon == "refresh") {
     p.setPen(QPen(green, 2));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 280 * 16);
     p.setPen(Qt::NoPen);
     p.setBrush(green);
     p.drawPolygon(QPolygonF{QPointF(10, 1), QPointF(15, 4.5), QPointF(10, 7.5)});
-  } else if (handler == "SaveButtClick") {
+  } else if (icon == "save") {
     p.setPen(QPen(QColor(20, 20, 80), 1));
     p.setBrush(QColor(40, 60, 160));
     p.drawRect(QRectF(1.5, 1.5, 13, 13));
@@ -129,31 +129,31 @@ QIcon CommandIcon(const std::string& handler) {
     p.drawRect(QRectF(4.5, 1.5, 7, 5));
     p.setBrush(QColor(200, 200, 200));
     p.drawRect(QRectF(3.5, 9.5, 9, 5));
-  } else if (handler == "ProgButtClick") {
+  } else if (icon == "program") {
     DrawChip(p, QRectF(5.5, 8.5, 6, 7));
     DrawArrow(p, QPointF(8.5, 0.5), QPointF(8.5, 5.5), red);
-  } else if (handler == "ReadButtClick") {
+  } else if (icon == "read") {
     DrawChip(p, QRectF(5.5, 8.5, 6, 7));
     DrawArrow(p, QPointF(8.5, 6.5), QPointF(8.5, 1.5), blue);
-  } else if (handler == "VerfButtClick") {
+  } else if (icon == "verify") {
     DrawChip(p, QRectF(2.5, 6.5, 6, 8));
     p.setPen(QPen(green, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPolyline(QPolygonF{QPointF(8, 5), QPointF(10.5, 8), QPointF(15, 1.5)});
-  } else if (handler == "BlankButtClick") {
+  } else if (icon == "blank") {
     p.setPen(QPen(QColor(60, 60, 60), 1));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(1.5, 6.5, 9, 8));
     p.setBrush(QColor(230, 110, 130));
     p.drawPolygon(QPolygonF{QPointF(8, 1), QPointF(15, 6), QPointF(11, 11), QPointF(4, 6)});
-  } else if (handler == "OscalButtClick") {
+  } else if (icon == "oscal") {
     p.setPen(QPen(QColor(40, 40, 40), 1.2));
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
     p.setPen(QPen(red, 1.6, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(8, 8), QPointF(8, 3.5));
     p.drawLine(QPointF(8, 8), QPointF(11.5, 9.5));
-  } else if (handler == "FuseButtClick") {
+  } else if (icon == "fuse") {
     for (int i = 0; i < 3; ++i) {
       const double x = 2.5 + i * 4.5;
       p.setPen(QPen(QColor(60, 60, 60), 1));
@@ -162,7 +162,7 @@ QIcon CommandIcon(const std::string& handler) {
       p.setBrush(i == 1 ? red : blue);
       p.drawRect(QRectF(x, i == 1 ? 8.5 : 2.5, 3, 5));
     }
-  } else if (handler == "CanButtClick") {
+  } else if (icon == "cancel") {
     p.setPen(QPen(red, 2.4, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(4, 4), QPointF(12, 12));
     p.drawLine(QPointF(12, 4), QPointF(4, 12));

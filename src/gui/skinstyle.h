@@ -32,4 +32,4 @@ void ApplyControl(QWidget* widget, const TControl& control);
 
 // The 16 x 16 picture of a command, drawn for the handler's name; a null icon for a
 // command without one.
-QIcon CommandIcon(const std::string& handler);
+QIcon CommandIcon(const std::string& icon);

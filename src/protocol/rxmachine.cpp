@@ -88,7 +88,7 @@ void TProjFm::RxCoreStates(int len) {
         return;
       }
       const int model = static_cast<uint8_t>(RxBuffer[1]);
-      if (model > 5) {
+      if (!IsKnownModel(model)) {
         ResetSerial(false);
         return;
       }
@@ -135,7 +135,7 @@ void TProjFm::RxCoreStates(int len) {
         EventEnded = true;
         return;
       }
-      if (model > 5) {
+      if (!IsKnownModel(model)) {
         ReplyError = true;
         return;
       }

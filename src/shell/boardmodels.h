@@ -1,22 +1,34 @@
-// The six programmer board models.
+// The six programmer board models: one row each, with every fact the program (and the
+// simulated board) needs to know about a model.
 #pragma once
 
 #include <string>
 
 struct BoardModel {
-  const char* MenuItem;      // RT11 ...
-  const char* MenuCaption;   // "RT-1" ...
-  const char* FullName;      // "Tarn RT-1" ...
-  const char* ShortName;     // "RT-1" ...
-  bool PolarityMenu;         // the reset polarity submenu is enabled
+  const char* MenuItem;        // RT11 ...
+  const char* MenuCaption;     // "RT-1" ...
+  const char* FullName;        // "Tarn RT-1" ...
+  const char* ShortName;       // "RT-1" ...
+  bool ResetPolarity;          // the reset polarity can be chosen (and the menu is enabled); the
+                               // others run with DTR dropped
   const char* ResetExtraLine;  // extra line of the reset failure message, or ""
+  bool FlashOnly;              // the chip list leaves out OTP chips (and every 16C)
+  const char* IcspPicture;     // the socket picture in ICSP mode
+  const char* Pin8Picture;     // the pictures of the 8- and 14-pin sockets
+  const char* Pin14Picture;
 };
 
-extern const BoardModel BoardModelTable[6];
+constexpr int kBoardModels = 6;
+extern const BoardModel BoardModelTable[kBoardModels];
 
-// The model as used for names and menu marks: any value outside 0..4 counts as 5.
+// A model number a board may report (0..5).
+inline bool IsKnownModel(int model) { return model >= 0 && model < kBoardModels; }
+// The model as used for names, menu marks and every other fact: any value outside 0..4
+// counts as 5.
 inline int ModelIndex(int model) { return model >= 0 && model <= 4 ? model : 5; }
 inline const BoardModel& BoardModelOf(int model) { return BoardModelTable[ModelIndex(model)]; }
+// The model whose short name or number this is ("RT-21", "1"); -1 for none.
+int FindBoardModel(const std::string& text);
 
 constexpr const char* kVersionText = "v140904 ";
 constexpr const char* kProtocolName = "P018";

@@ -17,6 +17,7 @@ struct TControl {
 
 struct TButton : TControl {
   std::string Handler;  // core handler run by a click
+  std::string Icon;     // the picture the skin draws on it ("open", "program"...); "" for none
 };
 
 struct TLabel : TControl {};
@@ -86,6 +87,7 @@ struct TStringGrid : TControl {
 struct TMenuItem : TControl {
   std::string ShortCut;  // "Ctrl+L", "F9", ...
   std::string Handler;   // core handler run by a click; empty for submenus and separators
+  std::string Icon;      // as TButton's
   bool Checked = false;
   bool IsSeparator = false;
   std::vector<TMenuItem*> Items;  // children, in order

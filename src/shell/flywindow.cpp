@@ -8,10 +8,12 @@ TFlyForm::TFlyForm() : TForm("FlyForm") {
   ProgButt.Caption = "编程";
   ProgButt.Hint = "Program chip";
   ProgButt.Handler = "ProgButtClick";
+  ProgButt.Icon = "program";
   VerfButt.Name = "VerfButt";
   VerfButt.Caption = "校验";
   VerfButt.Hint = "Verify chip";
   VerfButt.Handler = "VerfButtClick";
+  VerfButt.Icon = "verify";
   StatusLabel.Name = "StatusLabel";
   StatusLabel.Visible = false;
   ProgressBar1.Name = "ProgressBar1";

@@ -82,17 +82,39 @@ public:
       InsertFileIntoOriginal1, EepLineMode;
   TMenuItem Help1, Contents1, About1, Version1;
 
-  // Every button and menu item by name, and every command by its handler's name.
-  std::vector<TButton*> Buttons();
-  std::vector<TMenuItem*> AllMenuItems();
-  TMenuItem* FindMenuItem(const std::string& name);
+  // The commands: one row per menu item and per button, from which the menus, the buttons
+  // and the command map are made (shell/commandtable.cpp).
+  struct CommandHandler {
+    const char* name;             // the handler's name ("LoadButtClick"); "" for none
+    void (TProjFm::*plain)();     // the handler, or
+    void (TProjFm::*tagged)(int);  // one that takes the control's tag
+  };
+  struct MenuRow {
+    TMenuItem TProjFm::*item;
+    const char* name;
+    const char* caption;           // "-": a separator
+    TMenuItem TProjFm::*parent;    // nullptr: a menu of the menu bar
+    CommandHandler handler;
+    const char* shortcut;
+    const char* icon;              // the name the skin draws the icon by; "" for none
+  };
+  struct ButtonRow {
+    TButton TProjFm::*button;
+    const char* name;
+    const char* caption;
+    const char* hint;  // "": no hint shown
+    CommandHandler handler;
+    const char* icon;
+  };
+  static const std::vector<MenuRow>& MenuTable();
+  static const std::vector<ButtonRow>& ButtonTable();
+  static const std::vector<CommandHandler>& OtherHandlers();
   // Runs the handler of that name; false when there is none. `tag` is passed to the
   // handlers that take one (RecentFile1Click).
   bool RunCommand(const std::string& handler, int tag = 0);
   // Whether a command may run now (the lock while the board works).
   bool CommandAllowed(const std::string& handler) const;
   const std::map<std::string, std::function<void(int tag)>>& Commands() const { return commands; }
-  std::string LastCommand;  // the handler RunCommand ran last
 
   // Timers: Timer1 100 ms (start-up, then the reply watchdog), Timer2 1000 ms (clock).
   TTimer Timer1{"Timer1", 100, true};
@@ -415,6 +437,7 @@ public:
 
 private:
   void BuildControls();
+  void BuildButtons();
   void BuildMenus();
   void BuildCommands();
   std::map<std::string, std::function<void(int tag)>> commands;

@@ -18,6 +18,7 @@
 #include "gui/codeviewwidget.h"
 #include "gui/flywindow.h"
 #include "gui/mainwindow.h"
+#include "shell/trace.h"
 #include "guirig.h"
 
 namespace {
@@ -196,50 +197,54 @@ TEST(MainWindow, MenuTreeMatchesTheCore) {
   EXPECT_EQ(w->menuBar()->actions()[0]->text(), QString::fromUtf8("文件"));
 }
 
+// The commands the core ran, from its trace log.
+struct CommandLog {
+  TempDir dir;
+  CommandLog() { trace::SetFile(dir.File("trace.log")); }
+  ~CommandLog() { trace::SetFile(""); }
+  std::string Last() {
+    std::string last;
+    for (const std::string& line : SplitLines(dir.Read("trace.log"))) {
+      const size_t at = line.find(" command ");
+      if (at != std::string::npos) last = line.substr(at + 9);
+    }
+    return last;
+  }
+};
+
 TEST(MainWindow, EveryMenuItemReachesItsHandler) {
-  for (const std::string& name : [] {
-         GuiRig rig;
-         std::vector<std::string> names;
-         for (TMenuItem* m : rig.fm->AllMenuItems())
-           if (!m->Handler.empty()) names.push_back(m->Name);
-         return names;
-       }()) {
+  for (const auto& row : TProjFm::MenuTable()) {
+    if (!row.handler.name[0]) continue;
     GuiRig rig;  // a window of its own for each, as some commands close it
-    TMenuItem* item = rig.fm->FindMenuItem(name);
+    CommandLog log;
+    TMenuItem* item = &(rig.fm.get()->*row.item);
     MakeUsable(*rig.fm, item);
     rig.skin->SyncAll();
     QAction* action = rig.skin->Main()->ActionOf(item);
-    ASSERT_NE(action, nullptr) << name;
-    rig.fm->LastCommand.clear();
+    ASSERT_NE(action, nullptr) << row.name;
     action->trigger();
-    EXPECT_EQ(rig.fm->LastCommand, item->Handler) << name;
+    EXPECT_EQ(log.Last(), item->Handler) << row.name;
   }
 }
 
 TEST(MainWindow, EveryButtonReachesItsHandler) {
-  std::vector<std::string> names;
-  {
+  for (const auto& row : TProjFm::ButtonTable()) {
     GuiRig rig;
-    for (TButton* b : rig.fm->Buttons()) names.push_back(b->Name);
-  }
-  for (const std::string& name : names) {
-    GuiRig rig;
-    TButton* core = nullptr;
-    for (TButton* b : rig.fm->Buttons())
-      if (b->Name == name) core = b;
+    CommandLog log;
+    TButton* core = &(rig.fm.get()->*row.button);
     core->Enabled = core->Visible = true;
     rig.fm->ButtonPanel.Enabled = rig.fm->Panel4.Enabled = true;
     rig.skin->SyncAll();
     QPushButton* button = rig.skin->Main()->ButtonOf(core);
-    ASSERT_NE(button, nullptr) << name;
-    rig.fm->LastCommand.clear();
+    ASSERT_NE(button, nullptr) << row.name;
     button->click();
-    EXPECT_EQ(rig.fm->LastCommand, core->Handler) << name;
+    EXPECT_EQ(log.Last(), core->Handler) << row.name;
   }
 }
 
 TEST(MainWindow, OtherEventsReachTheCore) {
   GuiRig rig;
+  CommandLog log;
   TProjFm& fm = *rig.fm;
   QWidget* w = rig.skin->Main();
 
@@ -252,7 +257,7 @@ TEST(MainWindow, OtherEventsReachTheCore) {
   ASSERT_EQ(chip->count(), 3);
   EXPECT_EQ(chip->currentIndex(), -1);
   emit chip->activated(2);
-  EXPECT_EQ(fm.LastCommand, "ChipSelectChange");
+  EXPECT_EQ(log.Last(), "ChipSelectChange");
   EXPECT_EQ(fm.ChipSelect.ItemIndex, 2);
 
   // Scroll bar: range from the core, moves into the core, focus in and out.
@@ -261,21 +266,20 @@ TEST(MainWindow, OtherEventsReachTheCore) {
   auto* scroll = Child<QScrollBar>(w, "CodeScroll");
   EXPECT_EQ(scroll->maximum(), 123);
   scroll->setValue(7);
-  EXPECT_EQ(fm.LastCommand, "CodeScrollChange");
+  EXPECT_EQ(log.Last(), "CodeScrollChange");
   EXPECT_EQ(fm.CodeScroll.Position, 7);
   QFocusEvent in(QEvent::FocusIn);
   QApplication::sendEvent(scroll, &in);
-  EXPECT_EQ(fm.LastCommand, "CodeScrollEnter");
+  EXPECT_EQ(log.Last(), "CodeScrollEnter");
   QFocusEvent out(QEvent::FocusOut);
   QApplication::sendEvent(scroll, &out);
-  EXPECT_EQ(fm.LastCommand, "CodeScrollExit");
+  EXPECT_EQ(log.Last(), "CodeScrollExit");
 
   // Double clicks on the code view and on the port label.
-  fm.LastCommand.clear();
   DoubleClick(Child(w, "CodeImage"));
-  EXPECT_EQ(fm.LastCommand, "CodeImageDblClick");
+  EXPECT_EQ(log.Last(), "CodeImageDblClick");
   DoubleClick(Child(w, "ComLabel"));
-  EXPECT_EQ(fm.LastCommand, "ComLabelDblClick");
+  EXPECT_EQ(log.Last(), "ComLabelDblClick");
 }
 
 TEST(MainWindow, WheelTurnsAreTheWindowsOwnEvent) {

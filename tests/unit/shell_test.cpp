@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "chips.h"
 #include "fixture.h"
@@ -195,9 +196,18 @@ TEST(StartUp, TheFirstTickRunsStartUpOnceAndStartsTheClock) {
 TEST(Commands, EveryButtonAndMenuItemNamesAnExistingHandler) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
-  for (TButton* b : fm.Buttons()) EXPECT_TRUE(fm.Commands().count(b->Handler)) << b->Name << " " << b->Handler;
+  for (const auto& row : TProjFm::ButtonTable()) {
+    const TButton& b = fm.*row.button;
+    EXPECT_TRUE(fm.Commands().count(b.Handler)) << b.Name << " " << b.Handler;
+  }
+  std::vector<TMenuItem*> all;
+  std::function<void(TMenuItem*)> walk = [&](TMenuItem* m) {
+    all.push_back(m);
+    for (TMenuItem* child : m->Items) walk(child);
+  };
+  for (TMenuItem* top : fm.MainMenu) walk(top);
   int items = 0;
-  for (TMenuItem* m : fm.AllMenuItems()) {
+  for (TMenuItem* m : all) {
     if (m->Handler.empty()) {
       EXPECT_TRUE(m->IsSeparator || !m->Items.empty()) << m->Name << " has neither handler nor items";
       continue;

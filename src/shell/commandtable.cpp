@@ -1,0 +1,201 @@
+// The window's commands, one row each: the menu tree, the buttons and the command map are
+// all made from these tables (and the skin draws each control's icon by the name given here).
+#include "shell/boardmodels.h"
+#include "shell/tprojfm.h"
+
+namespace {
+
+using Item = TMenuItem TProjFm::*;
+using Plain = void (TProjFm::*)();
+using Tagged = void (TProjFm::*)(int);
+
+}  // namespace
+
+// The handler name, and its function, from the member's name.
+#define KORVANTA_H(fn) TProjFm::CommandHandler{#fn, &TProjFm::fn, nullptr}
+#define KORVANTA_HT(fn) TProjFm::CommandHandler{#fn, nullptr, &TProjFm::fn}
+#define KORVANTA_NONE TProjFm::CommandHandler{"", nullptr, nullptr}
+
+const std::vector<TProjFm::MenuRow>& TProjFm::MenuTable() {
+  // In menu order: member, its name, caption, the menu it belongs to (none: the menu bar),
+  // handler, shortcut, icon. "-" is a separator line.
+#define ITEM(member, caption, parent, handler, shortcut, icon) \
+  {&TProjFm::member, #member, caption, parent, handler, shortcut, icon}
+#define SEP(member, name, parent) {&TProjFm::member, name, "-", parent, KORVANTA_NONE, "", ""}
+#define SUB(member, caption, parent) {&TProjFm::member, #member, caption, parent, KORVANTA_NONE, "", ""}
+  const Item top = nullptr;
+  const Item file = &TProjFm::File1, style = &TProjFm::ProgrammerStyle1, polarity = &TProjFm::ResetPolarity1,
+             recent = &TProjFm::RecentFiles1, mplab = &TProjFm::MPLABmenu, prog = &TProjFm::Programmer1,
+             debug = &TProjFm::DebugVector1, options = &TProjFm::Options1, cal = &TProjFm::CalOptions1,
+             help = &TProjFm::Help1;
+  static const std::vector<MenuRow> rows = {
+      SUB(File1, "文件", top),
+      ITEM(Open1, "载入", file, KORVANTA_H(LoadButtClick), "Ctrl+L", "open"),
+      ITEM(Save1, "保存", file, KORVANTA_H(SaveButtClick), "Ctrl+S", "save"),
+      ITEM(Merge1, "合并", file, KORVANTA_H(Merge1Click), "Ctrl+M", "merge"),
+      ITEM(Refresh1, "刷新", file, KORVANTA_H(Refresh1Click), "Ctrl+R", "refresh"),
+      ITEM(Clear1, "清除", file, KORVANTA_H(Clear1Click), "", ""),
+      SEP(FileSep1, "N1", file),
+      SUB(ProgrammerStyle1, "选择编程器硬件", file),
+      // The board models' items come from the board model table (BuildMenus).
+      SUB(ResetPolarity1, "Reset Polarity", style),
+      ITEM(Positive1, "&Positive", polarity, KORVANTA_H(Positive1Click), "", ""),
+      ITEM(Negative1, "&Negative", polarity, KORVANTA_H(Negative1Click), "", ""),
+      ITEM(Port1, "选择端口", file, KORVANTA_H(Port1Click), "", ""),
+      ITEM(SerialOff1, "关闭串口", file, KORVANTA_H(SerialOff1Click), "Ctrl+O", ""),
+      SEP(FileSep2, "N2", file),
+      SUB(RecentFiles1, "最近使用的文件", file),
+      ITEM(RecentFile1, "", recent, KORVANTA_HT(RecentFile1Click), "", ""),
+      ITEM(RecentFile2, "", recent, KORVANTA_HT(RecentFile1Click), "", ""),
+      ITEM(RecentFile3, "", recent, KORVANTA_HT(RecentFile1Click), "", ""),
+      ITEM(RecentFile4, "", recent, KORVANTA_HT(RecentFile1Click), "", ""),
+      SUB(MPLABmenu, "MPLA&B®", file),
+      ITEM(Start1, "开始", mplab, KORVANTA_H(Start1Click), "", ""),
+      ITEM(mplabAuto1, "自动", mplab, KORVANTA_H(mplabAuto1Click), "", ""),
+      ITEM(Path1, "按照指定的路径执行", mplab, KORVANTA_H(Path1Click), "", ""),
+      SEP(FileSep3, "N3", file),
+      ITEM(Exit1, "退出", file, KORVANTA_H(Exit1Click), "", ""),
+      ITEM(DevList1, "Dev List", file, KORVANTA_H(DevList1Click), "", ""),
+
+      SUB(Programmer1, "编程", top),
+      ITEM(Program1, "编程", prog, KORVANTA_H(ProgButtClick), "F9", "program"),
+      ITEM(Read1, "读出", prog, KORVANTA_H(ReadButtClick), "F10", "read"),
+      ITEM(Verify1, "校验", prog, KORVANTA_H(VerfButtClick), "F11", "verify"),
+      ITEM(Blank1, "清空", prog, KORVANTA_H(BlankButtClick), "F12", "blank"),
+      ITEM(OSCAL1, "时钟校正", prog, KORVANTA_H(OscalButtClick), "F5", "oscal"),
+      SEP(ProgSep1, "N4", prog),
+      SUB(DebugVector1, "&Debug Vector", prog),
+      ITEM(ReadDebug, "&读(Read)", debug, KORVANTA_H(ReadDebugClick), "", ""),
+      ITEM(WriteDebug, "&写(Write)", debug, KORVANTA_H(WriteDebugClick), "", ""),
+      SEP(ProgSep2, "N5", prog),
+      ITEM(Reset1, "复位编程器", prog, KORVANTA_H(Reset1Click), "Ctrl+X", ""),
+
+      SUB(Options1, "设置", top),
+      ITEM(EditHEXCode1, "编辑16进制文件", options, KORVANTA_H(EditHEXCode1Click), "Ctrl+H", ""),
+      ITEM(Edit1, "编辑器件列表", options, KORVANTA_H(Edit1Click), "", ""),
+      ITEM(FuseValue1, "&Fuse Value", options, KORVANTA_H(FuseValue1Click), "", ""),
+      ITEM(ReadCalibrationWords1, "Calibration &Word(s)", options, KORVANTA_H(ReadCalibrationWords1Click), "", ""),
+      ITEM(ReadChipID1, "读芯片信息", options, KORVANTA_H(ReadChipID1Click), "", ""),
+      ITEM(IgnoreBlankCheck1, "忽略空白检查", options, KORVANTA_H(IgnoreBlankCheck1Click), "", ""),
+      ITEM(FlyWindow1, "Fl&y Window", options, KORVANTA_H(FlyWindow1Click), "Ctrl+F", ""),
+      ITEM(AutoUpdateFiles1, "自动更新文件", options, KORVANTA_H(AutoUpdateFiles1Click), "", ""),
+      ITEM(ICSPMode1, "ICSP模式", options, KORVANTA_H(ICSPMode1Click), "", ""),
+      ITEM(AutoProgram, "自动编程", options, KORVANTA_H(AutoProgramClick), "", ""),
+      SUB(CalOptions1, "Cal Program &Options", options),
+      ITEM(ErrorMessage1, "&Message Prompt", cal, KORVANTA_H(ErrorMessage1Click), "", ""),
+      ITEM(InsertOriginalIntoFile1, "Insert &Original Into File", cal, KORVANTA_H(InsertOriginalIntoFile1Click), "", ""),
+      ITEM(InsertFileIntoOriginal1, "&Use File", cal, KORVANTA_H(InsertFileIntoOriginal1Click), "", ""),
+      ITEM(EepLineMode, "EEPROM Override", options, KORVANTA_H(EepLineModeClick), "", ""),
+
+      SUB(Help1, "帮助", top),
+      ITEM(Contents1, "帮助内容", help, KORVANTA_H(Contents1Click), "", ""),
+      ITEM(About1, "关于本软件", help, KORVANTA_H(About1Click), "", ""),
+      ITEM(Version1, "协议", help, KORVANTA_H(Version1Click), "", ""),
+  };
+#undef ITEM
+#undef SEP
+#undef SUB
+  return rows;
+}
+
+const std::vector<TProjFm::ButtonRow>& TProjFm::ButtonTable() {
+  // member, its name, caption, hint (none: no hint shown), handler, icon
+#define BUTTON(member, caption, hint, handler, icon) {&TProjFm::member, #member, caption, hint, handler, icon}
+  static const std::vector<ButtonRow> rows = {
+      BUTTON(LoadButt, "载入", "Load a file", KORVANTA_H(LoadButtClick), "open"),
+      BUTTON(MergeButt, "合并", "Merge HEX files", KORVANTA_H(Merge1Click), "merge"),
+      BUTTON(RefreshButt, "刷新", "Reload HEX Files", KORVANTA_H(Refresh1Click), "refresh"),
+      BUTTON(SaveButt, "保存", "Save a file", KORVANTA_H(SaveButtClick), "save"),
+      BUTTON(ProgButt, "编程", "Program chip", KORVANTA_H(ProgButtClick), "program"),
+      BUTTON(VerfButt, "校验", "Verify chip", KORVANTA_H(VerfButtClick), "verify"),
+      BUTTON(OscalButt, "时钟校正", "Set/Read OSCAL", KORVANTA_H(OscalButtClick), "oscal"),
+      BUTTON(ReadButt, "读出", "Read chip", KORVANTA_H(ReadButtClick), "read"),
+      BUTTON(BlankButt, "清空", "Blank test chip", KORVANTA_H(BlankButtClick), "blank"),
+      BUTTON(FuseButt, "配置位", "", KORVANTA_H(FuseButtClick), "fuse"),
+      BUTTON(CanButt, "取消", "", KORVANTA_H(CanButtClick), "cancel"),
+  };
+#undef BUTTON
+  return rows;
+}
+
+const std::vector<TProjFm::CommandHandler>& TProjFm::OtherHandlers() {
+  // The window's events that no menu item or button names.
+  static const std::vector<CommandHandler> rows = {
+      KORVANTA_H(ChipSelectChange), KORVANTA_H(CodeImageDblClick), KORVANTA_H(CodeScrollChange),
+      KORVANTA_H(CodeScrollEnter),  KORVANTA_H(CodeScrollExit),    KORVANTA_H(ComLabelDblClick),
+      KORVANTA_H(Timer1Timer),      KORVANTA_H(Timer2Timer),       KORVANTA_H(Serial1RxData),
+      KORVANTA_H(RT11Click),        KORVANTA_H(RT21Click),         KORVANTA_H(RT22Click),
+      KORVANTA_H(RT31Click),        KORVANTA_H(RT41Click),         KORVANTA_H(RT51Click),
+  };
+  return rows;
+}
+
+#undef KORVANTA_H
+#undef KORVANTA_HT
+#undef KORVANTA_NONE
+
+void TProjFm::BuildMenus() {
+  for (const MenuRow& row : MenuTable()) {
+    TMenuItem& item = this->*row.item;
+    item.Name = row.name;
+    item.Caption = row.caption;
+    item.Handler = row.handler.name;
+    item.ShortCut = row.shortcut;
+    item.Icon = row.icon;
+    item.IsSeparator = std::string(row.caption) == "-";
+    if (row.parent)
+      (this->*row.parent).Items.push_back(&item);
+    else
+      MainMenu.push_back(&item);
+  }
+  // The board models' items, from their table, ahead of the reset polarity submenu.
+  TMenuItem* models[kBoardModels] = {&RT11, &RT21, &RT22, &RT31, &RT41, &RT51};
+  auto& styleItems = ProgrammerStyle1.Items;
+  for (int m = 0; m < kBoardModels; ++m) {
+    const BoardModel& model = BoardModelTable[m];
+    models[m]->Name = model.MenuItem;
+    models[m]->Caption = model.MenuCaption;
+    models[m]->Handler = std::string(model.MenuItem) + "Click";
+    styleItems.insert(styleItems.begin() + m, models[m]);
+  }
+
+  // Initial states.
+  Positive1.Checked = true;
+  RecentFile1.Tag = 0;
+  RecentFile2.Tag = 1;
+  RecentFile3.Tag = 2;
+  RecentFile4.Tag = 3;
+  DevList1.Visible = false;
+  ReadDebug.Enabled = false;
+  WriteDebug.Enabled = false;
+  AutoUpdateFiles1.Checked = true;
+  ErrorMessage1.Checked = true;
+  // Chip-dependent menu items stay off until a chip is selected.
+  for (TMenuItem* m : {&Save1, &Read1, &Verify1, &OSCAL1, &FlyWindow1}) m->Enabled = false;
+}
+
+void TProjFm::BuildButtons() {
+  for (const ButtonRow& row : ButtonTable()) {
+    TButton& button = this->*row.button;
+    button.Name = row.name;
+    button.Caption = row.caption;
+    button.Hint = row.hint;
+    button.ShowHint = std::string(row.hint).size() > 0;
+    button.Handler = row.handler.name;
+    button.Icon = row.icon;
+  }
+  // Chip-dependent commands stay off until a chip is selected.
+  for (TButton* b : {&SaveButt, &ReadButt, &VerfButt, &OscalButt, &FuseButt}) b->Enabled = false;
+}
+
+void TProjFm::BuildCommands() {
+  auto add = [this](const CommandHandler& h) {
+    if (h.plain)
+      commands[h.name] = [this, fn = h.plain](int) { (this->*fn)(); };
+    else if (h.tagged)
+      commands[h.name] = [this, fn = h.tagged](int tag) { (this->*fn)(tag); };
+  };
+  for (const MenuRow& row : MenuTable()) add(row.handler);
+  for (const ButtonRow& row : ButtonTable()) add(row.handler);
+  for (const CommandHandler& h : OtherHandlers()) add(h);
+}
