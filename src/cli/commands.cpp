@@ -177,7 +177,7 @@ int RunErase(const CliOptions& o, Console& console) {
   if (int code = s.Connect()) return code;
   s.prompts.eraseChosen = true;
   // Running the erase command is the confirmation the program asks for.
-  s.prompts.preset["This will totally erase the chip.\r\rDo you wish to continue?"] = mrYes;
+  s.prompts.preset[kEraseQuestion] = mrYes;
   const int ran = s.RunOperation([&] { s.fm->BlankButtClick(); });
   if (ran >= 0) return ran;
   const Result r = s.fm->LastOutcome.result;

@@ -15,7 +15,7 @@ void TProjFm::BlankButtClick() {
       return;
     }
     if (EraseFm.Echip.Checked) {
-      if (!AskYesNo("This will totally erase the chip.\r\rDo you wish to continue?")) {
+      if (!AskYesNo(kEraseQuestion)) {
         SetOutcome(Result::Refused);
         return;
       }
