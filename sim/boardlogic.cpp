@@ -196,12 +196,14 @@ void SimBoard::Run(int64_t now) {
 // once 14 have gathered, or once the line has been quiet for 4 character times after the last
 // of them. So the bytes of one reply reach the program together, as from hardware. Returns
 // how many bytes at the front of the replies form the next group, and when it is handed on.
-size_t SimBoard::FrontGroup(int64_t& readyAt) const {
-  if (output.empty()) return 0;
+size_t SimBoard::FrontGroup(int64_t& readyAt, size_t limit) const {
+  if (output.empty() || limit == 0) return 0;
   size_t n = 1;
   if (byteUs == 0) {
+    // Instant timing: every byte due by the first one's time goes with it; no more are
+    // looked at than the caller can take, so a long reply costs its length, not its square.
     readyAt = output.front().at;
-    while (n < output.size() && output[n].at <= readyAt) ++n;
+    while (n < output.size() && n < limit && output[n].at <= readyAt) ++n;
     return n;
   }
   constexpr size_t kFifoTrigger = 14;
@@ -215,7 +217,7 @@ std::string SimBoard::TakeReplies(int64_t now, size_t max) {
   std::string out;
   int64_t ready = 0;
   size_t n;
-  while (out.size() < max && (n = FrontGroup(ready)) > 0 && ready <= now) {
+  while (out.size() < max && (n = FrontGroup(ready, max - out.size())) > 0 && ready <= now) {
     n = std::min(n, max - out.size());
     for (size_t i = 0; i < n; ++i) {
       out += static_cast<char>(output.front().byte);
@@ -227,7 +229,7 @@ std::string SimBoard::TakeReplies(int64_t now, size_t max) {
 
 bool SimBoard::RepliesDue(int64_t now) const {
   int64_t ready = 0;
-  return FrontGroup(ready) > 0 && ready <= now;
+  return FrontGroup(ready, 1) > 0 && ready <= now;
 }
 
 size_t SimBoard::HostBytesInFlight(int64_t now) const {
@@ -243,7 +245,7 @@ void SimBoard::DropHostBytesInFlight(int64_t now) {
 int64_t SimBoard::NextEventUs(int64_t now) const {
   int64_t next = kNever;
   int64_t ready = 0;
-  if (FrontGroup(ready) > 0 && ready > now) next = ready;
+  if (FrontGroup(ready, 1) > 0 && ready > now) next = ready;
   if (booting) next = std::min(next, bootAt);
   if (!held && !booting) {
     if (!input.empty()) next = std::min(next, std::max(input.front().at, t));

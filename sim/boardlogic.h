@@ -109,7 +109,9 @@ private:
   void DoErase();
   void DoRomBlankCheck();
   void DoWriteDebugVector();
-  size_t FrontGroup(int64_t& readyAt) const;
+  // The bytes at the front of the output that reach the host together (at most limit of them,
+  // which are all a caller wants to know about), and when they do.
+  size_t FrontGroup(int64_t& readyAt, size_t limit) const;
   void RequestNextOrFinish();
 
   SimOptions opt;
