@@ -117,7 +117,11 @@ void TSerial::ClosePort() {
   dev->SetEventMask(0);  // ends a wait of the event thread
   closing = false;
   if (int error = dev->Close()) ReportOsError(error);
-  for (int i = 0; i < 10 && threadInWait; ++i) host.Sleep(75);
+  // The event thread leaves its wait at once now; wait for that, at most 750 ms.
+  {
+    std::unique_lock<std::mutex> lock(waitMutex);
+    waitEnded.wait_for(lock, std::chrono::milliseconds(750), [this] { return !threadInWait; });
+  }
   {
     std::lock_guard<std::mutex> lock(deviceMutex);
     device.reset();
@@ -320,14 +324,14 @@ void TSerial::ShowBox(const std::string& text) {
 void TSerial::RunEventLoopStep(int maxWaitMs) {
   std::shared_ptr<PortDevice> dev = CurrentDevice();
   if (!active || !dev) {
-    threadInWait = false;
+    LeaveWait();
     if (maxWaitMs < 0) std::this_thread::sleep_for(kClosedPoll);
     return;
   }
   threadInWait = true;
   unsigned events = 0;
   int error = dev->WaitEvent(events, maxWaitMs < 0 ? kWaitSliceMs : maxWaitMs);
-  threadInWait = false;
+  LeaveWait();
   if (error != 0 && active) {
     host.RunOnMainThread([&] {
       if (active) ReportOsError(error);
@@ -337,6 +341,14 @@ void TSerial::RunEventLoopStep(int maxWaitMs) {
   }
   if (closing || !active) return;
   DispatchEvents(events);
+}
+
+void TSerial::LeaveWait() {
+  {
+    std::lock_guard<std::mutex> lock(waitMutex);
+    threadInWait = false;
+  }
+  waitEnded.notify_all();
 }
 
 void TSerial::ReadSignal(std::atomic<bool>& state, eModemInSignal signal) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -124,6 +125,7 @@ public:
 private:
   friend class TEventThread;
   void RunEventLoopStep(int maxWaitMs);
+  void LeaveWait();
   void DispatchEvents(unsigned events);
   void ReadSignal(std::atomic<bool>& state, eModemInSignal signal);
   void HandleMessageByte(uint8_t byte);
@@ -161,6 +163,8 @@ private:
   std::atomic<bool> active{false};
   std::atomic<bool> closing{false};
   std::atomic<bool> threadInWait{false};
+  std::mutex waitMutex;  // with waitEnded: a close waits for the thread to leave its wait
+  std::condition_variable waitEnded;
   std::atomic<bool> ctsState{false};
   std::atomic<bool> dsrState{false};
   std::atomic<bool> rlsdState{false};
