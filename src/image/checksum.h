@@ -1,0 +1,32 @@
+// The figures that identify an image: the 16-bit checksum device programmers print, and a
+// SHA-256 of the image as the program writes it to the chip. Pure functions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chipdb/chipinfo.h"
+
+// SHA-256 of bytes, as 64 lower-case hexadecimal digits.
+std::string Sha256Hex(const std::string& bytes);
+
+// What the chip is programmed with: the ROM words (RomSize of them; a word the image does not
+// hold is the blank word, as it is sent), the EEPROM bytes (EepromSize; 0xFF where missing),
+// the ID digits as sent (0-15 each; 4 or 8, short texts padded with F) and the fuse words.
+struct ImageContent {
+  std::vector<int> rom;
+  std::vector<int> eeprom;
+  std::string id;
+  std::array<int, 8> fuses{};  // words 1..7 at [1..7]
+};
+
+struct ImageFigures {
+  uint16_t checksum = 0;  // the program words (masked to the word width) plus the fuse words
+  std::string sha256;     // ROM words, EEPROM bytes, ID digits, fuse words: words little-endian
+};
+
+ImageFigures FiguresOf(const ImageContent& image, const ChipInfo& chip);
+// "checksum 1A2B  sha256 3f...": one line for people.
+std::string DescribeFigures(const ImageFigures& figures);
