@@ -218,7 +218,8 @@ int ExtractIdData(const std::vector<std::string>& lines, const ChipInfo& chip, s
   });
 }
 
-int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip, std::array<int, 8>& fuses) {
+int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip, const std::array<int, 8>& bits,
+                    std::array<int, 8>& fuses) {
   for (int n = 1; n <= 7; ++n) fuses[n] = chip.FuseBlank[n];
   int64_t base = 0x2007;
   if (chip.CoreType == 12 || chip.BlankWord == 0x0FFF)
@@ -234,7 +235,7 @@ int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip,
       const int64_t index = at / 2 - base;
       if (index > 6) return -1;
       const int n = static_cast<int>(index) + 1;
-      fuses[n] = WithByte(fuses[n], at, r.Byte(j)) & chip.FuseBlank[n];
+      fuses[n] = WithByte(fuses[n], at, r.Byte(j)) & bits[n];
       if (n == 7 && at % 2 == 1) return -1;  // word 7 is complete: nothing after it counts
     }
     return kGoOn;

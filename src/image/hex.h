@@ -41,4 +41,6 @@ int ExtractRomData(const std::vector<std::string>& lines, const ChipInfo& chip, 
 int ExtractEepromData(const std::vector<std::string>& lines, const ChipInfo& chip, bool eepromOverride,
                       std::vector<int>& eeprom);
 int ExtractIdData(const std::vector<std::string>& lines, const ChipInfo& chip, std::string& id);
-int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip, std::array<int, 8>& fuses);
+// Each fuse word is masked with the bits it can hold (`bits`, words 1..7 at [1..7]).
+int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip, const std::array<int, 8>& bits,
+                    std::array<int, 8>& fuses);

@@ -58,4 +58,6 @@ int TProjFm::NewExtractEEPROMData() {
   return ExtractEepromData(WorkList, Chip, EepLineMode.Checked, FileEepromData);
 }
 int TProjFm::NewExtractIDData() { return ExtractIdData(WorkList, Chip, FileIdText); }
-int TProjFm::NewExtractFuseData() { return ExtractFuseData(WorkList, Chip, FileFuseValue); }
+int TProjFm::NewExtractFuseData() {
+  return ExtractFuseData(WorkList, Chip, FuseWordBits(Chip, FuseEditFM.Lists), FileFuseValue);
+}

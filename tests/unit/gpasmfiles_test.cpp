@@ -6,6 +6,7 @@
 
 #include "chips.h"
 #include "fixture.h"
+#include "shell/strutil.h"
 #include "shell/textfile.h"
 #include "tools.h"
 
@@ -138,6 +139,62 @@ TEST(AssembledFiles, LoadScrollSaveReopen) {
   EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
 }
 
+
+// Newer PIC18 chips: options that set configuration bits the erased chip reads as 0. gpasm's
+// words load into the fuse editor's lists as assembled, OK in the fuse editor builds them back
+// from the lists, and a save gives the same configuration bytes as gpasm's file.
+TEST(AssembledFiles, ConfigurationOfNewerPic18ChipsSurvivesLoadFuseEditorAndSave) {
+  struct Case {
+    const char* fixture;
+    const char* chip;
+    std::vector<std::pair<std::string, std::string>> shown;  // list label, option
+  };
+  const std::vector<Case> cases = {
+      {"p18f4620", "18F4620",
+       {{"Oscillator", "INTIO67"}, {"Fail-Safe Clock Mon", "Enabled"}, {"Int/Ext Switchover", "Enabled"},
+        {"PWRTE", "Enabled"}, {"WDT", "Disabled"}, {"MCLR Pin", "Disabled"}, {"Low Voltage Prog", "Disabled"}}},
+      {"p18f2550", "18F2550",
+       {{"PLL Prescaler", "5"}, {"CPU Clock Postscaler", "OSC1 PLL2"}, {"USB Clock", "2"}, {"Oscillator", "HSPLL HS"},
+        {"Fail-Safe Clock Mon", "Disabled"}, {"USB Regulator", "Enabled"}, {"WDT", "Disabled"},
+        {"Low Voltage Prog", "Disabled"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    CoreRig rig;
+    TProjFm& fm = rig.Launch();
+    fm.ChipSelect.ItemIndex = fm.FindChipCBText(c.chip);
+    ASSERT_NE(fm.ChipSelect.ItemIndex, -1);
+    fm.ChipSelectChange();
+    rig.prompts.Clear();
+    const std::string assembled = rig.dir.File(std::string(c.fixture) + ".hex");
+    std::string error;
+    ASSERT_TRUE(AssembleFixture(c.fixture, false, assembled, &error)) << error;
+    rig.prompts.ChooseOpen(assembled);
+    fm.LoadButtClick();
+    EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
+
+    for (const auto& [label, option] : c.shown) {
+      int tag = 1;
+      while (tag <= kFuseLists && fm.FuseEditFM.Labels[tag].Caption != label) ++tag;
+      ASSERT_LE(tag, kFuseLists) << label;
+      const TFuseList& list = fm.FuseEditFM.Lists[tag];
+      ASSERT_GE(list.ItemIndex, 0) << label;
+      EXPECT_TRUE(StartsWith(list.Items[list.ItemIndex], option + std::string(40, ' ')))
+          << label << " shows " << list.Items[list.ItemIndex];
+    }
+
+    rig.prompts.OnDialog("FuseEditFM", [](TForm&) { return mrOk; });
+    fm.FuseButtClick();
+    const std::string saved = rig.dir.File(std::string(c.fixture) + "-saved.hex");
+    rig.prompts.ChooseSave(saved);
+    fm.SaveButtClick();
+    ASSERT_TRUE(FileExists(saved));
+    std::vector<int> blank;
+    for (int n = 1; n <= 7; ++n) blank.insert(blank.end(), {fm.Chip.FuseBlank[n] & 0xFF, fm.Chip.FuseBlank[n] >> 8});
+    std::string report;
+    EXPECT_TRUE(SameData(assembled, saved, {{0x300000, 0x30000E, blank}}, &report)) << report;
+  }
+}
 }  // namespace
 
 namespace {
