@@ -49,6 +49,7 @@ bool TProjFm::LoadTheHexFile(const std::string& fileName) {
     }
   }
   for (int& word : FileRomData) word &= Chip.BlankWord;
+  FileOutside = FindOutsideData(WorkList, Chip, EepLineMode.Checked);
   return true;
 }
 
