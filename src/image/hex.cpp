@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "shell/strutil.h"
+
 int HexToDec(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -291,7 +293,5 @@ OutsideData FindOutsideData(const std::vector<std::string>& lines, const ChipInf
 
 std::string HexAddressText(int64_t address) {
   const int digits = address < 0x10000 ? 4 : address < 0x1000000 ? 6 : 8;
-  std::string text(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0 && address > 0; --i, address >>= 4) text[static_cast<size_t>(i)] = "0123456789ABCDEF"[address & 15];
-  return "0x" + text;
+  return "0x" + HexDigits(static_cast<unsigned>(address), digits);
 }

@@ -460,7 +460,8 @@ TEST(ShippedChipFile, ChosenOptionsGiveTheConfigurationWordsGpasmAssembles) {
 
 // A HEX file that holds one configuration word and nothing else, where the chip's files put it.
 std::string FuseWordFile(uint16_t blankWord, int word, int value) {
-  const std::string data = HexDigits(static_cast<unsigned>(value) & 0xFF, 2) + HexDigits((static_cast<unsigned>(value) >> 8) & 0xFF, 2);
+  const unsigned bits = static_cast<unsigned>(value);
+  const std::string data = HexDigits(bits & 0xFF, 2) + HexDigits((bits >> 8) & 0xFF, 2);
   const int at = blankWord == 0xFFFF ? 0 : blankWord == 0x0FFF ? 0x1FFE : 0x400E;
   const std::string record = HexRecord("02" + HexDigits(static_cast<unsigned>(at + 2 * (word - 1)), 4) + "00" + data);
   return (blankWord == 0xFFFF ? ":020000040030CA\r\n" : "") + record + "\r\n:00000001FF\r\n";

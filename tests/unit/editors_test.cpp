@@ -59,15 +59,44 @@ TEST(CodeEditor, EnterValidatesRomAndEepromCells) {
     EXPECT_EQ(ed.EEPROMGrid.Cell(1, 1), "FF");
     Type(ed, ed.EEPROMGrid, false, 2, "\b\b7A9\r");
     EXPECT_EQ(ed.EEPROMGrid.Cell(1, 2), "7A");
-    Type(ed, ed.ROMGrid, true, 5, "\b\b\b\bFFFF");  // typed but left without Enter
+    // Cells left without Enter: OK checks them as Enter would, and stays open at the first bad one.
+    Type(ed, ed.ROMGrid, true, 5, "\b\b\b\bFFFF");
     Type(ed, ed.ROMGrid, true, 6, "\b\b\b\b");
+    Type(ed, ed.EEPROMGrid, false, 3, "\b\b1");
+    ed.ROMGridSelectCell(1, 1);
+    ed.SpeedButton1Click();
+    EXPECT_EQ(ed.ModalResult, mrNone);
+    EXPECT_EQ(rig.prompts.LastText(), "Invalid ROM value at address 0x0004\r\rThe largest value is 3FFF");
+    EXPECT_EQ(ed.ROMGrid.Row, 5);
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 5), "FFFF");
+    ed.ROMGridKeyPress(27);  // Escape brings back what the cell held when the editor opened
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 5), "3FFF");
+    ed.SpeedButton1Click();
+    EXPECT_EQ(ed.ModalResult, mrOk);
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 6), "3FFF");  // emptied: the blank word, as with Enter
+    EXPECT_EQ(ed.EEPROMGrid.Cell(1, 3), "01");
     return mrOk;
   });
   fm.EditHEXCode1Click();
   EXPECT_EQ(fm.RomData[3], 0x3F12);
-  EXPECT_EQ(fm.RomData[4], 65535);  // written back as typed
-  EXPECT_EQ(fm.RomData[5], 0);
+  EXPECT_EQ(fm.RomData[4], 0x3FFF);
+  EXPECT_EQ(fm.RomData[5], 0x3FFF);
   EXPECT_EQ(fm.EepromData[1], 0x7A);
+  EXPECT_EQ(fm.EepromData[2], 0x01);
+
+  // A run that ends with OK by another way than the OK button stores nothing unchecked.
+  rig.prompts.OnDialog("EditCodeFm", [&](TForm& form) {
+    auto& ed = static_cast<TEditCodeFm&>(form);
+    Type(ed, ed.ROMGrid, true, 1, "\b\b\b\b1");
+    Type(ed, ed.EEPROMGrid, false, 1, "\b\b");
+    ed.EEPROMGrid.SetCell(1, 1, "1FF");
+    return mrOk;
+  });
+  fm.EditHEXCode1Click();
+  EXPECT_EQ(rig.prompts.LastText(), "Invalid EEPROM value at address 0x0000\r\rThe largest value is FF");
+  EXPECT_EQ(rig.prompts.shown.back().type, mtError);
+  EXPECT_EQ(fm.RomData[0], 0x0041);
+  EXPECT_EQ(fm.EepromData[0], 255);
 }
 
 TEST(CodeEditor, TwelveBitCellsHoldThreeDigitsAndCancelChangesNothing) {
