@@ -2,7 +2,13 @@
 // code editor, the fuse editor, the calibration, port and debug vector dialogs.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -13,22 +19,29 @@
 #include "gui/dialogs.h"
 #include "gui/mainwindow.h"
 #include "guirig.h"
+#include "serial/portdevice.h"
+#include "simboard.h"
 
 namespace {
 
-// The 16F628A selected, with a file of four ROM words and three EEPROM bytes loaded.
-void Load16F628A(GuiRig& rig) {
+// The chip selected from the shipped chip file, and the HEX text loaded as its file.
+void LoadFor(GuiRig& rig, const char* chip, const std::string& hex) {
   TProjFm& fm = *rig.fm;
   ASSERT_TRUE(fm.CheckAndLoadChipData());
-  fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F628A");
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText(chip);
   ASSERT_NE(fm.ChipSelect.ItemIndex, -1);
   fm.ChipSelectChange();
   fm.AutoUpdateFiles1.Checked = false;
-  rig.dir.Write("prog.hex", ":0800000001300230033004302E\r\n:0642000011002200330052\r\n:00000001FF\r\n");
+  rig.dir.Write("prog.hex", hex);
   ASSERT_TRUE(fm.DoLoadProcedure(false, rig.dir.File("prog.hex")));
-  ASSERT_EQ(fm.RomData[0], 0x3001);
-  ASSERT_EQ(fm.EepromData[2], 0x33);
   rig.skin->SyncAll();
+}
+
+// The 16F628A with four ROM words and three EEPROM bytes.
+void Load16F628A(GuiRig& rig) {
+  LoadFor(rig, "16F628A", ":0800000001300230033004302E\r\n:0642000011002200330052\r\n:00000001FF\r\n");
+  ASSERT_EQ(rig.fm->RomData[0], 0x3001);
+  ASSERT_EQ(rig.fm->EepromData[2], 0x33);
 }
 
 // Ends every modal run left open after a few seconds, so that a test that waits for a window that
@@ -59,6 +72,55 @@ void WhenBox(std::function<void(QMessageBox*)> act) {
     }
   });
   timer->start();
+}
+
+// The text on the clipboard, pasted into the widget with Shift+Insert.
+void PasteWithShiftInsert(QWidget* edit, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+}
+
+// The text on the clipboard, pasted with the Paste item of the edit's context menu.
+void PasteWithContextMenu(QLineEdit* edit, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  bool pasted = false;
+  QTimer::singleShot(10, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* action : menu->actions())
+      if (action->text().startsWith(QLatin1String("&Paste")) && action->isEnabled()) {
+        action->trigger();
+        pasted = true;
+      }
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, edit->rect().center(), edit->mapToGlobal(edit->rect().center()));
+  QApplication::sendEvent(edit, &event);
+  EXPECT_TRUE(pasted) << "no Paste in the context menu";
+}
+
+// Text dragged from elsewhere and dropped at the end of the edit.
+void DropText(QLineEdit* edit, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  const QPointF at(edit->width() - 2, edit->height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit, &drop);
+}
+
+// Junk offered to an edit by every way in: Shift+Insert, the context menu and a drop.
+void OfferJunk(QLineEdit* edit, const QString& junk) {
+  const QString before = edit->text();
+  edit->setFocus();
+  edit->selectAll();
+  PasteWithShiftInsert(edit, junk);
+  EXPECT_EQ(edit->text(), before) << edit->objectName().toStdString() << ": Shift+Insert of " << junk.toStdString();
+  PasteWithContextMenu(edit, junk);
+  EXPECT_EQ(edit->text(), before) << edit->objectName().toStdString() << ": Paste of " << junk.toStdString();
+  DropText(edit, junk);
+  EXPECT_EQ(edit->text(), before) << edit->objectName().toStdString() << ": drop of " << junk.toStdString();
 }
 
 QPoint CellCentre(QTableView* grid, int viewRow, int column) {
@@ -155,4 +217,123 @@ TEST(CodeEditorWindow, OkChecksCellsLeftWithoutEnter) {
   EXPECT_EQ(rig.fm->RomData[1], 0x002A);
   EXPECT_EQ(rig.fm->RomData[0], rom[0]);
   EXPECT_EQ(rig.fm->EepromData[0], 0xFF);
+}
+
+// Pasted and dropped text goes through the cells' key filters: junk is refused whole (the image
+// keeps its words), text that could have been typed goes in.
+TEST(CodeEditorWindow, PastesAndDropsGoThroughTheKeyFilters) {
+  GuiRig rig(true);
+  ModalGuard guard;
+  Load16F628A(rig);
+  const std::vector<int> rom = rig.fm->RomData, eeprom = rig.fm->EepromData;
+  WhenModal([&](QWidget*) {
+    EditCodeWindow* w = rig.skin->EditCode();
+    for (QTableView* grid : {w->RomGrid(), w->EepromGrid()}) {
+      QLineEdit* editor = EditCell(grid, 0);
+      ASSERT_NE(editor, nullptr);
+      OfferJunk(editor, "ZZ-9");
+      QTest::keyClick(editor, Qt::Key_Return);
+    }
+    QTest::mouseClick(Button(w, "SpeedButton1"), Qt::LeftButton);
+  });
+  rig.skin->Run("EditHEXCode1Click");
+  EXPECT_EQ(rig.fm->RomData, rom);
+  EXPECT_EQ(rig.fm->EepromData, eeprom);
+
+  WhenModal([&](QWidget*) {
+    EditCodeWindow* w = rig.skin->EditCode();
+    QLineEdit* editor = EditCell(w->RomGrid(), 0);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    PasteWithShiftInsert(editor, "1a");
+    EXPECT_EQ(editor->text(), "1A");
+    PasteWithContextMenu(editor, "2");
+    DropText(editor, "b");
+    EXPECT_EQ(editor->text(), "1A2B");
+    PasteWithShiftInsert(editor, "3");  // a fifth digit, refused as typed
+    EXPECT_EQ(rig.fm->EditCodeFm.ROMGrid.Cell(1, 1), "1A2B");
+    editor = EditCell(w->EepromGrid(), 1);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    DropText(editor, "7e");
+    EXPECT_EQ(rig.fm->EditCodeFm.EEPROMGrid.Cell(1, 2), "7E");
+    QTest::mouseClick(Button(w, "SpeedButton1"), Qt::LeftButton);
+  });
+  rig.skin->Run("EditHEXCode1Click");
+  EXPECT_EQ(rig.fm->RomData[0], 0x1A2B);
+  EXPECT_EQ(rig.fm->EepromData[1], 0x7E);
+}
+
+// The other filtered edits: the ID of the fuse editor, the OSCAL and bandgap edits, the port
+// and the debug vector. Junk in by any way changes nothing; what could be typed goes in.
+TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
+  GuiRig rig(true);
+  ModalGuard guard;
+  TProjFm& fm = *rig.fm;
+  // OSCAL word 0x3480, bandgap bits 10, ID 1234.
+  LoadFor(rig, "12F675", ":0207FE00803445\r\n:084000000100020003000400AE\r\n:02400E00FF2190\r\n:00000001FF\r\n");
+  ASSERT_EQ(fm.OscalWord(), 0x3480);
+  ASSERT_EQ(fm.FuseValue[1], 0x21FF);
+  ASSERT_EQ(fm.IdText(), "1234");
+  RegisterSimBoard();
+  fm.Serial1.SetPortOpener([&](int) { return CreatePortDeviceFor("sim:chip=12F675", rig.host); });
+  ASSERT_TRUE(fm.ActivateSerialPort(1));
+  rig.skin->SyncAll();
+
+  auto edit = [](QWidget* window, const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+  WhenModal([&](QWidget* modal) {
+    QLineEdit* oscal = edit(modal, "OscEdit");
+    QLineEdit* bandgap = edit(modal, "BGedit");
+    ASSERT_NE(oscal, nullptr);
+    ASSERT_NE(bandgap, nullptr);
+    OfferJunk(oscal, "ZZ");
+    OfferJunk(bandgap, "ZZ");
+    OfferJunk(bandgap, "12");
+    oscal->selectAll();
+    PasteWithShiftInsert(oscal, "7f");
+    EXPECT_EQ(fm.OscCalFm.OscEdit.Text, "7F");
+    WhenBox([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });  // insert into the HEX file?
+    QTest::mouseClick(Button(modal, "OKbutt"), Qt::LeftButton);
+  });
+  rig.skin->Run("OscalButtClick");
+  EXPECT_EQ(fm.OscalWord(), 0x347F);
+  EXPECT_EQ(fm.FuseValue[1], 0x21FF);  // the bandgap bits as they were
+
+  WhenModal([&](QWidget* modal) {
+    QLineEdit* id = edit(modal, "IDedit");
+    ASSERT_NE(id, nullptr);
+    OfferJunk(id, "AZZ-");
+    id->selectAll();
+    PasteWithShiftInsert(id, "abc12");  // five digits do not fit
+    EXPECT_EQ(id->text(), "1234");
+    PasteWithShiftInsert(id, "abcd");
+    EXPECT_EQ(fm.IdText(), "ABCD");
+    QTest::mouseClick(Button(modal, "OKButt"), Qt::LeftButton);
+  });
+  rig.skin->Run("FuseButtClick");
+  EXPECT_EQ(fm.IdText(), "ABCD");
+
+  WhenModal([&](QWidget* modal) {
+    QLineEdit* port = edit(modal, "PortEdit");
+    ASSERT_NE(port, nullptr);
+    OfferJunk(port, "Z");
+    port->selectAll();
+    PasteWithShiftInsert(port, "3");
+    QTest::mouseClick(Button(modal, "BitBtn2"), Qt::LeftButton);
+  });
+  fm.ShowModal(fm.PortFm);
+  EXPECT_EQ(fm.PortFm.PortEdit.Text, "3");
+
+  WhenModal([&](QWidget* modal) {
+    QLineEdit* vector = edit(modal, "DbEdit");
+    ASSERT_NE(vector, nullptr);
+    OfferJunk(vector, "XYZ");
+    vector->selectAll();
+    QTest::keyClick(vector, Qt::Key_Backspace);
+    DropText(vector, "1a2b");
+    QTest::mouseClick(Button(modal, "CancelButt"), Qt::LeftButton);
+  });
+  fm.ShowModal(fm.DebugFm);
+  EXPECT_EQ(fm.DebugFm.DbEdit.Text, "1A2B");
 }

@@ -3,9 +3,12 @@
 
 #include "chipfixture.h"
 #include "fixture.h"
+#include "shell/insertedtext.h"
 #include "shell/textfile.h"
 
 namespace {
+
+using KeyFilter = std::function<char(char)>;
 
 void SelectChip(TProjFm& fm, uint16_t blankWord, int romSize, int eepromSize) {
   fm.ChipSelect.Items = {"CHIP"};
@@ -118,6 +121,47 @@ TEST(CodeEditor, TwelveBitCellsHoldThreeDigitsAndCancelChangesNothing) {
   fm.EepromData.clear();
   fm.EditHEXCode1Click();
   EXPECT_EQ(rig.prompts.LastText(), "Nothing to edit");
+}
+
+// Pasted or dropped text: taken when every character passes the key filter where it lands and
+// the result fits; refused whole otherwise.
+TEST(InsertedText, EachCharacterGoesThroughTheFilter) {
+  TEditCodeFm ed;
+  ed.FormCreate();
+  ed.ROMGrid.SetRowCount(3);
+  ed.ROMGrid.SetCell(1, 2, "3F");
+  ed.ROMGridSelectCell(1, 2);
+  auto rom = [&](char key) { return ed.ROMGridKeyPress(key); };
+  const std::function<void(const std::string&)> show = [&](const std::string& text) { ed.ROMGrid.SetCell(1, 2, text); };
+  TOscCalFm osc;
+  auto oscal = [&](char key) { return osc.OscEditKeyPress(key); };
+  struct Case {
+    std::string before;
+    size_t from, to;
+    std::string inserted;
+    size_t maxLength;
+    bool romFilter;
+    std::optional<std::string> taken;
+  };
+  const std::vector<Case> cases = {
+      {"3F", 2, 2, "12", 0, true, "12"},
+      {"3F", 2, 2, "123", 0, true, std::nullopt},  // a fifth digit, as typed
+      {"3F", 0, 2, "a5b", 0, true, "A5B"},        // the selection is replaced; letters in upper case
+      {"3F", 2, 2, "ZZ-9", 0, true, std::nullopt},
+      {"3F", 2, 2, "1\n", 0, true, std::nullopt},
+      {"3F", 2, 2, "1\xC3\xA9", 0, true, std::nullopt},
+      {"F", 1, 1, "e", 2, false, "E"},
+      {"FF", 0, 0, "1", 2, false, std::nullopt},  // longer than the field
+      {"FF", 0, 2, "", 2, false, ""},             // the selection deleted, as by Backspace
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + " + " + c.inserted);
+    ed.ROMGrid.SetCell(1, 2, c.before);
+    const auto taken = FilterInsertedText(c.before, c.from, c.to, c.inserted, c.maxLength,
+                                          c.romFilter ? KeyFilter(rom) : KeyFilter(oscal), c.romFilter ? show : nullptr);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 2), c.before);  // the field is left showing its text
+  }
 }
 
 TEST(ChipListEditor, TogglesRewritesOnlyIncludeLinesAndReloads) {
