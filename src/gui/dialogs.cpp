@@ -62,6 +62,14 @@ void DialogWindow::reject() {
   if (isVisible()) QDialog::reject();
 }
 
+void DialogWindow::done(int result) {
+  skin.Forward([this] {
+    if (form.ModalResult == mrNone) form.ModalResult = mrCancel;
+    form.QueryClose();
+  });
+  QDialog::done(result);
+}
+
 QLabel* DialogWindow::AddLabel(const TLabel& model, QRect geometry, QWidget* parent) {
   auto* label = new QLabel(Q(model.Caption), parent ? parent : this);
   label->setObjectName(Q(model.Name));

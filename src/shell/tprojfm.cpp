@@ -79,9 +79,6 @@ void TProjFm::BuildControls() {
   InitButton(CanButt, "CanButt", "取消", "", "CanButtClick");
   CanButt.ShowHint = false;
 
-  // Chip-dependent commands stay off until a chip is selected.
-  for (TButton* b : {&SaveButt, &ReadButt, &VerfButt, &OscalButt, &FuseButt}) b->Enabled = false;
-
   OpenDialog1.Name = "OpenDialog1";
   OpenDialog1.Filter = "Hex Files|*.hex|Object Files|*.obj|All Files|*.*";
   SaveDialog1.Name = "SaveDialog1";
@@ -144,8 +141,6 @@ void TProjFm::BuildMenus() {
   InitItem(DebugVector1, "DebugVector1", "&Debug Vector");
   InitItem(ReadDebug, "ReadDebug", "&读(Read)", "ReadDebugClick");
   InitItem(WriteDebug, "WriteDebug", "&写(Write)", "WriteDebugClick");
-  ReadDebug.Enabled = false;
-  WriteDebug.Enabled = false;
   InitSeparator(ProgSep2, "N5");
   InitItem(Reset1, "Reset1", "复位编程器", "Reset1Click", "Ctrl+X");
 
@@ -174,8 +169,7 @@ void TProjFm::BuildMenus() {
   InitItem(About1, "About1", "关于本软件", "About1Click");
   InitItem(Version1, "Version1", "协议", "Version1Click");
 
-  // Chip-dependent menu items stay off until a chip is selected.
-  for (TMenuItem* m : {&Save1, &Read1, &Verify1, &OSCAL1, &FlyWindow1}) m->Enabled = false;
+  DisableChipCommands();
 
   ResetPolarity1.Items = {&Positive1, &Negative1};
   ProgrammerStyle1.Items = {&RT11, &RT21, &RT22, &RT31, &RT41, &RT51, &ResetPolarity1};
@@ -291,16 +285,21 @@ TModalResult TProjFm::MessageDlg(const std::string& text, TMsgDlgType type, TMsg
 }
 
 TModalResult TProjFm::ShowModal(TForm& form) {
-  form.ModalResult = mrNone;
+  form.BeginModalRun();
   form.Visible = true;
   form.FormShow();
   form.FormActivate();
   TModalResult result = prompts.ShowModal(form);
   form.ModalResult = result;
-  form.FormCloseQuery();
+  form.QueryClose();
   form.FormClose();
   form.Visible = false;
   return result;
+}
+
+void TProjFm::DisableChipCommands() {
+  for (TButton* b : {&SaveButt, &ReadButt, &VerfButt, &OscalButt, &FuseButt}) b->Enabled = false;
+  for (TMenuItem* m : {&Save1, &Read1, &Verify1, &OSCAL1, &FlyWindow1, &ReadDebug, &WriteDebug}) m->Enabled = false;
 }
 
 void TProjFm::SetStatus(const std::string& text) {

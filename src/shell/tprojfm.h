@@ -194,6 +194,8 @@ public:
   // Closes the main window: the close query, then FormClose; the program then ends.
   void Close();
   bool ChipSelected() const { return ChipSelect.ItemIndex != -1; }
+  // The commands that need a chip are off, as at start-up, until a chip is selected.
+  void DisableChipCommands();
   std::string SelectedChipName() const { return ChipSelect.Text(); }
   bool CurrentDirectory(const std::string& dir);  // chdir; false on failure
 

@@ -1,9 +1,11 @@
 // The editors as a user works them: clicks, keys, pastes and drops on the real widgets of the
-// code editor, the fuse editor, the calibration, port and debug vector dialogs.
+// code editor, the fuse editor, the calibration, port and debug vector dialogs, and the chip
+// list editor; the boxes raised inside dialogs in the trace log.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include "gui/mainwindow.h"
 #include "guirig.h"
 #include "serial/portdevice.h"
+#include "shell/trace.h"
 #include "simboard.h"
 
 namespace {
@@ -336,4 +339,70 @@ TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
   });
   fm.ShowModal(fm.DebugFm);
   EXPECT_EQ(fm.DebugFm.DbEdit.Text, "1A2B");
+}
+
+// The chip list editor asks its question while it is still on screen; after the reload no chip
+// is selected, and the commands that need one are off as at start-up.
+TEST(ChipListEditorWindow, AsksOnScreenAndAReloadTurnsTheChipCommandsOff) {
+  GuiRig rig(true);
+  ModalGuard guard;
+  Load16F628A(rig);
+  TProjFm& fm = *rig.fm;
+  MainWindow* main = rig.skin->Main();
+  ASSERT_TRUE(main->ButtonOf(&fm.SaveButt)->isEnabled());
+  QString question;
+  bool onScreen = false;
+  WhenModal([&](QWidget* modal) {
+    QTableView* grid = rig.skin->Edit()->Grid();
+    const QPoint cell = CellCentre(grid, 0, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    WhenBox([&](QMessageBox* box) {
+      question = box->text();
+      onScreen = modal->isVisible();
+      box->button(QMessageBox::Yes)->click();
+    });
+    QTest::mouseClick(Button(modal, "CloseButt"), Qt::LeftButton);
+  });
+  rig.skin->Run("Edit1Click");
+  EXPECT_EQ(question, "Chip list has changed.\n\nSave changes?");
+  EXPECT_TRUE(onScreen);
+  EXPECT_FALSE(rig.skin->Edit()->isVisible());
+  EXPECT_EQ(fm.ChipSelect.ItemIndex, -1);
+  for (TButton* b : {&fm.SaveButt, &fm.ReadButt, &fm.VerfButt, &fm.FuseButt})
+    EXPECT_FALSE(main->ButtonOf(b)->isEnabled()) << b->Name;
+  for (TMenuItem* m : {&fm.Save1, &fm.Read1, &fm.Verify1}) EXPECT_FALSE(main->ActionOf(m)->isEnabled()) << m->Name;
+}
+
+// Boxes raised inside dialogs reach the trace log: the program's own (the port dialog's check)
+// and those of Qt's file dialog (its question before a file is replaced).
+TEST(DialogBoxes, ReachTheTraceLog) {
+  GuiRig rig(true);
+  ModalGuard guard;
+  Load16F628A(rig);
+  const std::string log = rig.dir.File("trace.log");
+  trace::SetFile(log);
+  rig.fm->PortFm.PortEdit.Text.clear();
+  WhenModal([&](QWidget* modal) {
+    WhenBox([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    QTest::mouseClick(Button(modal, "BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(Button(modal, "BitBtn2"), Qt::LeftButton);
+  });
+  rig.fm->ShowModal(rig.fm->PortFm);
+  WhenModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    WhenBox([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+    files->selectFile(QString::fromStdString(rig.dir.File("prog.hex")));
+    QMetaObject::invokeMethod(files, "accept");  // the Save button
+    files->reject();
+  });
+  rig.skin->Run("SaveButtClick");
+  trace::SetFile("");
+  std::string traced;
+  ASSERT_TRUE(ReadFileBytes(log, traced));
+  EXPECT_NE(traced.find("box error [OK] \"Invalid port value\" -> OK"), std::string::npos) << traced;
+  const size_t replace = traced.find("box confirmation [Yes,No] \"prog.hex already exists.");
+  EXPECT_NE(replace, std::string::npos) << traced;
+  EXPECT_NE(traced.find("-> No", replace), std::string::npos) << traced;
 }
