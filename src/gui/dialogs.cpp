@@ -355,8 +355,9 @@ QTableView* EditCodeWindow::MakeGrid(TStringGrid& model, QRect geometry, GridMod
           });
   // Enter and Escape on a cell that is not being edited also reach the grid's key filter.
   // Neither closes the dialog: an Escape meant for a cell must not throw away every edit.
-  // A grid the user enters (by mouse or Tab) reports its current cell again, so that the core
-  // edits the cell the user sees even when the grid's current cell has not changed.
+  // A grid the user enters (by mouse or Tab) reports its current cell when the core holds
+  // another, so that the core edits the cell the user sees even when the grid's current cell
+  // has not changed.
   class GridKeys : public QObject {
   public:
     GridKeys(QTableView* grid, KeyPressFilter filter, std::function<void()> changed, std::function<void()> entered)
@@ -388,6 +389,8 @@ QTableView* EditCodeWindow::MakeGrid(TStringGrid& model, QRect geometry, GridMod
   auto entered = [this, grid, itemModel, selectCell] {
     const QModelIndex current = grid->currentIndex();
     if (selecting || !current.isValid()) return;
+    const TStringGrid& cells = itemModel->grid;
+    if (cells.Col == current.column() && cells.Row == itemModel->GridRow(current.row())) return;
     Forward([&] { selectCell(current.column(), itemModel->GridRow(current.row())); });
   };
   grid->installEventFilter(new GridKeys(grid, keyPress, [this] { Forward([] {}); }, entered));

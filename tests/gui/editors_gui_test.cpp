@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -156,6 +157,12 @@ TEST(CodeEditorWindow, EachGridEditsItsOwnCell) {
     ASSERT_EQ(modal, w);
     ClickCell(w->RomGrid(), 0);
     ClickCell(w->EepromGrid(), 2);
+    // Entering a grid on its current cell (the focus coming in by mouse) reports that cell when
+    // the core holds another.
+    rig.fm->EditCodeFm.ROMGrid.Row = -1;
+    QFocusEvent entered(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(w->RomGrid(), &entered);
+    EXPECT_EQ(rig.fm->EditCodeFm.ROMGrid.Row, 1);
     QLineEdit* editor = EditCell(w->RomGrid(), 0);
     ASSERT_NE(editor, nullptr);
     editor->setCursorPosition(editor->text().size());
