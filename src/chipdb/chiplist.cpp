@@ -18,8 +18,9 @@ bool IsOfferedEntry(const std::vector<std::string>& list, size_t l) {
 
 bool TProjFm::CheckAndLoadChipData() {
   // A reload starts from an empty selector, so a failed one never leaves items that point
-  // into a list they no longer belong to.
+  // into a list they no longer belong to; with no chip selected, the chip commands are off.
   ChipSelect.Clear();
+  DisableChipCommands();
   ChipList.clear();
   const std::string path = ChipFileName();
   if (FileExists(path) && !ReadTextLines(path, ChipList)) ChipList.clear();

@@ -6,6 +6,7 @@
 #include "chipdb/chipfile.h"
 #include "cli/session.h"
 #include "shell/strutil.h"
+#include "shell/textfile.h"
 
 namespace {
 
@@ -82,6 +83,19 @@ int Prepare(Session& s) {
   return s.LoadHexFiles();
 }
 
+// The files for an image that is written or programmed: data outside the chip's memory fails
+// the command unless --allow-outside is given (the program's message has named it already).
+int LoadImageFiles(Session& s) {
+  if (int code = s.LoadHexFiles()) return code;
+  const OutsideData& outside = s.fm->ImageOutside;
+  if (outside.bytes == 0 || s.o.allowOutside) return kExitOk;
+  s.console.Error(std::to_string(outside.bytes) + (outside.bytes == 1 ? " byte" : " bytes") +
+                  " of the HEX files lie outside the memory of the " + s.fm->SelectedChipName() +
+                  ", the first at address " + HexAddressText(outside.first) + " in " +
+                  ExtractFileName(s.fm->ImageOutsideFile) + ": give --allow-outside to go on without them");
+  return s.Fail(kExitHexFile);
+}
+
 int StartBoardCommand(Session& s) {
   if (int code = Prepare(s)) return code;
   return s.Connect();
@@ -105,7 +119,7 @@ int RunHex(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = s.LoadChipFile()) return code;
   if (int code = s.SelectChip(o.chip)) return code;
-  if (int code = s.LoadHexFiles()) return code;
+  if (int code = LoadImageFiles(s)) return code;
   if (!o.output.empty()) {
     if (int code = s.SaveImage()) return code;
     console.Note("wrote " + o.output);

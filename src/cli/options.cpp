@@ -26,6 +26,9 @@ const char* const kHexHelp =
     "\n"
     "  --chip NAME        the chip (required)\n"
     "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
+    "  --allow-outside    go on when a file holds data outside the chip's memory (the\n"
+    "                     program leaves that data out; without this switch it fails the\n"
+    "                     command with status 4)\n"
     "  -o OUT.hex         write the image to OUT.hex (an existing file is replaced)\n"
     "  --dump             print the code view's lines on standard output\n";
 
@@ -64,7 +67,8 @@ bool MakeAbsolute(std::string& path) {
 // Switches that take a value, and those that do not.
 const std::set<std::string> kValued = {"--chip", "--file", "--model", "--port", "-o", "--output", "--show", "--log"};
 const std::set<std::string> kFlags = {"--icsp", "--eeprom-override", "--dump", "--quiet", "-q",  "--yes",
-                                      "-y",     "--no",              "-n",     "--help",  "-h", "--version"};
+                                      "-y",     "--no",              "-n",     "--help",  "-h", "--version",
+                                      "--allow-outside"};
 
 }  // namespace
 
@@ -74,8 +78,8 @@ const std::vector<CliCommand>& CliCommands() {
        "korvanta-cli chips [--file F] [--model N] [--show NAME]", kChipsHelp, false, false, 0, 0, false, false, false,
        true},
       {"hex", "open and merge HEX files for a chip, write the image, show it",
-       "korvanta-cli hex --chip NAME [--eeprom-override] IN.hex... [-o OUT.hex] [--dump]", kHexHelp, true, false, 1,
-       -1, true, true, true, false},
+       "korvanta-cli hex --chip NAME [--eeprom-override] [--allow-outside] IN.hex... [-o OUT.hex] [--dump]", kHexHelp,
+       true, false, 1, -1, true, true, true, false, true},
       {"read", "read the chip (into a HEX file with -o)",
        "korvanta-cli read --chip NAME [--port P] [--model N] [--icsp] [-o OUT.hex] [--dump]", kReadHelp, true, true,
        0, 0, true, true, false, false},
@@ -173,6 +177,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     else if (arg == "--log") o.log = value;
     else if (arg == "--icsp") o.icsp = true;
     else if (arg == "--eeprom-override") o.eepromOverride = true;
+    else if (arg == "--allow-outside") o.allowOutside = true;
     else if (arg == "--dump") o.dump = true;
     else if (arg == "--quiet") o.quiet = true;
     else if (arg == "--yes") o.answer = CliAnswer::Yes;
@@ -212,7 +217,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   };
   if (refuse("--chip", c.needsChip) || refuse("--port", c.board) || refuse("--icsp", c.board) ||
       refuse("-o", c.output) || refuse("--dump", c.dump) || refuse("--eeprom-override", c.eepromOverride) ||
-      refuse("--show", c.show))
+      refuse("--show", c.show) || refuse("--allow-outside", c.allowOutside))
     return false;
   if (c.needsChip && o.chip.empty()) {
     error = o.command + " needs --chip NAME";

@@ -16,6 +16,7 @@ struct CliOptions {
   std::string port = "1";         // --port N | DEVICE | sim[:options]
   bool icsp = false;              // --icsp
   bool eepromOverride = false;    // --eeprom-override
+  bool allowOutside = false;      // --allow-outside
   std::string output;             // -o OUT.hex (made absolute)
   bool dump = false;              // --dump
   std::string show;               // chips --show NAME
@@ -35,6 +36,7 @@ struct CliCommand {
   bool board;               // talks to the board: --port, --icsp
   int minFiles, maxFiles;   // HEX files (-1: no limit)
   bool output, dump, eepromOverride, show;
+  bool allowOutside = false;
 };
 const std::vector<CliCommand>& CliCommands();
 const CliCommand* FindCliCommand(const std::string& name);

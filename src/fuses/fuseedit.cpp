@@ -95,37 +95,62 @@ int ListWord(const ChipInfo& chip, int tag) {
   return w >= 1 && w <= 6 ? w : 7;
 }
 
+std::vector<FuseOption> OptionsOf(const TFuseList& list) {
+  std::vector<FuseOption> options;
+  for (const auto& item : list.Items) options.push_back(ParseFuseOption(item));
+  return options;
+}
+
+// The bits of the fuse words that a list controls, those that some option clears: d1 in the
+// list's word (word 1 for a "&" list), d2 in word 2 ("&" lists only).
+struct ListBits {
+  int d1 = 0;
+  int d2 = 0;
+  bool both = false;  // the list has "&" options
+};
+
+ListBits BitsOf(const std::vector<FuseOption>& options, int blank) {
+  ListBits bits;
+  int m1 = blank, m2 = blank;
+  for (const FuseOption& o : options) {
+    m1 &= o.first;
+    if (o.both) {
+      m2 &= o.second;
+      bits.both = true;
+    }
+  }
+  bits.d1 = blank ^ m1;
+  bits.d2 = blank ^ m2;
+  return bits;
+}
+
 }  // namespace
 
-// The fuse words from the options chosen: each word starts from its blank value and every
+std::array<int, 8> FuseWordBits(const ChipInfo& chip, const std::array<TFuseList, kFuseLists + 1>& lists) {
+  std::array<int, 8> bits = chip.FuseBlank;
+  for (int tag = 1; tag <= kFuseLists; ++tag) {
+    const TFuseList& list = lists[tag];
+    if (!list.Visible || list.Items.empty()) continue;
+    const ListBits b = BitsOf(OptionsOf(list), chip.BlankWord);
+    if (b.both) {
+      if (chip.FuseListWord[tag] == 1) {
+        bits[1] |= b.d1;
+        bits[2] |= b.d2;
+      }
+    } else {
+      bits[ListWord(chip, tag)] |= b.d1;
+    }
+  }
+  return bits;
+}
+
+// The fuse words from the options chosen: each word starts from the bits it can hold and every
 // chosen option's mask is ANDed into it. The bits the lists of a word control start raised, so
 // that an option needing a bit the erased chip reads as 0 (newer PIC18 clock settings) is built
 // as chosen rather than silently turned into another setting; for every chip file whose blank
 // words have those bits set this is exactly the blank value.
 void TProjFm::CreateFuseValueFromFuseEdits() {
-  std::array<int, 8> start = Chip.FuseBlank;
-  for (int tag = 1; tag <= kFuseLists; ++tag) {
-    const TFuseList& list = FuseEditFM.Lists[tag];
-    if (!list.Visible || list.Items.empty()) continue;
-    int m1 = Chip.BlankWord, m2 = Chip.BlankWord;
-    bool both = false;
-    for (const auto& item : list.Items) {
-      const FuseOption o = ParseFuseOption(item);
-      if (o.first >= 0) m1 &= o.first;
-      if (o.both && o.second >= 0) {
-        m2 &= o.second;
-        both = true;
-      }
-    }
-    if (both) {
-      if (Chip.FuseListWord[tag] == 1) {
-        start[1] |= Chip.BlankWord ^ m1;
-        start[2] |= Chip.BlankWord ^ m2;
-      }
-    } else {
-      start[ListWord(Chip, tag)] |= Chip.BlankWord ^ m1;
-    }
-  }
+  const std::array<int, 8> start = FuseWordBits(Chip, FuseEditFM.Lists);
   for (int n = 1; n <= 7; ++n) FuseValue[n] = start[n];
   for (int tag = 1; tag <= kFuseLists; ++tag) {
     const TFuseList& list = FuseEditFM.Lists[tag];
@@ -148,14 +173,9 @@ void TProjFm::UpdateFuses16() {
   for (int tag = 1; tag <= kFuseLists; ++tag) {
     TFuseList& list = FuseEditFM.Lists[tag];
     if (list.Items.empty()) continue;
-    std::vector<FuseOption> options;
-    int m1 = blank, m2 = blank;
-    for (const auto& item : list.Items) {
-      options.push_back(ParseFuseOption(item));
-      m1 &= options.back().first;
-      if (options.back().both) m2 &= options.back().second;
-    }
-    const int d1 = blank ^ m1, d2 = blank ^ m2;
+    const std::vector<FuseOption> options = OptionsOf(list);
+    const ListBits b = BitsOf(options, blank);
+    const int d1 = b.d1, d2 = b.d2;
     const int w = ListWord(Chip, tag);
     const int t1 = FuseValue[w] & d1;
     const int t2 = w == 1 ? FuseValue[2] & d2 : 0;

@@ -45,6 +45,12 @@ struct FuseOption {
 };
 FuseOption ParseFuseOption(const std::string& item);
 
+// The bits each fuse word can hold, words 1..7 at [1..7]: its blank word with every bit raised
+// that an option of the word's lists sets or clears (a "&" list counts for words 1 and 2 only
+// when it edits word 1). The fuse editor builds words from these, and a loaded word is masked
+// with them, so that an option needing a bit the erased chip reads as 0 survives both.
+std::array<int, 8> FuseWordBits(const ChipInfo& chip, const std::array<TFuseList, kFuseLists + 1>& lists);
+
 // The hexadecimal digit of n: "0".."9", "A".."E", "F" for any other value.
 char DecToASCII(int n);
 // The low `count` bits of value as "0"/"1", most significant first.

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QScrollBar>
 #include <QTableView>
+#include <tuple>
 
 #include "gui/skinstyle.h"
 #include "shell/tprojfm.h"
@@ -58,6 +60,14 @@ void DialogWindow::Forward(const std::function<void()>& handler) {
 void DialogWindow::reject() {
   Forward([this] { form.ModalResult = mrCancel; });
   if (isVisible()) QDialog::reject();
+}
+
+void DialogWindow::done(int result) {
+  skin.Forward([this] {
+    if (form.ModalResult == mrNone) form.ModalResult = mrCancel;
+    form.QueryClose();
+  });
+  QDialog::done(result);
 }
 
 QLabel* DialogWindow::AddLabel(const TLabel& model, QRect geometry, QWidget* parent) {
@@ -345,13 +355,23 @@ QTableView* EditCodeWindow::MakeGrid(TStringGrid& model, QRect geometry, GridMod
           });
   // Enter and Escape on a cell that is not being edited also reach the grid's key filter.
   // Neither closes the dialog: an Escape meant for a cell must not throw away every edit.
+  // A grid the user enters (by mouse or Tab) reports its current cell when the core holds
+  // another, so that the core edits the cell the user sees even when the grid's current cell
+  // has not changed.
   class GridKeys : public QObject {
   public:
-    GridKeys(QTableView* grid, KeyPressFilter filter, std::function<void()> changed)
-        : QObject(grid), grid(grid), filter(std::move(filter)), changed(std::move(changed)) {}
+    GridKeys(QTableView* grid, KeyPressFilter filter, std::function<void()> changed, std::function<void()> entered)
+        : QObject(grid), grid(grid), filter(std::move(filter)), changed(std::move(changed)),
+          entered(std::move(entered)) {}
 
   protected:
     bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+          entered();
+        return false;
+      }
       if (event->type() != QEvent::KeyPress) return false;  // an editor takes its own keys
       const int c = KeyChar(*static_cast<QKeyEvent*>(event));
       if (c != 13 && c != 27) return false;
@@ -364,8 +384,16 @@ QTableView* EditCodeWindow::MakeGrid(TStringGrid& model, QRect geometry, GridMod
     QTableView* grid;
     KeyPressFilter filter;
     std::function<void()> changed;
+    std::function<void()> entered;
   };
-  grid->installEventFilter(new GridKeys(grid, keyPress, [this] { Forward([] {}); }));
+  auto entered = [this, grid, itemModel, selectCell] {
+    const QModelIndex current = grid->currentIndex();
+    if (selecting || !current.isValid()) return;
+    const TStringGrid& cells = itemModel->grid;
+    if (cells.Col == current.column() && cells.Row == itemModel->GridRow(current.row())) return;
+    Forward([&] { selectCell(current.column(), itemModel->GridRow(current.row())); });
+  };
+  grid->installEventFilter(new GridKeys(grid, keyPress, [this] { Forward([] {}); }, entered));
   return grid;
 }
 
@@ -373,6 +401,16 @@ void EditCodeWindow::SyncMore() {
   selecting = true;
   romModel->Refresh();
   eepromModel->Refresh();
+  // The cell the core has selected (the first cell OK found wrong) becomes the grid's current.
+  const TEditCodeFm& m = skin.fm.EditCodeFm;
+  for (auto [grid, model, cells] :
+       {std::tuple{romGrid, romModel, &m.ROMGrid}, std::tuple{eepromGrid, eepromModel, &m.EEPROMGrid}}) {
+    const QModelIndex wanted = model->index(model->ViewRow(cells->Row), cells->Col);
+    if (cells->Row >= cells->FixedRows && wanted.isValid() && grid->currentIndex() != wanted) {
+      grid->setCurrentIndex(wanted);
+      grid->scrollTo(wanted);
+    }
+  }
   selecting = false;
 }
 

@@ -42,6 +42,8 @@ protected:
   void Forward(const std::function<void()>& handler);
   // Escape and the close box: the Cancel result.
   void reject() override;
+  // The model's close query runs before the window goes.
+  void done(int result) override;
 
   // Controls shown from their models (caption, hint, enabled, visible).
   QLabel* AddLabel(const TLabel& model, QRect geometry, QWidget* parent = nullptr);

@@ -1,10 +1,20 @@
 #include "gui/keyfilter.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QColor>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <optional>
 
 #include "gui/skinstyle.h"
+#include "shell/insertedtext.h"
 
 int KeyChar(const QKeyEvent& event) {
   switch (event.key()) {
@@ -40,12 +50,38 @@ bool FilterEditKey(QLineEdit* edit, const QKeyEvent& event, const KeyPressFilter
 
 namespace {
 
+// Puts the text in at [from, to) of the edit when the filter takes it; the edit then emits
+// textEdited as for typing. Refused text leaves the edit as it was.
+void InsertFiltered(QLineEdit* edit, int from, int to, const QString& text, const KeyPressFilter& filter,
+                    const std::function<void(const std::string&)>& show) {
+  const QString current = edit->text();
+  const std::string left = S(current.left(from)), middle = S(current.mid(from, to - from)), right = S(current.mid(to));
+  const size_t maxLength = edit->maxLength() < 32767 ? static_cast<size_t>(edit->maxLength()) : 0;
+  const size_t start = left.size(), end = start + middle.size();
+  const std::optional<std::string> taken =
+      FilterInsertedText(left + middle + right, start, end, S(text), maxLength, filter, show);
+  if (!taken) return;
+  if (to > from)
+    edit->setSelection(from, to - from);
+  else
+    edit->setCursorPosition(from);
+  edit->insert(Q(*taken));  // emits textEdited
+}
+
+// The selection that a paste replaces, or the cursor.
+std::pair<int, int> PasteRange(const QLineEdit* edit) {
+  if (!edit->hasSelectedText()) return {edit->cursorPosition(), edit->cursorPosition()};
+  return {edit->selectionStart(), edit->selectionStart() + static_cast<int>(edit->selectedText().size())};
+}
+
 class EditKeyFilter : public QObject {
 public:
-  EditKeyFilter(QLineEdit* edit, KeyPressFilter filter) : QObject(edit), edit(edit), filter(std::move(filter)) {}
+  EditKeyFilter(QLineEdit* edit, TEdit& model, KeyPressFilter filter)
+      : QObject(edit), edit(edit), model(model), filter(std::move(filter)) {}
 
 protected:
   bool eventFilter(QObject*, QEvent* event) override {
+    if (FilterEditInsert(edit, event, filter, [this](const std::string& text) { model.Text = text; })) return true;
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) return false;  // the dialog's Cancel
@@ -54,19 +90,78 @@ protected:
 
 private:
   QLineEdit* edit;
+  TEdit& model;
   KeyPressFilter filter;
 };
 
 }  // namespace
 
+bool FilterEditInsert(QLineEdit* edit, QEvent* event, const KeyPressFilter& filter,
+                      const std::function<void(const std::string&)>& show) {
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
+      const auto [from, to] = PasteRange(edit);
+      InsertFiltered(edit, from, to, QGuiApplication::clipboard()->text(QClipboard::Clipboard), filter, show);
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      // X11: the middle button pastes the selection at the cursor.
+      if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton) return false;
+      if (QGuiApplication::clipboard()->supportsSelection() && !edit->isReadOnly()) {
+        edit->deselect();
+        InsertFiltered(edit, edit->cursorPosition(), edit->cursorPosition(),
+                       QGuiApplication::clipboard()->text(QClipboard::Selection), filter, show);
+      }
+      return true;
+    }
+    case QEvent::ContextMenu: {
+      // The edit's menu, with a Paste that goes through the filter. Undo and Redo are left out,
+      // as their keys are.
+      QMenu menu(edit);
+      const bool selected = edit->hasSelectedText(), writable = !edit->isReadOnly();
+      menu.addAction(QObject::tr("Cu&t"), edit, &QLineEdit::cut)->setEnabled(selected && writable);
+      menu.addAction(QObject::tr("&Copy"), edit, &QLineEdit::copy)->setEnabled(selected);
+      QAction* paste = menu.addAction(QObject::tr("&Paste"), edit, [edit, filter, show] {
+        const auto [from, to] = PasteRange(edit);
+        InsertFiltered(edit, from, to, QGuiApplication::clipboard()->text(QClipboard::Clipboard), filter, show);
+      });
+      paste->setEnabled(writable && !QGuiApplication::clipboard()->text().isEmpty());
+      menu.addAction(QObject::tr("Delete"), edit, &QLineEdit::del)->setEnabled(selected && writable);
+      menu.addSeparator();
+      menu.addAction(QObject::tr("Select All"), edit, &QLineEdit::selectAll)->setEnabled(!edit->text().isEmpty());
+      menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!drop->mimeData()->hasText() || edit->isReadOnly()) {
+        drop->ignore();
+        return true;
+      }
+      const int at = edit->cursorPositionAt(drop->position().toPoint());
+      const QString before = edit->text();
+      edit->deselect();
+      InsertFiltered(edit, at, at, drop->mimeData()->text(), filter, show);
+      // A drop is a copy: the text dragged from this edit or another stays where it was.
+      drop->setDropAction(Qt::CopyAction);
+      if (edit->text() != before)
+        drop->accept();
+      else
+        drop->ignore();
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 void WireEdit(QLineEdit* edit, TEdit& model, KeyPressFilter filter, std::function<void()> changed) {
   edit->setObjectName(Q(model.Name));
   if (filter) {
-    // Every character goes through the filter: no input method, no pasting by menu or drop.
-    edit->installEventFilter(new EditKeyFilter(edit, std::move(filter)));
+    // Every character goes through the filter, typed, pasted or dropped; no input method.
+    edit->installEventFilter(new EditKeyFilter(edit, model, std::move(filter)));
     edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edit->setContextMenuPolicy(Qt::NoContextMenu);
-    edit->setAcceptDrops(false);
   }
   QObject::connect(edit, &QLineEdit::textEdited, edit, [&model, changed = std::move(changed)](const QString& text) {
     model.Text = S(text);
@@ -146,8 +241,6 @@ QWidget* GridKeyDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
   auto* edit = new QLineEdit(parent);
   edit->setFrame(false);
   edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-  edit->setContextMenuPolicy(Qt::NoContextMenu);
-  edit->setAcceptDrops(false);
   edit->setProperty("gridColumn", index.column());
   edit->setProperty("gridRow", model.GridRow(index.row()));
   connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
@@ -172,6 +265,11 @@ void GridKeyDelegate::setModelData(QWidget* editor, QAbstractItemModel* itemMode
 
 bool GridKeyDelegate::eventFilter(QObject* object, QEvent* event) {
   auto* edit = qobject_cast<QLineEdit*>(object);
+  if (edit) {
+    const int col = edit->property("gridColumn").toInt(), row = edit->property("gridRow").toInt();
+    auto show = [this, col, row](const std::string& text) { model.grid.SetCell(col, row, text); };
+    if (FilterEditInsert(edit, event, filter, show)) return true;
+  }
   if (edit && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const int c = KeyChar(*key);

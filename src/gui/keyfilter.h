@@ -5,9 +5,11 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <string>
 
 #include "shell/controls.h"
 
+class QEvent;
 class QKeyEvent;
 class QLineEdit;
 
@@ -24,8 +26,16 @@ int KeyChar(const QKeyEvent& event);
 // (dropped, or another character typed in its place); false: let the edit have it.
 bool FilterEditKey(QLineEdit* edit, const QKeyEvent& event, const KeyPressFilter& filter);
 
-// Connects an edit to its model: typing goes through the filter (Escape and Tab are left to
-// the dialog), every change of the text is written into model.Text and `changed` runs.
+// Text that reaches a filtered edit other than by typing: a paste (Shift+Insert, Ctrl+V, the
+// middle button's selection, the context menu's Paste) or a drop. It goes in only when each of
+// its characters passes the filter and the result fits the edit (FilterInsertedText); `show`
+// writes a text where the filter reads the field. true: the event was handled here.
+bool FilterEditInsert(QLineEdit* edit, QEvent* event, const KeyPressFilter& filter,
+                      const std::function<void(const std::string&)>& show);
+
+// Connects an edit to its model: typing, pasting and dropping go through the filter (Escape
+// and Tab are left to the dialog), every change of the text is written into model.Text and
+// `changed` runs.
 void WireEdit(QLineEdit* edit, TEdit& model, KeyPressFilter filter, std::function<void()> changed);
 // Shows the model's text and length limit.
 void SyncEdit(QLineEdit* edit, const TEdit& model);
@@ -57,9 +67,9 @@ private:
   int shownCols = 0;
 };
 
-// The in-place editor of a grid cell: every key goes through the model's key filter, the
-// text is written into the cell as it is typed, and after Enter or Escape the editor takes
-// the cell's text back from the model before the key closes it.
+// The in-place editor of a grid cell: every key, paste and drop goes through the model's key
+// filter, the text is written into the cell as it is typed, and after Enter or Escape the
+// editor takes the cell's text back from the model before the key closes it.
 class GridKeyDelegate : public QStyledItemDelegate {
   Q_OBJECT
 public:

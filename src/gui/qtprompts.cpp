@@ -9,6 +9,7 @@
 
 #include "gui/helpviewer.h"
 #include "gui/skinstyle.h"
+#include "shell/trace.h"
 
 MessageBoxLook LookOfMessageBox(TMsgDlgType type, TMsgDlgButtons buttons) {
   MessageBoxLook look{};
@@ -68,8 +69,58 @@ QStringList NameFiltersOf(const std::string& filter) {
   return out;
 }
 
-QtPrompts::QtPrompts() = default;
-QtPrompts::~QtPrompts() = default;
+namespace {
+
+// Marks the boxes the program raises itself: the core traces those with their answers.
+const char* const kProgramBox = "korvantaProgramBox";
+
+class BoxTracer : public QObject {
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    auto* box = qobject_cast<QMessageBox*>(watched);
+    if (!box || box->property(kProgramBox).toBool() || box->property("korvantaTraced").toBool()) return false;
+    box->setProperty("korvantaTraced", true);
+    QObject::connect(box, &QDialog::finished, box, [box] { TraceQtMessageBox(*box); });
+    return false;
+  }
+};
+
+}  // namespace
+
+void TraceQtMessageBox(const QMessageBox& box) {
+  if (!trace::Enabled()) return;
+  const QMessageBox::StandardButtons standard = box.standardButtons();
+  auto nameOf = [&box](QAbstractButton* button) -> std::string {
+    switch (box.standardButton(button)) {
+      case QMessageBox::Yes: return "Yes";
+      case QMessageBox::No: return "No";
+      case QMessageBox::Ok: return "OK";
+      case QMessageBox::Cancel: return "Cancel";
+      default: return S(button->text());
+    }
+  };
+  std::string buttons;
+  auto add = [&buttons](const std::string& name) { buttons += (buttons.empty() ? "" : ",") + name; };
+  const QMessageBox::StandardButtons named = QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel;
+  for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+    if (standard & b) add(nameOf(box.button(b)));
+  for (QAbstractButton* button : box.buttons())
+    if (!(named & box.standardButton(button))) add(nameOf(button));
+  const char* kind = (standard & (QMessageBox::Yes | QMessageBox::No)) ? "confirmation"
+                     : box.icon() == QMessageBox::Critical || box.icon() == QMessageBox::Warning ? "error"
+                                                                                                 : "information";
+  QAbstractButton* clicked = box.clickedButton();
+  trace::Message(kind, buttons, S(box.text()), clicked ? nameOf(clicked) : std::string("(closed)"));
+}
+
+QtPrompts::QtPrompts() : boxTracer(std::make_unique<BoxTracer>()) {
+  if (qApp) qApp->installEventFilter(boxTracer.get());
+}
+
+QtPrompts::~QtPrompts() {
+  if (qApp) qApp->removeEventFilter(boxTracer.get());
+}
 
 QWidget* QtPrompts::Owner() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -81,6 +132,7 @@ QWidget* QtPrompts::Owner() const {
 TModalResult QtPrompts::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
   const MessageBoxLook look = LookOfMessageBox(type, buttons);
   QMessageBox box(look.icon, look.title, DisplayText(text), look.buttons, Owner());
+  box.setProperty(kProgramBox, true);
   box.setTextFormat(Qt::PlainText);
   if (look.defaultButton != QMessageBox::NoButton) box.setDefaultButton(look.defaultButton);
   if (look.escapeButton != QMessageBox::NoButton) box.setEscapeButton(look.escapeButton);

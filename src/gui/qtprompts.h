@@ -60,4 +60,11 @@ private:
   std::map<TForm*, ModalWindow*> dialogs;
   QWidget* mainWindow = nullptr;
   std::unique_ptr<HelpViewer> viewer;
+  // Message boxes that Qt's own windows raise (the file dialogs' questions) reach the trace log
+  // as the program's boxes do.
+  std::unique_ptr<QObject> boxTracer;
 };
+
+// The trace line of a message box Qt raised by itself: its kind, buttons and answer as the
+// program's boxes are traced (kind "confirmation" for a box with Yes or No).
+void TraceQtMessageBox(const QMessageBox& box);

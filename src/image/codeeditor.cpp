@@ -42,45 +42,66 @@ std::string AddressCell(int row, int value) {
 char UpperKey(char key) { return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key; }
 bool HexKey(char key) { return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F'); }
 
+// The value Enter takes from a cell: an empty cell counts as `empty`; -1 for a text that is
+// no hexadecimal number or above `max`.
+int EnteredValue(const std::string& text, int empty, int max) {
+  const int value = text.empty() ? empty : VerifyHEX(text);
+  return value < 0 || value > max ? -1 : value;
+}
+
 }  // namespace
 
 void TEditCodeFm::FormActivate() {
   for (int row = 1; row < ROMGrid.RowCount; ++row) ROMAddASCIItoAddress(row);
   for (int row = 1; row < EEPROMGrid.RowCount; ++row) EEPROMAddASCIItoAddress(row);
-  EditCol = -1;
-  EditRow = -1;
+  for (TStringGrid* grid : {&ROMGrid, &EEPROMGrid}) grid->Col = grid->Row = -1;
+  OpenedRomCells.assign(static_cast<size_t>(ROMGrid.RowCount), std::string());
+  for (int row = 1; row < ROMGrid.RowCount; ++row) OpenedRomCells[row] = ROMGrid.Cell(1, row);
+  OpenedEepromCells.assign(static_cast<size_t>(EEPROMGrid.RowCount), std::string());
+  for (int row = 1; row < EEPROMGrid.RowCount; ++row) OpenedEepromCells[row] = EEPROMGrid.Cell(1, row);
 }
 
 void TEditCodeFm::ROMGridSelectCell(int col, int row) {
   SavedRomCell = ROMGrid.Cell(col, row);
-  EditCol = col;
-  EditRow = row;
+  ROMGrid.Col = col;
+  ROMGrid.Row = row;
 }
 
 void TEditCodeFm::EEPROMGridSelectCell(int col, int row) {
   SavedEepromCell = EEPROMGrid.Cell(col, row);
-  EditCol = col;
-  EditRow = row;
+  EEPROMGrid.Col = col;
+  EEPROMGrid.Row = row;
+}
+
+bool TEditCodeFm::EnterRomCell(int col, int row) {
+  const int value = EnteredValue(ROMGrid.Cell(col, row), MaxWord, MaxWord);
+  if (value < 0) return false;
+  std::string text = HexDigits(static_cast<unsigned>(value), 4);
+  if (MaxWord == 0x0FFF) text.erase(0, 1);
+  ROMGrid.SetCell(col, row, text);
+  ROMAddASCIItoAddress(row);
+  return true;
+}
+
+bool TEditCodeFm::EnterEepromCell(int col, int row) {
+  const int value = EnteredValue(EEPROMGrid.Cell(col, row), 0xFF, 0xFF);
+  if (value < 0) return false;
+  EEPROMGrid.SetCell(col, row, HexDigits(static_cast<unsigned>(value), 2));
+  EEPROMAddASCIItoAddress(row);
+  return true;
 }
 
 char TEditCodeFm::ROMGridKeyPress(char key) {
   key = UpperKey(key);
-  const std::string cell = ROMGrid.Cell(EditCol, EditRow);
+  const int col = ROMGrid.Col, row = ROMGrid.Row;
+  const std::string cell = ROMGrid.Cell(col, row);
   if (key == 8) return key;
   if (key == 13) {
-    const int value = cell.empty() ? MaxWord : VerifyHEX(cell);
-    if (value == -1 || value > MaxWord) {
-      ROMGrid.SetCell(EditCol, EditRow, SavedRomCell);
-    } else {
-      std::string text = HexDigits(static_cast<unsigned>(value), 4);
-      if (MaxWord == 0x0FFF) text.erase(0, 1);
-      ROMGrid.SetCell(EditCol, EditRow, text);
-      ROMAddASCIItoAddress(EditRow);
-    }
+    if (!EnterRomCell(col, row)) ROMGrid.SetCell(col, row, SavedRomCell);
     return key;
   }
   if (key == 27) {
-    ROMGrid.SetCell(EditCol, EditRow, SavedRomCell);
+    ROMGrid.SetCell(col, row, SavedRomCell);
     return key;
   }
   if (HexKey(key)) return cell.size() >= 4 ? 0 : key;
@@ -89,27 +110,45 @@ char TEditCodeFm::ROMGridKeyPress(char key) {
 
 char TEditCodeFm::EEPROMGridKeyPress(char key) {
   key = UpperKey(key);
-  const std::string cell = EEPROMGrid.Cell(EditCol, EditRow);
+  const int col = EEPROMGrid.Col, row = EEPROMGrid.Row;
+  const std::string cell = EEPROMGrid.Cell(col, row);
   if (key == 8) return key;
   if (key == 13) {
-    const int value = cell.empty() ? 0xFF : VerifyHEX(cell);
-    if (value == -1 || value >= 256) {
-      EEPROMGrid.SetCell(EditCol, EditRow, SavedEepromCell);
-    } else {
-      EEPROMGrid.SetCell(EditCol, EditRow, HexDigits(static_cast<unsigned>(value), 2));
-      EEPROMAddASCIItoAddress(EditRow);
-    }
+    if (!EnterEepromCell(col, row)) EEPROMGrid.SetCell(col, row, SavedEepromCell);
     return key;
   }
   if (key == 27) {
-    EEPROMGrid.SetCell(EditCol, EditRow, SavedEepromCell);
+    EEPROMGrid.SetCell(col, row, SavedEepromCell);
     return key;
   }
   if (HexKey(key)) return cell.size() >= 2 ? 0 : key;
   return 0;
 }
 
-void TEditCodeFm::SpeedButton1Click() { ModalResult = mrOk; }
+bool TEditCodeFm::CheckChangedCells() {
+  for (const bool rom : {true, false}) {
+    TStringGrid& grid = rom ? ROMGrid : EEPROMGrid;
+    const std::vector<std::string>& opened = rom ? OpenedRomCells : OpenedEepromCells;
+    for (int row = 1; row < grid.RowCount; ++row) {
+      const std::string original = row < static_cast<int>(opened.size()) ? opened[row] : std::string();
+      if (grid.Cell(1, row) == original) continue;
+      if (rom ? EnterRomCell(1, row) : EnterEepromCell(1, row)) continue;
+      // The cell stays as typed and is selected; Escape there brings back what it held.
+      grid.Col = 1;
+      grid.Row = row;
+      (rom ? SavedRomCell : SavedEepromCell) = original;
+      std::string largest = rom ? HexDigits(static_cast<unsigned>(MaxWord), 4) : std::string("FF");
+      if (rom && MaxWord == 0x0FFF) largest.erase(0, 1);
+      const std::string text = std::string(rom ? "Invalid ROM value" : "Invalid EEPROM value") + " at address 0x" +
+                               HexDigits(static_cast<unsigned>(row - 1), 4) + "\r\rThe largest value is " + largest;
+      if (ShowMessage) ShowMessage(text, mtError, mbOK);
+      return false;
+    }
+  }
+  return true;
+}
+
+void TEditCodeFm::SpeedButton1Click() { ModalResult = CheckChangedCells() ? mrOk : mrNone; }
 void TEditCodeFm::SpeedButton2Click() { ModalResult = mrCancel; }
 
 void TEditCodeFm::ROMAddASCIItoAddress(int row) { ROMGrid.SetCell(0, row, AddressCell(row, VerifyHEX(ROMGrid.Cell(1, row)))); }
@@ -143,7 +182,9 @@ void TProjFm::EditHEXCode1Click() {
     EditCodeFm.EEPROMGrid.SetCell(1, a + 1, HexDigits(static_cast<unsigned>(byte), 2));
   }
   EditCodeFm.MaxWord = Chip.BlankWord;
-  if (ShowModal(EditCodeFm) != mrOk) return;
+  // Only checked cells reach the image: a run that ends with OK without the dialog's own
+  // check has it made here, and a cell that fails it stores nothing.
+  if (ShowModal(EditCodeFm) != mrOk || !EditCodeFm.CheckChangedCells()) return;
   if (static_cast<int>(RomData.size()) < romSize) RomData.resize(static_cast<size_t>(romSize), Chip.BlankWord);
   if (static_cast<int>(EepromData.size()) < eepromSize) EepromData.resize(static_cast<size_t>(eepromSize), 0xFF);
   for (int a = 0; a < romSize; ++a) RomData[a] = VerifyHEX(EditCodeFm.ROMGrid.Cell(1, a + 1));

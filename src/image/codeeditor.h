@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "shell/controls.h"
 #include "shell/prompts.h"
@@ -15,11 +16,13 @@ public:
   TStringGrid ROMGrid;
   TStringGrid EEPROMGrid;
   TButton SpeedButton1, SpeedButton2, BitBtn2;
-  int EditCol = -1;
-  int EditRow = -1;
+  // Each grid edits its own current cell (ROMGrid.Col/Row, EEPROMGrid.Col/Row).
   std::string SavedRomCell;
   std::string SavedEepromCell;
   int MaxWord = 0x3FFF;
+  // Column 1 of each grid as it was when the dialog was activated.
+  std::vector<std::string> OpenedRomCells;
+  std::vector<std::string> OpenedEepromCells;
 
   void FormCreate();
   void FormActivate() override;
@@ -32,6 +35,14 @@ public:
   void SpeedButton2Click();
   void ROMAddASCIItoAddress(int row);
   void EEPROMAddASCIItoAddress(int row);
+  // The check of Enter on a cell: a good value is written back in its digits (an empty cell
+  // becomes the blank value) and true; a bad one leaves the cell as it is and gives false.
+  bool EnterRomCell(int col, int row);
+  bool EnterEepromCell(int col, int row);
+  // OK's check: every cell changed since the dialog was activated goes through the check of
+  // Enter. At the first that fails: that cell is selected, its error shown, false.
+  bool CheckChangedCells();
 
+  std::function<TModalResult(const std::string&, TMsgDlgType, TMsgDlgButtons)> ShowMessage;
   std::function<void(int topic)> OnHelp;
 };

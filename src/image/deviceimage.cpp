@@ -16,6 +16,8 @@ void TProjFm::ResetCodeMemory(bool fillBlank, bool clearFiles) {
   for (int n = 1; n <= 7; ++n) FuseValue[n] = Chip.FuseBlank[n];
   CodeImage.PaintWhite();
   DataChanged = false;
+  ImageOutside = OutsideData{};
+  ImageOutsideFile.clear();
   CodeScroll.Max = 0;
   if (CodeScroll.Position > CodeScroll.Max) CodeScroll.Position = CodeScroll.Max;
   FuseEditFM.SelectFirstOptions();

@@ -1,6 +1,9 @@
 #include "image/hex.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include "shell/strutil.h"
 
 int HexToDec(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -117,8 +120,9 @@ Record Classify(const std::string& line) {
 }
 
 // Runs `take` on every data record up to the end record, with the record's byte address
-// in the word space of program memory and fuses (upper addresses 0x0000..0x000F all select
-// the first 64 K words, 0x0020 gives word 0x20000, 0x0030 word 0x30000) and its position
+// in the word space of program memory and fuses (upper address 0x0000 selects the first 64 K
+// words, 0x0020 word 0x20000, 0x0030 word 0x30000; -1 for an upper address that is not a
+// multiple of 0x10) and its position
 // in the byte space of ID and EEPROM data (the upper address times 4096 plus the address
 // field). `take` returns -2 to go on, or the result of the extraction.
 template <typename Take>
@@ -129,7 +133,10 @@ int ForEachDataRecord(const std::vector<std::string>& lines, Take take) {
     if (r.kind == Record::End) break;
     if (r.kind == Record::Upper) upper = r.upper;
     if (r.kind != Record::Data) continue;
-    const int64_t wordSpaceByte = static_cast<int64_t>((upper / 16) % 256) * 131072 + r.address;
+    // An upper address that is not a multiple of 0x10 would fold its data onto the page
+    // below: it selects no program or fuse word (-1).
+    const int64_t wordSpaceByte =
+        upper % 16 == 0 ? static_cast<int64_t>((upper / 16) % 256) * 131072 + r.address : -1;
     const int64_t position = static_cast<int64_t>(upper) * 4096 + r.address;
     const int result = take(r, static_cast<int>(i), wordSpaceByte, position);
     if (result != -2) return result;
@@ -151,6 +158,7 @@ bool IsSixteenBit(const ChipInfo& chip) { return chip.BlankWord == 0xFFFF; }
 int ExtractRomData(const std::vector<std::string>& lines, const ChipInfo& chip, std::vector<int>& rom) {
   const int64_t romSize = chip.RomSize;
   return ForEachDataRecord(lines, [&](const Record& r, int, int64_t byte, int64_t) {
+    if (byte < 0) return kGoOn;
     if (byte / 2 > romSize) return -1;
     if (!r.LengthMatches()) return -1;
     for (int j = 0; j < r.Bytes(); ++j) {
@@ -218,7 +226,8 @@ int ExtractIdData(const std::vector<std::string>& lines, const ChipInfo& chip, s
   });
 }
 
-int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip, std::array<int, 8>& fuses) {
+int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip, const std::array<int, 8>& bits,
+                    std::array<int, 8>& fuses) {
   for (int n = 1; n <= 7; ++n) fuses[n] = chip.FuseBlank[n];
   int64_t base = 0x2007;
   if (chip.CoreType == 12 || chip.BlankWord == 0x0FFF)
@@ -227,16 +236,62 @@ int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip,
     base = 0x30000;
   return ForEachDataRecord(lines, [&](const Record& r, int line, int64_t byte, int64_t) {
     const int64_t word = byte / 2;
-    if (word < base || word > base + chip.FuseCount - 1) return kGoOn;
+    if (byte < 0 || word < base || word > base + chip.FuseCount - 1) return kGoOn;
     if (!r.LengthMatches()) return line;
     for (int j = 0; j < r.Bytes(); ++j) {
       const int64_t at = byte + j;
       const int64_t index = at / 2 - base;
       if (index > 6) return -1;
       const int n = static_cast<int>(index) + 1;
-      fuses[n] = WithByte(fuses[n], at, r.Byte(j)) & chip.FuseBlank[n];
+      fuses[n] = WithByte(fuses[n], at, r.Byte(j)) & bits[n];
       if (n == 7 && at % 2 == 1) return -1;  // word 7 is complete: nothing after it counts
     }
     return kGoOn;
   });
+}
+
+OutsideData FindOutsideData(const std::vector<std::string>& lines, const ChipInfo& chip, bool eepromOverride) {
+  struct Range {
+    int64_t start, end;
+  };
+  const int64_t rom = 2 * static_cast<int64_t>(std::max(chip.RomSize, 0));
+  const int64_t eeprom = std::max(chip.EepromSize, 0);
+  const int64_t fuses = 2 * static_cast<int64_t>(std::max(chip.FuseCount, 0));
+  std::vector<Range> ranges = {{0, rom}};
+  if (chip.BlankWord == 0x0FFF) {
+    ranges.push_back({rom, rom + 8});  // the ID words after the program memory
+    ranges.push_back({0x1FFE, 0x1FFE + fuses});
+    ranges.push_back({0x4200, 0x4200 + 2 * eeprom});
+  } else if (IsSixteenBit(chip)) {
+    ranges.push_back({0x200000, 0x200008});
+    ranges.push_back({0x300000, 0x300000 + fuses});
+    ranges.push_back({0x3FFFFE, 0x400000});  // device ID
+    ranges.push_back({0xF00000, 0xF00000 + eeprom * (eepromOverride ? 2 : 1)});
+  } else {
+    ranges.push_back({0x4000, 0x400E});  // ID, reserved and device ID words
+    ranges.push_back({0x400E, 0x400E + fuses});
+    ranges.push_back({0x4200, 0x4200 + 2 * eeprom});
+  }
+  OutsideData outside;
+  int64_t upper = 0;
+  for (const std::string& line : lines) {
+    const Record r = Classify(line);
+    if (r.kind == Record::End) break;
+    if (r.kind == Record::Upper) upper = r.upper;
+    if (r.kind != Record::Data) continue;
+    for (int j = 0; j < r.Bytes(); ++j) {
+      const int64_t at = upper * 0x10000 + r.address + j;
+      bool inside = false;
+      for (const Range& range : ranges) inside = inside || (at >= range.start && at < range.end);
+      if (inside) continue;
+      ++outside.bytes;
+      if (outside.first < 0 || at < outside.first) outside.first = at;
+    }
+  }
+  return outside;
+}
+
+std::string HexAddressText(int64_t address) {
+  const int digits = address < 0x10000 ? 4 : address < 0x1000000 ? 6 : 8;
+  return "0x" + HexDigits(static_cast<unsigned>(address), digits);
 }

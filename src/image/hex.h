@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,4 +42,21 @@ int ExtractRomData(const std::vector<std::string>& lines, const ChipInfo& chip, 
 int ExtractEepromData(const std::vector<std::string>& lines, const ChipInfo& chip, bool eepromOverride,
                       std::vector<int>& eeprom);
 int ExtractIdData(const std::vector<std::string>& lines, const ChipInfo& chip, std::string& id);
-int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip, std::array<int, 8>& fuses);
+// Each fuse word is masked with the bits it can hold (`bits`, words 1..7 at [1..7]).
+int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip, const std::array<int, 8>& bits,
+                    std::array<int, 8>& fuses);
+
+// The data of a file that lies outside the chip: the bytes of its data records (up to the end
+// record) whose address falls in none of the places the chip's files use: program memory,
+// EEPROM, ID, fuse words, and the places the reader passes over on purpose (the ID words of
+// 12-bit chips whose files carry none, EEPROM data of chips that are not flash chips, the
+// reserved and device ID words, the second half of the EEPROM range with EEPROM Override on a
+// 16-bit chip). An address is the file's own: the last extended linear address times 0x10000
+// plus the record's address.
+struct OutsideData {
+  int64_t bytes = 0;
+  int64_t first = -1;  // the lowest such address
+};
+OutsideData FindOutsideData(const std::vector<std::string>& lines, const ChipInfo& chip, bool eepromOverride);
+// An address of a HEX file as the messages show it: "0x" and 4, 6 or 8 upper-case digits.
+std::string HexAddressText(int64_t address);

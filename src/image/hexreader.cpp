@@ -49,6 +49,7 @@ bool TProjFm::LoadTheHexFile(const std::string& fileName) {
     }
   }
   for (int& word : FileRomData) word &= Chip.BlankWord;
+  FileOutside = FindOutsideData(WorkList, Chip, EepLineMode.Checked);
   return true;
 }
 
@@ -58,4 +59,6 @@ int TProjFm::NewExtractEEPROMData() {
   return ExtractEepromData(WorkList, Chip, EepLineMode.Checked, FileEepromData);
 }
 int TProjFm::NewExtractIDData() { return ExtractIdData(WorkList, Chip, FileIdText); }
-int TProjFm::NewExtractFuseData() { return ExtractFuseData(WorkList, Chip, FileFuseValue); }
+int TProjFm::NewExtractFuseData() {
+  return ExtractFuseData(WorkList, Chip, FuseWordBits(Chip, FuseEditFM.Lists), FileFuseValue);
+}

@@ -7,6 +7,7 @@
 #include "shell/textfile.h"
 #include "shell/trace.h"
 #include "shell/tprojfm.h"
+#include "shell/trace.h"
 
 namespace {
 
@@ -158,7 +159,25 @@ bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
   SetCaption();
   SetStatus("Ready");
   CurrentDirectory(AppDir);
+  if (loaded && FileOutside.bytes > 0) ReportOutsideData(name);
   return loaded;
+}
+
+std::string TProjFm::OutsideDataText(const std::string& fileName, const OutsideData& outside) {
+  return ExtractFileName(fileName) + " holds data outside the memory of the selected device.\r\r" +
+         std::to_string(outside.bytes) + (outside.bytes == 1 ? " byte was" : " bytes were") +
+         " not loaded, the first at address " + HexAddressText(outside.first) + ".";
+}
+
+void TProjFm::ReportOutsideData(const std::string& fileName) {
+  if (ImageOutside.bytes == 0) ImageOutsideFile = fileName;
+  ImageOutside.bytes += FileOutside.bytes;
+  if (ImageOutside.first < 0) ImageOutside.first = FileOutside.first;
+  const std::string text = OutsideDataText(fileName, FileOutside);
+  if (QuietMode)
+    trace::Message(MsgDlgTypeName(mtInformation), MsgDlgButtonsName(mbOK), text, "not shown (quiet mode)");
+  else
+    InfoBox(text);
 }
 
 bool TProjFm::LoadMultipleHexFiles() {

@@ -166,12 +166,8 @@ void TProjFm::BuildMenus() {
   RecentFile3.Tag = 2;
   RecentFile4.Tag = 3;
   DevList1.Visible = false;
-  ReadDebug.Enabled = false;
-  WriteDebug.Enabled = false;
   AutoUpdateFiles1.Checked = true;
   ErrorMessage1.Checked = true;
-  // Chip-dependent menu items stay off until a chip is selected.
-  for (TMenuItem* m : {&Save1, &Read1, &Verify1, &OSCAL1, &FlyWindow1}) m->Enabled = false;
 }
 
 void TProjFm::BuildButtons() {
@@ -184,8 +180,6 @@ void TProjFm::BuildButtons() {
     button.Handler = row.handler.name;
     button.Icon = row.icon;
   }
-  // Chip-dependent commands stay off until a chip is selected.
-  for (TButton* b : {&SaveButt, &ReadButt, &VerfButt, &OscalButt, &FuseButt}) b->Enabled = false;
 }
 
 void TProjFm::BuildCommands() {

@@ -65,6 +65,8 @@ struct TStringGrid : TControl {
   int ColCount = 2;
   int RowCount = 1;
   int FixedRows = 1;
+  int Col = -1;  // the grid's current cell, -1 when none is selected
+  int Row = -1;
   std::vector<std::vector<std::string>> Cells;
 
   void SetRowCount(int rows) {

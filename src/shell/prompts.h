@@ -35,6 +35,22 @@ public:
   virtual void FormActivate() {}
   virtual void FormCloseQuery() {}
   virtual void FormClose() {}
+
+  // The close query, once a modal run: a window runs it as it closes, while it is still on
+  // screen (a question it asks stands over the dialog); the core runs it after the run when no
+  // window did.
+  void QueryClose() {
+    if (closeQueried) return;
+    closeQueried = true;
+    FormCloseQuery();
+  }
+  void BeginModalRun() {
+    ModalResult = mrNone;
+    closeQueried = false;
+  }
+
+private:
+  bool closeQueried = false;
 };
 
 // The open and save dialogs.

@@ -47,6 +47,7 @@ void TProjFm::FormCreate() {
   };
   OscCalFm.OnRead = [this] { ReadCalibrationAndBG(); };
   EditFm.ShowMessage = OscCalFm.ShowMessage;
+  EditCodeFm.ShowMessage = OscCalFm.ShowMessage;
   FlyForm.FormCreate();
   EditCodeFm.FormCreate();
 

@@ -21,6 +21,7 @@ TProjFm::TProjFm(Host& host, Prompts& prompts, std::string appDir, std::vector<s
   BuildButtons();
   BuildMenus();
   BuildCommands();
+  DisableChipCommands();  // the chip-dependent commands stay off until a chip is selected
   FormCreate();
 }
 
@@ -93,13 +94,13 @@ TModalResult TProjFm::MessageDlg(const std::string& text, TMsgDlgType type, TMsg
 }
 
 TModalResult TProjFm::ShowModal(TForm& form) {
-  form.ModalResult = mrNone;
+  form.BeginModalRun();
   form.Visible = true;
   form.FormShow();
   form.FormActivate();
   TModalResult result = prompts.ShowModal(form);
   form.ModalResult = result;
-  form.FormCloseQuery();
+  form.QueryClose();
   form.FormClose();
   form.Visible = false;
   return result;
@@ -126,6 +127,11 @@ void TProjFm::SetOutcome(const Outcome& outcome) {
 }
 
 int TProjFm::ExitStatus() const { return QuietRequested ? ExitStatusOf(QuietOutcome.result) : kExitOk; }
+
+void TProjFm::DisableChipCommands() {
+  for (TButton* b : {&SaveButt, &ReadButt, &VerfButt, &OscalButt, &FuseButt}) b->Enabled = false;
+  for (TMenuItem* m : {&Save1, &Read1, &Verify1, &OSCAL1, &FlyWindow1, &ReadDebug, &WriteDebug}) m->Enabled = false;
+}
 
 void TProjFm::SetStatus(const std::string& text) {
   StatusLabel.Caption = text;

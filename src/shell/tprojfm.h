@@ -19,6 +19,7 @@
 #include "fuses/oscal.h"
 #include "image/codeeditor.h"
 #include "image/codeview.h"
+#include "image/hex.h"
 #include "protocol/debugvector.h"
 #include "protocol/eraser.h"
 #include "protocol/outcome.h"
@@ -214,6 +215,11 @@ public:
   std::vector<int> FileEepromData;
   std::string FileIdText;
   std::array<int, 8> FileFuseValue{};
+  OutsideData FileOutside;  // what the file last read holds outside the chip
+  // What the files of the image hold outside the chip, all together, and the first file that
+  // holds any; emptied with the image.
+  OutsideData ImageOutside;
+  std::string ImageOutsideFile;
   std::vector<std::string> CodeLines;
   bool CodeScrollFocused = false;
   bool SaveFailed = false;  // the last Save command chose a file but could not write it
@@ -239,6 +245,8 @@ public:
   // Closes the main window: the close query, then FormClose; the program then ends.
   void Close();
   bool ChipSelected() const { return ChipSelect.ItemIndex != -1; }
+  // The commands that need a chip are off, as at start-up, until a chip is selected.
+  void DisableChipCommands();
   std::string SelectedChipName() const { return ChipSelect.Text(); }
   bool CurrentDirectory(const std::string& dir);  // chdir; false on failure
 
@@ -387,6 +395,10 @@ public:
   bool SaveINHX8MFile(const std::string& fileName);
   bool SaveINHX32File(const std::string& fileName);
   bool DoLoadProcedure(bool merge, const std::string& fileName);
+  // After a file has loaded: counts what it holds outside the chip and says so (in quiet mode
+  // in the trace log only).
+  void ReportOutsideData(const std::string& fileName);
+  static std::string OutsideDataText(const std::string& fileName, const OutsideData& outside);
   bool LoadMultipleHexFiles();
   void SetTheCurrentDirectory();
   void AddToRecentFileNamesMenu(const std::string& name, bool merge);

@@ -1,6 +1,7 @@
 // korvanta-cli end to end: the built program against the simulated board, whose chip
 // persists between runs in a state file, and on chip and HEX files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -351,6 +352,56 @@ TEST(CliFiles, HexRoundTripOfAssembledFiles) {
   }
 }
 
+// A file with data outside the chip's memory: the program's message and a failed hex command,
+// unless --allow-outside lets it go on with the rest of the file, as the window does.
+TEST(CliFiles, DataOutsideTheChipFailsHexUnlessAllowed) {
+  struct Case {
+    const char* fixture;
+    const char* chip;
+    bool inhx8m;
+    std::string box;   // the program's message, as lines
+    std::string error;
+    std::string dump;  // the first code line once allowed
+  };
+  const std::vector<Case> cases = {
+      {"p16f648a", "16F628A", true,
+       "p16f648a.hex holds data outside the memory of the selected device.\n\n"
+       "8 bytes were not loaded, the first at address 0x1E00.\n",
+       "korvanta-cli: 8 bytes of the HEX files lie outside the memory of the 16F628A, the first at address 0x1E00 "
+       "in p16f648a.hex: give --allow-outside to go on without them\n",
+       "\n0000: 2804 3FFF"},
+      {"p18f4620-outside", "18F4620", false,
+       "p18f4620-outside.hex holds data outside the memory of the selected device.\n\n"
+       "10 bytes were not loaded, the first at address 0x010000.\n",
+       "korvanta-cli: 10 bytes of the HEX files lie outside the memory of the 18F4620, the first at address "
+       "0x010000 in p18f4620-outside.hex: give --allow-outside to go on without them\n",
+       "\n0000: EF10 F000 FFFF"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string assembled = dir.File(std::string(c.fixture) + ".hex");
+    const std::string written = dir.File("out.hex");
+    std::string error;
+    ASSERT_TRUE(AssembleFixture(c.fixture, c.inhx8m, assembled, &error)) << error;
+    CliResult refused = RunCli({"hex", "--chip", c.chip, assembled, "-o", written});
+    EXPECT_EQ(refused.status, kHexFile) << Describe(refused);
+    EXPECT_EQ(refused.err, c.box + c.error);
+    EXPECT_FALSE(FileExists(written));
+    CliResult quiet = RunCli({"hex", "-q", "--chip", c.chip, assembled});
+    EXPECT_EQ(quiet.status, kHexFile) << Describe(quiet);
+    EXPECT_EQ(quiet.err, c.error);
+    CliResult allowed = RunCli({"hex", "--chip", c.chip, "--allow-outside", assembled, "-o", written, "--dump"});
+    EXPECT_EQ(allowed.status, kOk) << Describe(allowed);
+    EXPECT_EQ(allowed.err.substr(0, c.box.size()), c.box);
+    EXPECT_NE(allowed.out.find(c.dump), std::string::npos) << allowed.out;
+    EXPECT_TRUE(FileExists(written));
+    ::unlink(written.c_str());
+  }
+  CliResult help = RunCli({"hex", "--help"});
+  EXPECT_NE(help.out.find("  --allow-outside "), std::string::npos) << help.out;
+}
+
 // The help of every command, and the usage errors.
 TEST(CliUsage, HelpAndUsageErrors) {
   for (const char* command : {"chips", "hex", "read", "verify", "blank", "erase"}) {
@@ -375,6 +426,8 @@ TEST(CliUsage, HelpAndUsageErrors) {
       {{"verify", "--chip", "16F84A"}, "korvanta-cli: verify needs a HEX file\n"},
       {{"blank", "--chip", "16F84A", "x.hex"}, "korvanta-cli: blank takes no file (x.hex)\n"},
       {{"chips", "--port", "sim"}, "korvanta-cli: chips does not take --port\n"},
+      {{"verify", "--chip", "16F84A", "--allow-outside", "x.hex"},
+       "korvanta-cli: verify does not take --allow-outside\n"},
       {{"read", "--chip", "16F84A", "--model", "7"}, "korvanta-cli: --model 7: give 0 to 5"},
       {{"read", "--chip", "16F84A", "--yes", "--no"}, "korvanta-cli: --yes and --no cannot both be given\n"},
       {{"read", "--chip", "16F84A", "--speed", "2"}, "korvanta-cli: unknown switch --speed\n"},

@@ -9,6 +9,7 @@
 
 #include "chipdb/chipfile.h"
 #include "fixture.h"
+#include "image/hex.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
 
@@ -397,20 +398,29 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The fuse words the program itself builds from the options chosen in its fuse editor, with a
-// chip file that offers every shipped chip.
-std::vector<int> ProgramBuiltWords(const ConfigCase& c, int count) {
-  CoreRig rig(false);
+// The program started with a chip file that offers every shipped chip, and one of them selected.
+TProjFm& LaunchWithEveryChip(CoreRig& rig) {
   std::vector<std::string> lines;
   EXPECT_TRUE(ReadTextLines(SourcePath("resources/chipinfo.cid"), lines));
   std::string text;
   for (const std::string& line : lines)
     text += (StartsWith(NormaliseChipLine(line), "INCLUDE=") ? std::string("INCLUDE=Y") : line) + "\r\n";
   rig.dir.Write("chipinfo.cid", text);
-  TProjFm& fm = rig.Launch();
-  fm.ChipSelect.ItemIndex = fm.FindChipCBText(c.chip);
-  EXPECT_NE(fm.ChipSelect.ItemIndex, -1) << c.chip;
+  return rig.Launch();
+}
+
+void SelectChip(TProjFm& fm, const std::string& chip) {
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText(chip);
+  EXPECT_NE(fm.ChipSelect.ItemIndex, -1) << chip;
   fm.PreSelectChip();
+}
+
+// The fuse words the program itself builds from the options chosen in its fuse editor, with a
+// chip file that offers every shipped chip.
+std::vector<int> ProgramBuiltWords(const ConfigCase& c, int count) {
+  CoreRig rig(false);
+  TProjFm& fm = LaunchWithEveryChip(rig);
+  SelectChip(fm, c.chip);
   for (const auto& [label, option] : c.choices) {
     bool found = false;
     for (int tag = 1; tag <= kFuseLists && !found; ++tag) {
@@ -444,6 +454,49 @@ TEST(ShippedChipFile, ChosenOptionsGiveTheConfigurationWordsGpasmAssembles) {
     std::vector<int> words = ProgramBuiltWords(c, f.configWords);
     EXPECT_EQ(words, ConfigWords(HexBytes(dir.File(name + ".hex")), f));
   }
+}
+
+// ---- Every option of every list loads into the fuse editor -------------------------------------
+
+// A HEX file that holds one configuration word and nothing else, where the chip's files put it.
+std::string FuseWordFile(uint16_t blankWord, int word, int value) {
+  const unsigned bits = static_cast<unsigned>(value);
+  const std::string data = HexDigits(bits & 0xFF, 2) + HexDigits((bits >> 8) & 0xFF, 2);
+  const int at = blankWord == 0xFFFF ? 0 : blankWord == 0x0FFF ? 0x1FFE : 0x400E;
+  const std::string record = HexRecord("02" + HexDigits(static_cast<unsigned>(at + 2 * (word - 1)), 4) + "00" + data);
+  return (blankWord == 0xFFFF ? ":020000040030CA\r\n" : "") + record + "\r\n:00000001FF\r\n";
+}
+
+// For each option of each list, one at a time: a file whose word holds the option's bits (and the
+// erased value in every other bit) shows that option in the list once it is loaded.
+TEST(ShippedChipFile, EveryOptionOfEveryListLoadsIntoTheFuseEditor) {
+  CoreRig rig(false);
+  TProjFm& fm = LaunchWithEveryChip(rig);
+  const std::string file = rig.dir.File("option.hex");
+  for (const std::string& chip : Shipped().order) {
+    SelectChip(fm, chip);
+    const Facts& f = FactsOf(chip);
+    const uint16_t blankWord = BlankWordOf(chip);
+    for (const FuseList& list : ListsOf(chip)) {
+      int tag = 1;
+      while (tag <= kFuseLists && fm.FuseEditFM.Labels[tag].Caption != list.label) ++tag;
+      ASSERT_LE(tag, kFuseLists) << chip << " \"" << list.label << "\"";
+      int bits = 0;
+      for (const FuseOption& o : list.options) bits |= blankWord ^ (o.mask & blankWord);
+      for (size_t i = 0; i < list.options.size(); ++i) {
+        const FuseOption& o = list.options[i];
+        const int value = (f.blank.at(list.word - 1) & ~bits) | (o.mask & bits);
+        rig.dir.Write("option.hex", FuseWordFile(blankWord, list.word, value));
+        rig.prompts.ChooseOpen(file);
+        fm.LoadButtClick();
+        EXPECT_EQ(fm.FuseEditFM.Lists[tag].ItemIndex, static_cast<int>(i))
+            << chip << " \"" << list.label << "\" \"" << o.name << "\": word " << list.word << " = "
+            << HexDigits(static_cast<unsigned>(value), 4) << " loads as "
+            << HexDigits(static_cast<unsigned>(fm.FuseValue[list.word]), 4);
+      }
+    }
+  }
+  EXPECT_TRUE(rig.prompts.unanswered.empty());
 }
 
 }  // namespace

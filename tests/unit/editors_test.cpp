@@ -3,9 +3,12 @@
 
 #include "chipfixture.h"
 #include "fixture.h"
+#include "shell/insertedtext.h"
 #include "shell/textfile.h"
 
 namespace {
+
+using KeyFilter = std::function<char(char)>;
 
 void SelectChip(TProjFm& fm, uint16_t blankWord, int romSize, int eepromSize) {
   fm.ChipSelect.Items = {"CHIP"};
@@ -59,15 +62,44 @@ TEST(CodeEditor, EnterValidatesRomAndEepromCells) {
     EXPECT_EQ(ed.EEPROMGrid.Cell(1, 1), "FF");
     Type(ed, ed.EEPROMGrid, false, 2, "\b\b7A9\r");
     EXPECT_EQ(ed.EEPROMGrid.Cell(1, 2), "7A");
-    Type(ed, ed.ROMGrid, true, 5, "\b\b\b\bFFFF");  // typed but left without Enter
+    // Cells left without Enter: OK checks them as Enter would, and stays open at the first bad one.
+    Type(ed, ed.ROMGrid, true, 5, "\b\b\b\bFFFF");
     Type(ed, ed.ROMGrid, true, 6, "\b\b\b\b");
+    Type(ed, ed.EEPROMGrid, false, 3, "\b\b1");
+    ed.ROMGridSelectCell(1, 1);
+    ed.SpeedButton1Click();
+    EXPECT_EQ(ed.ModalResult, mrNone);
+    EXPECT_EQ(rig.prompts.LastText(), "Invalid ROM value at address 0x0004\r\rThe largest value is 3FFF");
+    EXPECT_EQ(ed.ROMGrid.Row, 5);
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 5), "FFFF");
+    ed.ROMGridKeyPress(27);  // Escape brings back what the cell held when the editor opened
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 5), "3FFF");
+    ed.SpeedButton1Click();
+    EXPECT_EQ(ed.ModalResult, mrOk);
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 6), "3FFF");  // emptied: the blank word, as with Enter
+    EXPECT_EQ(ed.EEPROMGrid.Cell(1, 3), "01");
     return mrOk;
   });
   fm.EditHEXCode1Click();
   EXPECT_EQ(fm.RomData[3], 0x3F12);
-  EXPECT_EQ(fm.RomData[4], 65535);  // written back as typed
-  EXPECT_EQ(fm.RomData[5], 0);
+  EXPECT_EQ(fm.RomData[4], 0x3FFF);
+  EXPECT_EQ(fm.RomData[5], 0x3FFF);
   EXPECT_EQ(fm.EepromData[1], 0x7A);
+  EXPECT_EQ(fm.EepromData[2], 0x01);
+
+  // A run that ends with OK by another way than the OK button stores nothing unchecked.
+  rig.prompts.OnDialog("EditCodeFm", [&](TForm& form) {
+    auto& ed = static_cast<TEditCodeFm&>(form);
+    Type(ed, ed.ROMGrid, true, 1, "\b\b\b\b1");
+    Type(ed, ed.EEPROMGrid, false, 1, "\b\b");
+    ed.EEPROMGrid.SetCell(1, 1, "1FF");
+    return mrOk;
+  });
+  fm.EditHEXCode1Click();
+  EXPECT_EQ(rig.prompts.LastText(), "Invalid EEPROM value at address 0x0000\r\rThe largest value is FF");
+  EXPECT_EQ(rig.prompts.shown.back().type, mtError);
+  EXPECT_EQ(fm.RomData[0], 0x0041);
+  EXPECT_EQ(fm.EepromData[0], 255);
 }
 
 TEST(CodeEditor, TwelveBitCellsHoldThreeDigitsAndCancelChangesNothing) {
@@ -89,6 +121,47 @@ TEST(CodeEditor, TwelveBitCellsHoldThreeDigitsAndCancelChangesNothing) {
   fm.EepromData.clear();
   fm.EditHEXCode1Click();
   EXPECT_EQ(rig.prompts.LastText(), "Nothing to edit");
+}
+
+// Pasted or dropped text: taken when every character passes the key filter where it lands and
+// the result fits; refused whole otherwise.
+TEST(InsertedText, EachCharacterGoesThroughTheFilter) {
+  TEditCodeFm ed;
+  ed.FormCreate();
+  ed.ROMGrid.SetRowCount(3);
+  ed.ROMGrid.SetCell(1, 2, "3F");
+  ed.ROMGridSelectCell(1, 2);
+  auto rom = [&](char key) { return ed.ROMGridKeyPress(key); };
+  const std::function<void(const std::string&)> show = [&](const std::string& text) { ed.ROMGrid.SetCell(1, 2, text); };
+  TOscCalFm osc;
+  auto oscal = [&](char key) { return osc.OscEditKeyPress(key); };
+  struct Case {
+    std::string before;
+    size_t from, to;
+    std::string inserted;
+    size_t maxLength;
+    bool romFilter;
+    std::optional<std::string> taken;
+  };
+  const std::vector<Case> cases = {
+      {"3F", 2, 2, "12", 0, true, "12"},
+      {"3F", 2, 2, "123", 0, true, std::nullopt},  // a fifth digit, as typed
+      {"3F", 0, 2, "a5b", 0, true, "A5B"},        // the selection is replaced; letters in upper case
+      {"3F", 2, 2, "ZZ-9", 0, true, std::nullopt},
+      {"3F", 2, 2, "1\n", 0, true, std::nullopt},
+      {"3F", 2, 2, "1\xC3\xA9", 0, true, std::nullopt},
+      {"F", 1, 1, "e", 2, false, "E"},
+      {"FF", 0, 0, "1", 2, false, std::nullopt},  // longer than the field
+      {"FF", 0, 2, "", 2, false, ""},             // the selection deleted, as by Backspace
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before + " + " + c.inserted);
+    ed.ROMGrid.SetCell(1, 2, c.before);
+    const auto taken = FilterInsertedText(c.before, c.from, c.to, c.inserted, c.maxLength,
+                                          c.romFilter ? KeyFilter(rom) : KeyFilter(oscal), c.romFilter ? show : nullptr);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(ed.ROMGrid.Cell(1, 2), c.before);  // the field is left showing its text
+  }
 }
 
 TEST(ChipListEditor, TogglesRewritesOnlyIncludeLinesAndReloads) {

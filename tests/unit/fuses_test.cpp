@@ -2,6 +2,7 @@
 
 #include "fixture.h"
 #include "fuses/fuseedit.h"
+#include "image/hex.h"
 
 namespace {
 
@@ -97,6 +98,29 @@ TEST(FuseEditor, AnOptionNeedingABitTheErasedChipLacksIsBuiltAsChosen) {
   fm.FuseEditFM.Lists[2].ItemIndex = 1;
   fm.CreateFuseValueFromFuseEdits();
   EXPECT_EQ(fm.FuseValue[1], 0x0500);  // the erased options give the blank word itself
+}
+
+TEST(FuseEditor, ALoadedWordKeepsTheBitsItsListsControlAndNoOthers) {
+  CoreRig rig;
+  TProjFm& fm = rig.Create();
+  // 14-bit with bandgap bits: bits 9 to 11 are unimplemented and stay masked, the bandgap bits
+  // and those of the lists stay as loaded.
+  Select14Bit(fm, true);
+  rig.dir.Write("a.hex", HexRecord("02400E00F83F") + "\r\n:00000001FF\r\n");
+  ASSERT_TRUE(fm.LoadTheHexFile(rig.dir.File("a.hex")));
+  EXPECT_EQ(fm.FileFuseValue[1], 0x31F8);
+  // 16-bit, erased word 0x0500: bits 0 to 2 and 8 belong to lists, the others stay masked.
+  fm.Chip.BlankWord = 0xFFFF;
+  fm.Chip.FuseCount = 7;
+  fm.Chip.FuseBlank = {0, 0x0500, 0x1F1F, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  const std::string pad(40, ' ');
+  fm.FuseEditFM.Lists[1].Items = {"Div1" + pad + "FFF8", "Div2" + pad + "FFF9", "Div5" + pad + "FFFC"};
+  fm.FuseEditFM.Lists[2].Items = {"Off" + pad + "FEFF", "On" + pad + "FFFF"};
+  EXPECT_EQ(FuseWordBits(fm.Chip, fm.FuseEditFM.Lists)[1], 0x0507);
+  rig.dir.Write("b.hex", ":020000040030CA\r\n" + HexRecord("02000000FCFF") + "\r\n:00000001FF\r\n");
+  ASSERT_TRUE(fm.LoadTheHexFile(rig.dir.File("b.hex")));
+  EXPECT_EQ(fm.FileFuseValue[1], 0x0504);
+  EXPECT_EQ(fm.FileFuseValue[2], 0x1F1F);
 }
 
 TEST(FuseEditor, AmpersandOptionsSetBothWordsOnlyFromAWord1List) {

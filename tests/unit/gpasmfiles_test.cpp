@@ -6,7 +6,9 @@
 
 #include "chips.h"
 #include "fixture.h"
+#include "shell/strutil.h"
 #include "shell/textfile.h"
+#include "shell/trace.h"
 #include "tools.h"
 
 namespace {
@@ -138,6 +140,123 @@ TEST(AssembledFiles, LoadScrollSaveReopen) {
   EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
 }
 
+
+// The chip of that name selected in the program, and the fixture as gpasm assembles it opened
+// with the Load command; the boxes shown before the load are forgotten. The file's name.
+std::string OpenAssembledFile(CoreRig& rig, const std::string& chip, const std::string& fixture, bool inhx8m) {
+  TProjFm& fm = *rig.fm;
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText(chip);
+  EXPECT_NE(fm.ChipSelect.ItemIndex, -1) << chip;
+  fm.ChipSelectChange();
+  rig.prompts.Clear();
+  const std::string assembled = rig.dir.File(fixture + ".hex");
+  std::string error;
+  EXPECT_TRUE(AssembleFixture(fixture, inhx8m, assembled, &error)) << error;
+  rig.prompts.ChooseOpen(assembled);
+  fm.LoadButtClick();
+  return assembled;
+}
+
+// Newer PIC18 chips: options that set configuration bits the erased chip reads as 0. gpasm's
+// words load into the fuse editor's lists as assembled, OK in the fuse editor builds them back
+// from the lists, and a save gives the same configuration bytes as gpasm's file.
+TEST(AssembledFiles, ConfigurationOfNewerPic18ChipsSurvivesLoadFuseEditorAndSave) {
+  struct Case {
+    const char* fixture;
+    const char* chip;
+    std::vector<std::pair<std::string, std::string>> shown;  // list label, option
+  };
+  const std::vector<Case> cases = {
+      {"p18f4620", "18F4620",
+       {{"Oscillator", "INTIO67"}, {"Fail-Safe Clock Mon", "Enabled"}, {"Int/Ext Switchover", "Enabled"},
+        {"PWRTE", "Enabled"}, {"WDT", "Disabled"}, {"MCLR Pin", "Disabled"}, {"Low Voltage Prog", "Disabled"}}},
+      {"p18f2550", "18F2550",
+       {{"PLL Prescaler", "5"}, {"CPU Clock Postscaler", "OSC1 PLL2"}, {"USB Clock", "2"}, {"Oscillator", "HSPLL HS"},
+        {"Fail-Safe Clock Mon", "Disabled"}, {"USB Regulator", "Enabled"}, {"WDT", "Disabled"},
+        {"Low Voltage Prog", "Disabled"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    CoreRig rig;
+    TProjFm& fm = rig.Launch();
+    const std::string assembled = OpenAssembledFile(rig, c.chip, c.fixture, false);
+    EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
+
+    for (const auto& [label, option] : c.shown) {
+      int tag = 1;
+      while (tag <= kFuseLists && fm.FuseEditFM.Labels[tag].Caption != label) ++tag;
+      ASSERT_LE(tag, kFuseLists) << label;
+      const TFuseList& list = fm.FuseEditFM.Lists[tag];
+      ASSERT_GE(list.ItemIndex, 0) << label;
+      EXPECT_TRUE(StartsWith(list.Items[list.ItemIndex], option + std::string(40, ' ')))
+          << label << " shows " << list.Items[list.ItemIndex];
+    }
+
+    rig.prompts.OnDialog("FuseEditFM", [](TForm&) { return mrOk; });
+    fm.FuseButtClick();
+    const std::string saved = rig.dir.File(std::string(c.fixture) + "-saved.hex");
+    rig.prompts.ChooseSave(saved);
+    fm.SaveButtClick();
+    ASSERT_TRUE(FileExists(saved));
+    std::vector<int> blank;
+    for (int n = 1; n <= 7; ++n) blank.insert(blank.end(), {fm.Chip.FuseBlank[n] & 0xFF, fm.Chip.FuseBlank[n] >> 8});
+    std::string report;
+    EXPECT_TRUE(SameData(assembled, saved, {{0x300000, 0x30000E, blank}}, &report)) << report;
+  }
+}
+
+// A file with data outside the chip: one information box names how many bytes and the first
+// address, the rest of the file loads as it stands, and in quiet mode only the trace log has it.
+TEST(AssembledFiles, DataOutsideTheChipIsNamedInOneBox) {
+  struct Case {
+    const char* fixture;
+    const char* chip;
+    bool inhx8m;
+    std::string text;  // empty: no box
+    std::map<int, int> words;
+  };
+  const std::vector<Case> cases = {
+      {"p16f648a", "16F628A", true,
+       "p16f648a.hex holds data outside the memory of the selected device.\r\r"
+       "8 bytes were not loaded, the first at address 0x1E00.",
+       {{0, 0x2804}, {0x7FF, 0x3412}}},
+      {"p16f648a", "16F648A", true, "", {{0, 0x2804}, {0x7FF, 0x3412}, {0xF00, 0x3456}}},
+      {"p18f4620-outside", "18F4620", false,
+       "p18f4620-outside.hex holds data outside the memory of the selected device.\r\r"
+       "10 bytes were not loaded, the first at address 0x010000.",
+       {{0, 0xEF10}, {1, 0xF000}, {2, 0xFFFF}, {0x7FFF, 0xFFFF}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " for " + c.chip);
+    CoreRig rig;
+    TProjFm& fm = rig.Launch();
+    const std::string assembled = OpenAssembledFile(rig, c.chip, c.fixture, c.inhx8m);
+    const std::vector<std::string> boxes = c.text.empty() ? std::vector<std::string>{} : std::vector{c.text};
+    EXPECT_EQ(rig.prompts.Texts(), boxes);
+    if (!boxes.empty()) {
+      EXPECT_EQ(rig.prompts.shown[0].type, mtInformation);
+    }
+    EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{assembled});
+    for (const auto& [address, word] : c.words) EXPECT_EQ(fm.RomData.at(address), word) << "word " << address;
+
+    // A reload says it again; in quiet mode the trace log alone has it.
+    rig.prompts.Clear();
+    fm.Refresh1Click();
+    EXPECT_EQ(rig.prompts.Texts(), boxes);
+    rig.prompts.Clear();
+    const std::string log = rig.dir.File("trace.log");
+    trace::SetFile(log);
+    fm.QuietMode = true;
+    fm.Refresh1Click();
+    trace::SetFile("");
+    EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
+    std::string traced;
+    ReadFileBytes(log, traced);
+    EXPECT_EQ(traced.find(c.text.empty() ? "outside the memory" : trace::Escape(c.text)) != std::string::npos,
+              !c.text.empty())
+        << traced;
+  }
+}
 }  // namespace
 
 namespace {

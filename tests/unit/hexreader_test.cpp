@@ -80,9 +80,10 @@ TEST(HexReader, TableOfFiles) {
          ExpectBlankExcept(fm, {});
          EXPECT_EQ(fm.FileFuseValue[1], 0x3FF2);
        }},
-      {"upper address 0x0001 selects words 0 to 0x7FFF again", Chip18F452(),
-       {":020000040000FA", R("0400000011223344"), R("020000040001"), R("02000000AABB"), end}, false, {}, true, {},
-       [](const TProjFm& fm) { ExpectBlankExcept(fm, {{0, 0xBBAA}, {1, 0x4433}}); }},
+      {"data under upper address 0x0001 does not fold onto words 0 to 0x7FFF", Chip18F452(),
+       {":020000040000FA", R("0400000011223344"), R("020000040001"), R("02000000AABB"), R("020000040000"),
+        R("020004005566"), end},
+       false, {}, true, {}, [](const TProjFm& fm) { ExpectBlankExcept(fm, {{0, 0x2211}, {1, 0x4433}, {2, 0x6655}}); }},
       {"words wider than the core, Yes: asked once, masked", Chip16F84A(), {R("0400000041FF42FF"), end}, false, {mrYes},
        true, {"This data appears to be for a different core type\rand may not function with the selected device.\r\r"
               "Data will be truncated. Continue loading?"},
@@ -160,6 +161,51 @@ TEST(HexReader, TableOfFiles) {
     EXPECT_EQ(rig.prompts.Texts(), c.messages);
     if (c.check) c.check(fm);
   }
+}
+
+// What a file holds outside the chip: every place the chip's files use counts as inside,
+// including those the reader passes over on purpose.
+TEST(HexReader, DataOutsideTheChip) {
+  const std::string end = ":00000001FF";
+  const std::string upperF0 = R("0200000400F0");
+  struct Case {
+    const char* name;
+    TestChip chip;
+    std::vector<std::string> lines;
+    bool eepromOverride;
+    int64_t bytes, first;
+  };
+  const std::vector<Case> cases = {
+      {"14-bit: ROM, ID, reserved and device ID words, fuse, EEPROM", Chip16F84A(),
+       {R("0407FC0001020304"), R("084000000100020003000400"), R("06400800FF3FFF3F6005"), R("02400E00F23F"),
+        R("0442780001000200"), end},
+       false, 0, -1},
+      {"14-bit: a word beyond the ROM, a second fuse word, EEPROM beyond its size", Chip16F84A(),
+       {R("0207FE00AA3F"), R("0408000001020304"), R("02401000FF3F"), R("0442800001000200"), end}, false, 10, 0x800},
+      {"12-bit: the ID words after the program memory count as the chip's", Chip12C508A(),
+       {R("080400000100020003000400"), R("02040800FF0F"), R("021FFE00EA0F"), end}, false, 2, 0x408},
+      {"16-bit: ID, fuses, device ID and EEPROM", Chip18F452(),
+       {":020000040000FA", R("02000000FFFF"), R("020000040020"), R("080000000102030405060708"), R("020000040030"),
+        R("0E000000002700010F0F85000FC00FE00F40"), R("02000004003F"), R("02FFFE004204"), upperF0,
+        R("0200FE000102"), end},
+       false, 0, -1},
+      {"16-bit: folded upper addresses and the EEPROM range with and without EEPROM Override", Chip18F452(),
+       {":020000040000FA", R("020000040001"), R("0400000001020304"), R("020000040031"), R("020000000102"), upperF0,
+        R("02010000AABB"), end},
+       false, 8, 0x10000},
+      {"16-bit: with EEPROM Override the EEPROM range is twice as long", Chip18F452(),
+       {upperF0, R("02010000AABB"), R("02020000CCDD"), end}, true, 2, 0xF00200},
+      {"nothing after the end record counts", Chip16F84A(), {end, R("0408000001020304")}, false, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OutsideData outside = FindOutsideData(c.lines, c.chip.Info, c.eepromOverride);
+    EXPECT_EQ(outside.bytes, c.bytes);
+    EXPECT_EQ(outside.first, c.first);
+  }
+  EXPECT_EQ(HexAddressText(0x1E00), "0x1E00");
+  EXPECT_EQ(HexAddressText(0x10000), "0x010000");
+  EXPECT_EQ(HexAddressText(0x1000000), "0x01000000");
 }
 
 TEST(HexReader, UnreadableFile) {

@@ -1,0 +1,415 @@
+// The editors as a user works them: clicks, keys, pastes and drops on the real widgets of the
+// code editor, the fuse editor, the calibration, port and debug vector dialogs, and the chip
+// list editor; the boxes raised inside dialogs in the trace log.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <functional>
+
+#include "gui/dialogs.h"
+#include "gui/mainwindow.h"
+#include "guirig.h"
+#include "serial/portdevice.h"
+#include "shell/trace.h"
+#include "simboard.h"
+
+namespace {
+
+// The chip selected from the shipped chip file, and the HEX text loaded as its file.
+void LoadFor(GuiRig& rig, const char* chip, const std::string& hex) {
+  TProjFm& fm = *rig.fm;
+  ASSERT_TRUE(fm.CheckAndLoadChipData());
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText(chip);
+  ASSERT_NE(fm.ChipSelect.ItemIndex, -1);
+  fm.ChipSelectChange();
+  fm.AutoUpdateFiles1.Checked = false;
+  rig.dir.Write("prog.hex", hex);
+  ASSERT_TRUE(fm.DoLoadProcedure(false, rig.dir.File("prog.hex")));
+  rig.skin->SyncAll();
+}
+
+// The 16F628A with four ROM words and three EEPROM bytes.
+void Load16F628A(GuiRig& rig) {
+  LoadFor(rig, "16F628A", ":0800000001300230033004302E\r\n:0642000011002200330052\r\n:00000001FF\r\n");
+  ASSERT_EQ(rig.fm->RomData[0], 0x3001);
+  ASSERT_EQ(rig.fm->EepromData[2], 0x33);
+}
+
+// Ends every modal run left open after a few seconds, so that a test that waits for a window that
+// never comes fails instead of hanging.
+struct ModalGuard {
+  QTimer timer;
+  ModalGuard() {
+    timer.setInterval(5000);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ADD_FAILURE() << "a modal " << modal->metaObject()->className() << " was left open";
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      }
+    });
+    timer.start();
+  }
+};
+
+// Runs `act` on the next message box once it is open.
+void WhenBox(std::function<void(QMessageBox*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(box);
+    }
+  });
+  timer->start();
+}
+
+// The text on the clipboard, pasted into the widget with Shift+Insert.
+void PasteWithShiftInsert(QWidget* edit, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+}
+
+// The text on the clipboard, pasted with the Paste item of the edit's context menu.
+void PasteWithContextMenu(QLineEdit* edit, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  bool pasted = false;
+  QTimer::singleShot(10, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* action : menu->actions())
+      if (action->text().startsWith(QLatin1String("&Paste")) && action->isEnabled()) {
+        action->trigger();
+        pasted = true;
+      }
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, edit->rect().center(), edit->mapToGlobal(edit->rect().center()));
+  QApplication::sendEvent(edit, &event);
+  EXPECT_TRUE(pasted) << "no Paste in the context menu";
+}
+
+// Text dragged from elsewhere and dropped at the end of the edit.
+void DropText(QLineEdit* edit, const QString& text) {
+  QMimeData data;
+  data.setText(text);
+  const QPointF at(edit->width() - 2, edit->height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit, &enter);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(edit, &drop);
+}
+
+// Junk offered to an edit by every way in: Shift+Insert, the context menu and a drop.
+void OfferJunk(QLineEdit* edit, const QString& junk) {
+  const QString before = edit->text();
+  edit->setFocus();
+  edit->selectAll();
+  PasteWithShiftInsert(edit, junk);
+  EXPECT_EQ(edit->text(), before) << edit->objectName().toStdString() << ": Shift+Insert of " << junk.toStdString();
+  PasteWithContextMenu(edit, junk);
+  EXPECT_EQ(edit->text(), before) << edit->objectName().toStdString() << ": Paste of " << junk.toStdString();
+  DropText(edit, junk);
+  EXPECT_EQ(edit->text(), before) << edit->objectName().toStdString() << ": drop of " << junk.toStdString();
+}
+
+QPoint CellCentre(QTableView* grid, int viewRow, int column) {
+  return grid->visualRect(grid->model()->index(viewRow, column)).center();
+}
+
+void ClickCell(QTableView* grid, int viewRow) { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, viewRow, 1)); }
+
+// Opens the cell's in-place editor with a double click; the editor.
+QLineEdit* EditCell(QTableView* grid, int viewRow) {
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, viewRow, 1));
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, viewRow, 1));
+  return grid->viewport()->findChild<QLineEdit*>();
+}
+
+QPushButton* Button(QWidget* window, const char* name) { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
+
+}  // namespace
+
+// The steps of a user who clicks between the grids: each grid keeps its own cell, so the keys
+// typed into a ROM cell are checked against that cell, and Escape puts back that cell's text.
+TEST(CodeEditorWindow, EachGridEditsItsOwnCell) {
+  GuiRig rig(true);
+  ModalGuard guard;
+  Load16F628A(rig);
+  const std::vector<int> rom = rig.fm->RomData, eeprom = rig.fm->EepromData;
+  bool ran = false;
+  WhenModal([&](QWidget* modal) {
+    EditCodeWindow* w = rig.skin->EditCode();
+    ASSERT_EQ(modal, w);
+    ClickCell(w->RomGrid(), 0);
+    ClickCell(w->EepromGrid(), 2);
+    // Entering a grid on its current cell (the focus coming in by mouse) reports that cell when
+    // the core holds another.
+    rig.fm->EditCodeFm.ROMGrid.Row = -1;
+    QFocusEvent entered(QEvent::FocusIn, Qt::MouseFocusReason);
+    QApplication::sendEvent(w->RomGrid(), &entered);
+    EXPECT_EQ(rig.fm->EditCodeFm.ROMGrid.Row, 1);
+    QLineEdit* editor = EditCell(w->RomGrid(), 0);
+    ASSERT_NE(editor, nullptr);
+    editor->setCursorPosition(editor->text().size());
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_1);
+    EXPECT_EQ(editor->text(), "3001");  // the digit fits this cell
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(rig.fm->EditCodeFm.ROMGrid.Cell(1, 1), "3001");
+    EXPECT_EQ(rig.fm->EditCodeFm.ROMGrid.Cell(1, 3), "3003");
+    QTest::mouseClick(Button(w, "SpeedButton1"), Qt::LeftButton);
+    ran = true;
+  });
+  rig.skin->Main()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(rig.skin->Main()));
+  QTest::keyClick(rig.skin->Main(), Qt::Key_H, Qt::ControlModifier);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(rig.skin->EditCode()->isVisible());
+  EXPECT_EQ(rig.fm->RomData, rom);
+  EXPECT_EQ(rig.fm->EepromData, eeprom);
+}
+
+// OK checks every changed cell as Enter would: the first bad one is selected and named, the
+// dialog stays open, and nothing reaches the image.
+TEST(CodeEditorWindow, OkChecksCellsLeftWithoutEnter) {
+  GuiRig rig(true);
+  ModalGuard guard;
+  Load16F628A(rig);
+  const std::vector<int> rom = rig.fm->RomData;
+  QString boxText;
+  WhenModal([&](QWidget*) {
+    EditCodeWindow* w = rig.skin->EditCode();
+    QLineEdit* editor = EditCell(w->RomGrid(), 1);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, "FFFF");
+    EXPECT_EQ(rig.fm->EditCodeFm.ROMGrid.Cell(1, 2), "FFFF");
+    editor = EditCell(w->EepromGrid(), 0);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);  // emptied: Enter would make it FF
+    WhenBox([&](QMessageBox* box) {
+      boxText = box->text();
+      EXPECT_TRUE(w->isVisible());
+      box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(Button(w, "SpeedButton1"), Qt::LeftButton);
+    EXPECT_EQ(boxText, "Invalid ROM value at address 0x0001\n\nThe largest value is 3FFF");
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->RomGrid()->currentIndex(), w->RomGrid()->model()->index(1, 1));
+    // Put right, OK stores it.
+    editor = EditCell(w->RomGrid(), 1);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, "2A");
+    QTest::mouseClick(Button(w, "SpeedButton1"), Qt::LeftButton);
+  });
+  rig.skin->Run("EditHEXCode1Click");
+  EXPECT_FALSE(rig.skin->EditCode()->isVisible());
+  EXPECT_EQ(rig.fm->RomData[1], 0x002A);
+  EXPECT_EQ(rig.fm->RomData[0], rom[0]);
+  EXPECT_EQ(rig.fm->EepromData[0], 0xFF);
+}
+
+// Pasted and dropped text goes through the cells' key filters: junk is refused whole (the image
+// keeps its words), text that could have been typed goes in.
+TEST(CodeEditorWindow, PastesAndDropsGoThroughTheKeyFilters) {
+  GuiRig rig(true);
+  ModalGuard guard;
+  Load16F628A(rig);
+  const std::vector<int> rom = rig.fm->RomData, eeprom = rig.fm->EepromData;
+  WhenModal([&](QWidget*) {
+    EditCodeWindow* w = rig.skin->EditCode();
+    for (QTableView* grid : {w->RomGrid(), w->EepromGrid()}) {
+      QLineEdit* editor = EditCell(grid, 0);
+      ASSERT_NE(editor, nullptr);
+      OfferJunk(editor, "ZZ-9");
+      QTest::keyClick(editor, Qt::Key_Return);
+    }
+    QTest::mouseClick(Button(w, "SpeedButton1"), Qt::LeftButton);
+  });
+  rig.skin->Run("EditHEXCode1Click");
+  EXPECT_EQ(rig.fm->RomData, rom);
+  EXPECT_EQ(rig.fm->EepromData, eeprom);
+
+  WhenModal([&](QWidget*) {
+    EditCodeWindow* w = rig.skin->EditCode();
+    QLineEdit* editor = EditCell(w->RomGrid(), 0);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    PasteWithShiftInsert(editor, "1a");
+    EXPECT_EQ(editor->text(), "1A");
+    PasteWithContextMenu(editor, "2");
+    DropText(editor, "b");
+    EXPECT_EQ(editor->text(), "1A2B");
+    PasteWithShiftInsert(editor, "3");  // a fifth digit, refused as typed
+    EXPECT_EQ(rig.fm->EditCodeFm.ROMGrid.Cell(1, 1), "1A2B");
+    editor = EditCell(w->EepromGrid(), 1);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    DropText(editor, "7e");
+    EXPECT_EQ(rig.fm->EditCodeFm.EEPROMGrid.Cell(1, 2), "7E");
+    QTest::mouseClick(Button(w, "SpeedButton1"), Qt::LeftButton);
+  });
+  rig.skin->Run("EditHEXCode1Click");
+  EXPECT_EQ(rig.fm->RomData[0], 0x1A2B);
+  EXPECT_EQ(rig.fm->EepromData[1], 0x7E);
+}
+
+// The other filtered edits: the ID of the fuse editor, the OSCAL and bandgap edits, the port
+// and the debug vector. Junk in by any way changes nothing; what could be typed goes in.
+TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
+  GuiRig rig(true);
+  ModalGuard guard;
+  TProjFm& fm = *rig.fm;
+  // OSCAL word 0x3480, bandgap bits 10, ID 1234.
+  LoadFor(rig, "12F675", ":0207FE00803445\r\n:084000000100020003000400AE\r\n:02400E00FF2190\r\n:00000001FF\r\n");
+  ASSERT_EQ(fm.OscalWord(), 0x3480);
+  ASSERT_EQ(fm.FuseValue[1], 0x21FF);
+  ASSERT_EQ(fm.IdText(), "1234");
+  RegisterSimBoard();
+  fm.Serial1.SetPortOpener([&](int) { return CreatePortDeviceFor("sim:chip=12F675", rig.host); });
+  ASSERT_TRUE(fm.ActivateSerialPort(1));
+  rig.skin->SyncAll();
+
+  auto edit = [](QWidget* window, const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+  WhenModal([&](QWidget* modal) {
+    QLineEdit* oscal = edit(modal, "OscEdit");
+    QLineEdit* bandgap = edit(modal, "BGedit");
+    ASSERT_NE(oscal, nullptr);
+    ASSERT_NE(bandgap, nullptr);
+    OfferJunk(oscal, "ZZ");
+    OfferJunk(bandgap, "ZZ");
+    OfferJunk(bandgap, "12");
+    oscal->selectAll();
+    PasteWithShiftInsert(oscal, "7f");
+    EXPECT_EQ(fm.OscCalFm.OscEdit.Text, "7F");
+    WhenBox([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });  // insert into the HEX file?
+    QTest::mouseClick(Button(modal, "OKbutt"), Qt::LeftButton);
+  });
+  rig.skin->Run("OscalButtClick");
+  EXPECT_EQ(fm.OscalWord(), 0x347F);
+  EXPECT_EQ(fm.FuseValue[1], 0x21FF);  // the bandgap bits as they were
+
+  WhenModal([&](QWidget* modal) {
+    QLineEdit* id = edit(modal, "IDedit");
+    ASSERT_NE(id, nullptr);
+    OfferJunk(id, "AZZ-");
+    id->selectAll();
+    PasteWithShiftInsert(id, "abc12");  // five digits do not fit
+    EXPECT_EQ(id->text(), "1234");
+    PasteWithShiftInsert(id, "abcd");
+    EXPECT_EQ(fm.IdText(), "ABCD");
+    QTest::mouseClick(Button(modal, "OKButt"), Qt::LeftButton);
+  });
+  rig.skin->Run("FuseButtClick");
+  EXPECT_EQ(fm.IdText(), "ABCD");
+
+  WhenModal([&](QWidget* modal) {
+    QLineEdit* port = edit(modal, "PortEdit");
+    ASSERT_NE(port, nullptr);
+    OfferJunk(port, "Z");
+    port->selectAll();
+    PasteWithShiftInsert(port, "3");
+    QTest::mouseClick(Button(modal, "BitBtn2"), Qt::LeftButton);
+  });
+  fm.ShowModal(fm.PortFm);
+  EXPECT_EQ(fm.PortFm.PortEdit.Text, "3");
+
+  WhenModal([&](QWidget* modal) {
+    QLineEdit* vector = edit(modal, "DbEdit");
+    ASSERT_NE(vector, nullptr);
+    OfferJunk(vector, "XYZ");
+    vector->selectAll();
+    QTest::keyClick(vector, Qt::Key_Backspace);
+    DropText(vector, "1a2b");
+    QTest::mouseClick(Button(modal, "CancelButt"), Qt::LeftButton);
+  });
+  fm.ShowModal(fm.DebugFm);
+  EXPECT_EQ(fm.DebugFm.DbEdit.Text, "1A2B");
+}
+
+// The chip list editor asks its question while it is still on screen; after the reload no chip
+// is selected, and the commands that need one are off as at start-up.
+TEST(ChipListEditorWindow, AsksOnScreenAndAReloadTurnsTheChipCommandsOff) {
+  GuiRig rig(true);
+  ModalGuard guard;
+  Load16F628A(rig);
+  TProjFm& fm = *rig.fm;
+  MainWindow* main = rig.skin->Main();
+  ASSERT_TRUE(main->ButtonOf(&fm.SaveButt)->isEnabled());
+  QString question;
+  bool onScreen = false;
+  WhenModal([&](QWidget* modal) {
+    QTableView* grid = rig.skin->Edit()->Grid();
+    const QPoint cell = CellCentre(grid, 0, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    WhenBox([&](QMessageBox* box) {
+      question = box->text();
+      onScreen = modal->isVisible();
+      box->button(QMessageBox::Yes)->click();
+    });
+    QTest::mouseClick(Button(modal, "CloseButt"), Qt::LeftButton);
+  });
+  rig.skin->Run("Edit1Click");
+  EXPECT_EQ(question, "Chip list has changed.\n\nSave changes?");
+  EXPECT_TRUE(onScreen);
+  EXPECT_FALSE(rig.skin->Edit()->isVisible());
+  EXPECT_EQ(fm.ChipSelect.ItemIndex, -1);
+  for (TButton* b : {&fm.SaveButt, &fm.ReadButt, &fm.VerfButt, &fm.FuseButt})
+    EXPECT_FALSE(main->ButtonOf(b)->isEnabled()) << b->Name;
+  for (TMenuItem* m : {&fm.Save1, &fm.Read1, &fm.Verify1}) EXPECT_FALSE(main->ActionOf(m)->isEnabled()) << m->Name;
+}
+
+// Boxes raised inside dialogs reach the trace log: the program's own (the port dialog's check)
+// and those of Qt's file dialog (its question before a file is replaced).
+TEST(DialogBoxes, ReachTheTraceLog) {
+  GuiRig rig(true);
+  ModalGuard guard;
+  Load16F628A(rig);
+  const std::string log = rig.dir.File("trace.log");
+  trace::SetFile(log);
+  rig.fm->PortFm.PortEdit.Text.clear();
+  WhenModal([&](QWidget* modal) {
+    WhenBox([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    QTest::mouseClick(Button(modal, "BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(Button(modal, "BitBtn2"), Qt::LeftButton);
+  });
+  rig.fm->ShowModal(rig.fm->PortFm);
+  WhenModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    WhenBox([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+    files->selectFile(QString::fromStdString(rig.dir.File("prog.hex")));
+    QMetaObject::invokeMethod(files, "accept");  // the Save button
+    files->reject();
+  });
+  rig.skin->Run("SaveButtClick");
+  trace::SetFile("");
+  std::string traced;
+  ASSERT_TRUE(ReadFileBytes(log, traced));
+  EXPECT_NE(traced.find("box error [OK] \"Invalid port value\" -> OK"), std::string::npos) << traced;
+  const size_t replace = traced.find("box confirmation [Yes,No] \"prog.hex already exists.");
+  EXPECT_NE(replace, std::string::npos) << traced;
+  EXPECT_NE(traced.find("-> No", replace), std::string::npos) << traced;
+}
