@@ -187,8 +187,16 @@ void TProjFm::EditHEXCode1Click() {
   if (ShowModal(EditCodeFm) != mrOk || !EditCodeFm.CheckChangedCells()) return;
   if (static_cast<int>(RomData.size()) < romSize) RomData.resize(static_cast<size_t>(romSize), Chip.BlankWord);
   if (static_cast<int>(EepromData.size()) < eepromSize) EepromData.resize(static_cast<size_t>(eepromSize), 0xFF);
-  for (int a = 0; a < romSize; ++a) RomData[a] = VerifyHEX(EditCodeFm.ROMGrid.Cell(1, a + 1));
-  for (int a = 0; a < eepromSize; ++a) EepromData[a] = VerifyHEX(EditCodeFm.EEPROMGrid.Cell(1, a + 1));
+  bool changed = false;
+  auto store = [&changed](int& cell, int value) {
+    changed = changed || cell != value;
+    cell = value;
+  };
+  for (int a = 0; a < romSize; ++a) store(RomData[a], VerifyHEX(EditCodeFm.ROMGrid.Cell(1, a + 1)));
+  for (int a = 0; a < eepromSize; ++a) store(EepromData[a], VerifyHEX(EditCodeFm.EEPROMGrid.Cell(1, a + 1)));
+  // Edited words are the user's work: closing, Refresh, a recent file and the like offer to
+  // save them first.
+  if (changed) DataChanged = true;
   CreateCodeData();
   DisplayCodeLines();
 }

@@ -104,4 +104,42 @@ TEST(Lock, EveryPathToALockedCommandIsRefused) {
   EXPECT_TRUE(fm.CommandAllowed("EditHEXCode1Click"));
 }
 
+// A word changed in the code editor marks the image changed: every command that would throw
+// it away asks first (Cancel keeps it); an editor closed with OK and nothing changed asks
+// nothing.
+TEST(CodeEditor, EditsAreOfferedForSavingBeforeTheyAreThrownAway) {
+  CoreRig rig;
+  rig.dir.Write("fw.hex", kFirmware);
+  TProjFm& fm = rig.Launch();
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F628A");
+  fm.ChipSelectChange();
+  rig.prompts.ChooseOpen(rig.dir.File("fw.hex"));
+  fm.LoadButtClick();
+  fm.AutoUpdateFiles1.Checked = false;
+
+  rig.prompts.OnDialog("EditCodeFm", [](TForm&) { return mrOk; });  // nothing changed
+  fm.EditHEXCode1Click();
+  EXPECT_FALSE(fm.DataChanged);
+
+  rig.prompts.OnDialog("EditCodeFm", [&](TForm&) {
+    fm.EditCodeFm.ROMGrid.SetCell(1, 3, "1234");
+    return mrOk;
+  });
+  fm.EditHEXCode1Click();
+  ASSERT_EQ(fm.RomData[2], 0x1234);
+  EXPECT_TRUE(fm.DataChanged);
+
+  const std::string question = "Data file has changed. Do you wish to save it?";
+  for (const char* command : {"Refresh1Click", "EepLineModeClick", "RecentFile1Click", "Exit1Click"}) {
+    SCOPED_TRACE(command);
+    rig.prompts.Clear();
+    rig.prompts.Answer(mrCancel);
+    fm.RunCommand(command, 0);
+    EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{question});
+    EXPECT_EQ(fm.RomData[2], 0x1234);
+    EXPECT_FALSE(fm.Closed);
+  }
+  EXPECT_FALSE(fm.EepLineMode.Checked);  // Cancel left the switch as it was
+}
+
 }  // namespace
