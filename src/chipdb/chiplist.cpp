@@ -41,7 +41,7 @@ bool TProjFm::CheckAndLoadChipData() {
         loaded = true;
     }
   }
-  RomData.clear();
+  Image.RomData.clear();
   Repaint();
   return loaded;
 }

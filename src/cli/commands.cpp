@@ -87,12 +87,12 @@ int Prepare(Session& s) {
 // the command unless --allow-outside is given (the program's message has named it already).
 int LoadImageFiles(Session& s) {
   if (int code = s.LoadHexFiles()) return code;
-  const OutsideData& outside = s.fm->ImageOutside;
+  const OutsideData& outside = s.fm->Image.Outside;
   if (outside.bytes == 0 || s.o.allowOutside) return kExitOk;
   s.console.Error(std::to_string(outside.bytes) + (outside.bytes == 1 ? " byte" : " bytes") +
                   " of the HEX files lie outside the memory of the " + s.fm->SelectedChipName() +
                   ", the first at address " + HexAddressText(outside.first) + " in " +
-                  ExtractFileName(s.fm->ImageOutsideFile) + ": give --allow-outside to go on without them");
+                  ExtractFileName(s.fm->Image.OutsideFile) + ": give --allow-outside to go on without them");
   return s.Fail(kExitHexFile);
 }
 

@@ -89,7 +89,7 @@ int Session::LoadHexFiles() {
   }
   if (o.eepromOverride && !fm->EepLineMode.Checked) fm->EepLineModeClick();
   for (size_t i = 0; i < o.files.size(); ++i) {
-    const size_t before = fm->LoadedFiles.size();
+    const size_t before = fm->Image.LoadedFiles.size();
     prompts.openFiles = {o.files[i]};
     if (i == 0)
       fm->LoadButtClick();
@@ -97,7 +97,7 @@ int Session::LoadHexFiles() {
       fm->Merge1Click();
     BackToStartFolder();
     // A file joins the loaded files only when the program has taken it.
-    if (fm->LoadedFiles.size() != before + 1 || fm->LoadedFiles.back() != o.files[i]) {
+    if (fm->Image.LoadedFiles.size() != before + 1 || fm->Image.LoadedFiles.back() != o.files[i]) {
       console.Error(o.files[i] + ": not loaded");
       return Fail(kExitHexFile);
     }
@@ -109,7 +109,7 @@ int Session::SaveImage() {
   prompts.saveFile = o.output;
   fm->SaveButtClick();
   BackToStartFolder();
-  if (fm->SaveFailed || fm->DataChanged || fm->LoadedFiles != std::vector<std::string>{o.output}) {
+  if (fm->SaveFailed || fm->Image.DataChanged || fm->Image.LoadedFiles != std::vector<std::string>{o.output}) {
     console.Error(o.output + ": not written");
     return Fail(kExitHexFile);
   }

@@ -151,7 +151,7 @@ std::array<int, 8> FuseWordBits(const ChipInfo& chip, const std::array<TFuseList
 // words have those bits set this is exactly the blank value.
 void TProjFm::CreateFuseValueFromFuseEdits() {
   const std::array<int, 8> start = FuseWordBits(Chip, FuseEditFM.Lists);
-  for (int n = 1; n <= 7; ++n) FuseValue[n] = start[n];
+  for (int n = 1; n <= 7; ++n) Image.FuseValue[n] = start[n];
   for (int tag = 1; tag <= kFuseLists; ++tag) {
     const TFuseList& list = FuseEditFM.Lists[tag];
     if (!list.Visible || list.ItemIndex < 0 || list.ItemIndex >= static_cast<int>(list.Items.size())) continue;
@@ -159,11 +159,11 @@ void TProjFm::CreateFuseValueFromFuseEdits() {
     if (option.first < 0 || (option.both && option.second < 0)) continue;
     if (option.both) {
       if (Chip.FuseListWord[tag] == 1) {
-        FuseValue[1] &= option.first;
-        FuseValue[2] &= option.second;
+        Image.FuseValue[1] &= option.first;
+        Image.FuseValue[2] &= option.second;
       }
     } else {
-      FuseValue[ListWord(Chip, tag)] &= option.first;
+      Image.FuseValue[ListWord(Chip, tag)] &= option.first;
     }
   }
 }
@@ -177,8 +177,8 @@ void TProjFm::UpdateFuses16() {
     const ListBits b = BitsOf(options, blank);
     const int d1 = b.d1, d2 = b.d2;
     const int w = ListWord(Chip, tag);
-    const int t1 = FuseValue[w] & d1;
-    const int t2 = w == 1 ? FuseValue[2] & d2 : 0;
+    const int t1 = Image.FuseValue[w] & d1;
+    const int t2 = w == 1 ? Image.FuseValue[2] & d2 : 0;
     for (size_t i = 0; i < options.size(); ++i) {
       const FuseOption& o = options[i];
       if ((o.first & d1) == t1 && (!o.both || (o.second & d2) == t2)) {
@@ -198,7 +198,7 @@ void TProjFm::UpdateIDedit() {
 
 void TProjFm::FuseButtClick() {
   if (!IsChipSelected()) return;
-  if (RomData.empty() && EepromData.empty()) {
+  if (Image.RomData.empty() && Image.EepromData.empty()) {
     InfoBox("No fuse data");
     return;
   }
@@ -210,12 +210,12 @@ void TProjFm::FuseButtClick() {
     if (answer == mrCancel) return;
     if (answer == mrYes) AutoUpdateFiles1.Checked = false;
   }
-  const std::array<int, 8> savedFuses = FuseValue;
+  const std::array<int, 8> savedFuses = Image.FuseValue;
   const std::string savedId = IdText();
   if (ShowModal(FuseEditFM) == mrOk) {
     CreateFuseValueFromFuseEdits();
   } else {
-    FuseValue = savedFuses;
+    Image.FuseValue = savedFuses;
     SetIdText(savedId);
     UpdateFuses16();
   }

@@ -30,22 +30,22 @@ void TFuseValFm::ShowLabels(int lastTag, bool calibration) {
 }
 
 void TProjFm::FuseValue1Click() {
-  if (RomData.empty() && EepromData.empty()) {
+  if (Image.RomData.empty() && Image.EepromData.empty()) {
     InfoBox("No data available");
     return;
   }
-  for (int i = 0; i < 7; ++i) FuseValFm.FuseLabels[i].Caption = HexDigits(static_cast<unsigned>(FuseValue[i + 1]), 4);
+  for (int i = 0; i < 7; ++i) FuseValFm.FuseLabels[i].Caption = HexDigits(static_cast<unsigned>(Image.FuseValue[i + 1]), 4);
   FuseValFm.ShowLabels(Chip.FuseCount - 1, false);
   ShowModal(FuseValFm);
 }
 
 void TProjFm::ReadCalibrationWords1Click() {
-  if (RomData.empty() && EepromData.empty()) {
+  if (Image.RomData.empty() && Image.EepromData.empty()) {
     InfoBox("No data available");
     return;
   }
-  FuseValFm.FuseLabels[0].Caption = HexDigits(static_cast<unsigned>(FuseValue[2]), 4);
-  FuseValFm.FuseLabels[1].Caption = HexDigits(static_cast<unsigned>(FuseValue[3]), 4);
+  FuseValFm.FuseLabels[0].Caption = HexDigits(static_cast<unsigned>(Image.FuseValue[2]), 4);
+  FuseValFm.FuseLabels[1].Caption = HexDigits(static_cast<unsigned>(Image.FuseValue[3]), 4);
   FuseValFm.ShowLabels(1, true);
   ShowModal(FuseValFm);
 }

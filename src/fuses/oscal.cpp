@@ -72,14 +72,14 @@ void TOscCalFm::ReadButtClick() {
 // The OSCAL word of the image: the last program word (blank where the image ends short).
 int TProjFm::OscalWord() const {
   const int last = Chip.RomSize - 1;
-  return last >= 0 && last < static_cast<int>(RomData.size()) ? RomData[last] : Chip.BlankWord;
+  return last >= 0 && last < static_cast<int>(Image.RomData.size()) ? Image.RomData[last] : Chip.BlankWord;
 }
 
 void TProjFm::SetOscalWord(int word) {
   const int last = Chip.RomSize - 1;
   if (last < 0) return;
-  if (last >= static_cast<int>(RomData.size())) RomData.resize(static_cast<size_t>(last) + 1, Chip.BlankWord);
-  RomData[last] = word;
+  if (last >= static_cast<int>(Image.RomData.size())) Image.RomData.resize(static_cast<size_t>(last) + 1, Chip.BlankWord);
+  Image.RomData[last] = word;
 }
 
 bool TProjFm::CheckOscalValue() {
@@ -114,7 +114,7 @@ bool TProjFm::SetOscalFmValues(bool check) {
     OscCalFm.OscEdit.Text = word.substr(2, 2);
   }
   if (Chip.BandGapChip)
-    OscCalFm.BGedit.Text = std::string(1, (FuseValue[1] & 0x2000) ? '1' : '0') + ((FuseValue[1] & 0x1000) ? '1' : '0');
+    OscCalFm.BGedit.Text = std::string(1, (Image.FuseValue[1] & 0x2000) ? '1' : '0') + ((Image.FuseValue[1] & 0x1000) ? '1' : '0');
   OscCalFm.BandGapLabel.Visible = Chip.BandGapChip;
   OscCalFm.BGedit.Visible = Chip.BandGapChip;
   return true;
@@ -123,13 +123,13 @@ bool TProjFm::SetOscalFmValues(bool check) {
 bool TProjFm::SetCalibrationValues() {
   const int h = VerifyHEX(OscCalFm.RetlwLab.Caption);
   const int l = VerifyHEX(OscCalFm.OscEdit.Text);
-  if (RomData.empty()) return false;
+  if (Image.RomData.empty()) return false;
   if (h >= 0 && l >= 0) SetOscalWord(h * 256 + l);
   CreateCodeData();
   DisplayCodeLines();
   if (Chip.BandGapChip) {
     const std::string& bg = OscCalFm.BGedit.Text;
-    FuseValue[1] = (FuseValue[1] & 0x0FFF) | (bg.size() > 0 && bg[0] == '1' ? 0x2000 : 0) |
+    Image.FuseValue[1] = (Image.FuseValue[1] & 0x0FFF) | (bg.size() > 0 && bg[0] == '1' ? 0x2000 : 0) |
                    (bg.size() > 1 && bg[1] == '1' ? 0x1000 : 0);
     UpdateFuses1214();
   }

@@ -158,7 +158,7 @@ void TEditCodeFm::EEPROMAddASCIItoAddress(int row) {
 }
 
 void TProjFm::EditHEXCode1Click() {
-  if (RomData.empty() && EepromData.empty()) {
+  if (Image.RomData.empty() && Image.EepromData.empty()) {
     InfoBox("Nothing to edit");
     return;
   }
@@ -172,31 +172,31 @@ void TProjFm::EditHEXCode1Click() {
   EditCodeFm.ROMGrid.SetRowCount(romSize + 1);
   EditCodeFm.EEPROMGrid.SetRowCount(eepromSize + 1);
   for (int a = 0; a < romSize; ++a) {
-    const int word = a < static_cast<int>(RomData.size()) ? RomData[a] : Chip.BlankWord;
+    const int word = a < static_cast<int>(Image.RomData.size()) ? Image.RomData[a] : Chip.BlankWord;
     std::string text = HexDigits(static_cast<unsigned>(word), 4);
     if (Chip.BlankWord == 0x0FFF) text.erase(0, 1);
     EditCodeFm.ROMGrid.SetCell(1, a + 1, text);
   }
   for (int a = 0; a < eepromSize; ++a) {
-    const int byte = a < static_cast<int>(EepromData.size()) ? EepromData[a] : 0xFF;
+    const int byte = a < static_cast<int>(Image.EepromData.size()) ? Image.EepromData[a] : 0xFF;
     EditCodeFm.EEPROMGrid.SetCell(1, a + 1, HexDigits(static_cast<unsigned>(byte), 2));
   }
   EditCodeFm.MaxWord = Chip.BlankWord;
   // Only checked cells reach the image: a run that ends with OK without the dialog's own
   // check has it made here, and a cell that fails it stores nothing.
   if (ShowModal(EditCodeFm) != mrOk || !EditCodeFm.CheckChangedCells()) return;
-  if (static_cast<int>(RomData.size()) < romSize) RomData.resize(static_cast<size_t>(romSize), Chip.BlankWord);
-  if (static_cast<int>(EepromData.size()) < eepromSize) EepromData.resize(static_cast<size_t>(eepromSize), 0xFF);
+  if (static_cast<int>(Image.RomData.size()) < romSize) Image.RomData.resize(static_cast<size_t>(romSize), Chip.BlankWord);
+  if (static_cast<int>(Image.EepromData.size()) < eepromSize) Image.EepromData.resize(static_cast<size_t>(eepromSize), 0xFF);
   bool changed = false;
   auto store = [&changed](int& cell, int value) {
     changed = changed || cell != value;
     cell = value;
   };
-  for (int a = 0; a < romSize; ++a) store(RomData[a], VerifyHEX(EditCodeFm.ROMGrid.Cell(1, a + 1)));
-  for (int a = 0; a < eepromSize; ++a) store(EepromData[a], VerifyHEX(EditCodeFm.EEPROMGrid.Cell(1, a + 1)));
+  for (int a = 0; a < romSize; ++a) store(Image.RomData[a], VerifyHEX(EditCodeFm.ROMGrid.Cell(1, a + 1)));
+  for (int a = 0; a < eepromSize; ++a) store(Image.EepromData[a], VerifyHEX(EditCodeFm.EEPROMGrid.Cell(1, a + 1)));
   // Edited words are the user's work: closing, Refresh, a recent file and the like offer to
   // save them first.
-  if (changed) DataChanged = true;
+  if (changed) Image.DataChanged = true;
   CreateCodeData();
   DisplayCodeLines();
 }

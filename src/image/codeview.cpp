@@ -16,29 +16,29 @@ void TProjFm::CreateCodeData() {
   Repaint();
   CodeLines.clear();
 
-  if (!RomData.empty()) {
+  if (!Image.RomData.empty()) {
     CodeLines.push_back("ROM DATA");
     const bool twelveBit = Chip.BlankWord == 0x0FFF || Chip.CoreType == 12;
     const int step = Chip.BlankWord == 0xFFFF ? 2 : 1;  // 16-bit cores count bytes
-    for (size_t first = 0; first + 8 <= RomData.size(); first += 8) {
+    for (size_t first = 0; first + 8 <= Image.RomData.size(); first += 8) {
       std::string words, ascii;
       for (size_t a = first; a < first + 8; ++a) {
-        std::string word = HexDigits(static_cast<unsigned>(RomData[a]), 4);
+        std::string word = HexDigits(static_cast<unsigned>(Image.RomData[a]), 4);
         if (twelveBit) word[0] = ' ';
         words += word + " ";
-        ascii += DumpChar(RomData[a]);
+        ascii += DumpChar(Image.RomData[a]);
       }
       CodeLines.push_back(HexDigits(static_cast<unsigned>(first * step), 4) + ": " + words + "   " + ascii);
     }
   }
-  if (!EepromData.empty()) {
+  if (!Image.EepromData.empty()) {
     CodeLines.push_back("");
     CodeLines.push_back("EEPROM DATA");
-    for (size_t first = 0; first + 8 <= EepromData.size(); first += 8) {
+    for (size_t first = 0; first + 8 <= Image.EepromData.size(); first += 8) {
       std::string bytes, ascii;
       for (size_t a = first; a < first + 8; ++a) {
-        bytes += "  " + HexDigits(static_cast<unsigned>(EepromData[a]), 2) + " ";
-        ascii += DumpChar(EepromData[a]);
+        bytes += "  " + HexDigits(static_cast<unsigned>(Image.EepromData[a]), 2) + " ";
+        ascii += DumpChar(Image.EepromData[a]);
       }
       CodeLines.push_back(HexDigits(static_cast<unsigned>(first), 4) + ": " + bytes + "   " + ascii);
     }

@@ -1,24 +1,49 @@
 // The device image.
-#include "shell/tprojfm.h"
+#include "image/deviceimage.h"
 
-void TProjFm::ResetCodeMemory(bool fillBlank, bool clearFiles) {
+void DeviceImage::Reset(const ChipInfo& chip, bool blankFill, bool clearFiles) {
   if (clearFiles) LoadedFiles.clear();
-  CodeLines.clear();
   RomData.clear();
   EepromData.clear();
-  if (fillBlank) {
-    if (Chip.RomSize >= 0) RomData.assign(Chip.RomSize + 1, Chip.BlankWord);
-    if (Chip.EepromSize >= 0) EepromData.assign(Chip.EepromSize + 1, 255);
+  if (blankFill) {
+    if (chip.RomSize >= 0) RomData.assign(static_cast<size_t>(chip.RomSize) + 1, chip.BlankWord);
+    if (chip.EepromSize >= 0) EepromData.assign(static_cast<size_t>(chip.EepromSize) + 1, 255);
   }
-  const std::string blankId = Chip.BlankWord == 0xFFFF ? "FFFFFFFF" : "FFFF";
-  SetIdText(blankId);
-  FuseEditFM.IDedit.MaxLength = static_cast<int>(blankId.size());
-  for (int n = 1; n <= 7; ++n) FuseValue[n] = Chip.FuseBlank[n];
-  CodeImage.PaintWhite();
+  for (int n = 1; n <= 7; ++n) FuseValue[static_cast<size_t>(n)] = chip.FuseBlank[static_cast<size_t>(n)];
   DataChanged = false;
-  ImageOutside = OutsideData{};
-  ImageOutsideFile.clear();
-  CodeScroll.Max = 0;
-  if (CodeScroll.Position > CodeScroll.Max) CodeScroll.Position = CodeScroll.Max;
-  FuseEditFM.SelectFirstOptions();
+  Outside = OutsideData{};
+  OutsideFile.clear();
+}
+
+int DeviceImage::RomWord(int address, int blankWord) const {
+  return address >= 0 && address < static_cast<int>(RomData.size()) ? RomData[static_cast<size_t>(address)] : blankWord;
+}
+
+int DeviceImage::EepromByte(int address) const {
+  return address >= 0 && address < static_cast<int>(EepromData.size()) ? EepromData[static_cast<size_t>(address)] : 0xFF;
+}
+
+void DeviceImage::ProgrammingCounts(const ChipInfo& chip, int& romCount, int& eepromCount) const {
+  romCount = 0;
+  if (chip.RomSize != 0) {
+    romCount = chip.RomSize;
+    if (!chip.CalWord)
+      while (romCount > 0 && RomWord(romCount - 1, chip.BlankWord) == chip.BlankWord) --romCount;
+  }
+  romCount = (romCount + 31) / 32 * 32;
+  eepromCount = 0;
+  if (chip.EepromSize != 0) {
+    eepromCount = chip.EepromSize;
+    while (eepromCount > 0 && EepromByte(eepromCount - 1) == 255) --eepromCount;
+    if (eepromCount % 2 != 0) ++eepromCount;
+  }
+}
+
+ImageContent DeviceImage::Content(const std::string& idText) const {
+  ImageContent content;
+  content.rom = RomData;
+  content.eeprom = EepromData;
+  content.id = idText;
+  content.fuses = FuseValue;
+  return content;
 }

@@ -56,7 +56,7 @@ bool TProjFm::IsChipSelected() {
 void TProjFm::SaveButtClick() {
   SaveFailed = false;
   if (!IsChipSelected()) return;
-  if (RomData.empty() && EepromData.empty()) {
+  if (Image.RomData.empty() && Image.EepromData.empty()) {
     InfoBox("Nothing to save");
     return;
   }
@@ -72,11 +72,11 @@ void TProjFm::SaveButtClick() {
     SetProgrammingDataSize();
     const bool written = Chip.BlankWord == 0xFFFF ? SaveINHX32File(name) : SaveINHX8MFile(name);
     if (written) {
-      LoadedFiles = {name};
+      Image.LoadedFiles = {name};
       AddToRecentFileNamesMenu(name, false);
       LastDir = ExtractFilePath(name);
       SetCaption();
-      DataChanged = false;
+      Image.DataChanged = false;
     } else {
       SaveFailed = true;
     }
@@ -86,7 +86,7 @@ void TProjFm::SaveButtClick() {
 }
 
 bool TProjFm::FileSaveQuery(bool withCancel) {
-  if (!DataChanged) return true;
+  if (!Image.DataChanged) return true;
   const std::string question = "Data file has changed. Do you wish to save it?";
   if (withCancel) {
     const TModalResult answer = MessageDlg(question, mtConfirmation, mbYesNoCancel);
@@ -104,14 +104,14 @@ bool TProjFm::FileSaveQuery(bool withCancel) {
 bool TProjFm::SaveINHX8MFile(const std::string& fileName) {
   WorkList.clear();
   const bool twelveBit = Chip.BlankWord == 0x0FFF;
-  AppendRomRecords(WorkList, RomData, RomCount, twelveBit ? 0x0F : 0x3F);
+  AppendRomRecords(WorkList, Image.RomData, RomCount, twelveBit ? 0x0F : 0x3F);
 
   // The ID of 16F54/16F57 and core type 12 chips follows the program memory, where the
   // reader takes it.
   const bool idAfterRom = Chip.IdAfterRom || Chip.CoreType == 12;
   if (Chip.BlankWord == 0x3FFF || idAfterRom) {
     const int base = idAfterRom ? 2 * Chip.RomSize : 0x4200;
-    AppendEepromRecords(WorkList, EepromData, EepromCount, base, 8, true);
+    AppendEepromRecords(WorkList, Image.EepromData, EepromCount, base, 8, true);
     const std::string id = IdText().substr(0, 4);
     if (id.size() < 4 || !AllHexDigits(id)) {
       ErrorBox(kSaveProblem);
@@ -122,10 +122,10 @@ bool TProjFm::SaveINHX8MFile(const std::string& fileName) {
     WorkList.push_back(HexRecord(body));
   }
 
-  WorkList.push_back(HexRecord(std::string("02") + (twelveBit ? "1FFE" : "400E") + "00" + MyIntToHex(FuseValue[1], 2) +
-                               MyIntToHex(FuseValue[1] >> 8, 2)));
+  WorkList.push_back(HexRecord(std::string("02") + (twelveBit ? "1FFE" : "400E") + "00" + MyIntToHex(Image.FuseValue[1], 2) +
+                               MyIntToHex(Image.FuseValue[1] >> 8, 2)));
   if (Chip.FuseCount == 2)
-    WorkList.push_back(HexRecord("02401000" + MyIntToHex(FuseValue[2], 2) + MyIntToHex(FuseValue[2] >> 8, 2)));
+    WorkList.push_back(HexRecord("02401000" + MyIntToHex(Image.FuseValue[2], 2) + MyIntToHex(Image.FuseValue[2] >> 8, 2)));
   WorkList.push_back(":00000001FF");
 
   if (!WriteTextLinesSafely(fileName, WorkList)) {
@@ -138,7 +138,7 @@ bool TProjFm::SaveINHX8MFile(const std::string& fileName) {
 bool TProjFm::SaveINHX32File(const std::string& fileName) {
   WorkList.clear();
   WorkList.push_back(":020000040000FA");
-  AppendRomRecords(WorkList, RomData, RomCount, 0xFF);
+  AppendRomRecords(WorkList, Image.RomData, RomCount, 0xFF);
 
   WorkList.push_back(":020000040020DA");
   std::string id = IdText();
@@ -156,12 +156,12 @@ bool TProjFm::SaveINHX32File(const std::string& fileName) {
   // All seven fuse words, as the reader takes them back.
   WorkList.push_back(":020000040030CA");
   body = "0E000000";
-  for (int n = 1; n <= 7; ++n) body += MyIntToHex(FuseValue[n], 2) + MyIntToHex(FuseValue[n] >> 8, 2);
+  for (int n = 1; n <= 7; ++n) body += MyIntToHex(Image.FuseValue[n], 2) + MyIntToHex(Image.FuseValue[n] >> 8, 2);
   WorkList.push_back(HexRecord(body));
 
   if (EepromCount != 0) {
     WorkList.push_back(":0200000400F00A");
-    AppendEepromRecords(WorkList, EepromData, EepromCount, 0, 16, false);
+    AppendEepromRecords(WorkList, Image.EepromData, EepromCount, 0, 16, false);
   }
   WorkList.push_back(":00000001FF");
 

@@ -95,9 +95,9 @@ void TProjFm::SetRecentFileNames() {
 }
 
 void TProjFm::SetFileNamesListFromFile(const std::string& entry) {
-  LoadedFiles.clear();
+  Image.LoadedFiles.clear();
   if (entry == "?") return;
-  for (const auto& name : SplitEntry(entry)) LoadedFiles.push_back(FullFileName(name));
+  for (const auto& name : SplitEntry(entry)) Image.LoadedFiles.push_back(FullFileName(name));
 }
 
 void TProjFm::SetTheCurrentDirectory() {
@@ -124,26 +124,26 @@ bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
   if (loaded) {
     if (merge) {
       // Only blank words and bytes of the image take the file's data: the first file wins.
-      const size_t words = std::min(RomData.size(), FileRomData.size());
+      const size_t words = std::min(Image.RomData.size(), FileRomData.size());
       for (size_t a = 0; a < words; ++a)
-        if (RomData[a] == Chip.BlankWord) RomData[a] = FileRomData[a];
-      const size_t bytes = std::min(EepromData.size(), FileEepromData.size());
+        if (Image.RomData[a] == Chip.BlankWord) Image.RomData[a] = FileRomData[a];
+      const size_t bytes = std::min(Image.EepromData.size(), FileEepromData.size());
       for (size_t a = 0; a < bytes; ++a)
-        if (EepromData[a] == 255) EepromData[a] = FileEepromData[a];
+        if (Image.EepromData[a] == 255) Image.EepromData[a] = FileEepromData[a];
     } else {
-      if (RomData.size() < FileRomData.size()) RomData.resize(FileRomData.size());
-      std::copy(FileRomData.begin(), FileRomData.end(), RomData.begin());
-      if (EepromData.size() < FileEepromData.size()) EepromData.resize(FileEepromData.size());
-      std::copy(FileEepromData.begin(), FileEepromData.end(), EepromData.begin());
+      if (Image.RomData.size() < FileRomData.size()) Image.RomData.resize(FileRomData.size());
+      std::copy(FileRomData.begin(), FileRomData.end(), Image.RomData.begin());
+      if (Image.EepromData.size() < FileEepromData.size()) Image.EepromData.resize(FileEepromData.size());
+      std::copy(FileEepromData.begin(), FileEepromData.end(), Image.EepromData.begin());
       SetIdText(FileIdText);
-      for (int n = 1; n <= 7; ++n) FuseValue[n] = FileFuseValue[n];
+      for (int n = 1; n <= 7; ++n) Image.FuseValue[n] = FileFuseValue[n];
     }
     if (Chip.BlankWord == 0xFFFF)
       UpdateFuses16();
     else
       UpdateFuses1214();
     if (fromDialog) {
-      LoadedFiles.push_back(name);
+      Image.LoadedFiles.push_back(name);
       AddToRecentFileNamesMenu(name, merge);
     }
     LastDir = ExtractFilePath(name);
@@ -170,9 +170,9 @@ std::string TProjFm::OutsideDataText(const std::string& fileName, const OutsideD
 }
 
 void TProjFm::ReportOutsideData(const std::string& fileName) {
-  if (ImageOutside.bytes == 0) ImageOutsideFile = fileName;
-  ImageOutside.bytes += FileOutside.bytes;
-  if (ImageOutside.first < 0) ImageOutside.first = FileOutside.first;
+  if (Image.Outside.bytes == 0) Image.OutsideFile = fileName;
+  Image.Outside.bytes += FileOutside.bytes;
+  if (Image.Outside.first < 0) Image.Outside.first = FileOutside.first;
   const std::string text = OutsideDataText(fileName, FileOutside);
   if (QuietMode)
     trace::Message(MsgDlgTypeName(mtInformation), MsgDlgButtonsName(mbOK), text, "not shown (quiet mode)");
@@ -182,15 +182,15 @@ void TProjFm::ReportOutsideData(const std::string& fileName) {
 
 bool TProjFm::LoadMultipleHexFiles() {
   if (!ChipSelected()) return false;
-  if (LoadedFiles.empty()) return true;
+  if (Image.LoadedFiles.empty()) return true;
   // A file that has gone is named, and the image stays as it was: nothing is reloaded.
-  const std::string missing = MissingFile(LoadedFiles);
+  const std::string missing = MissingFile(Image.LoadedFiles);
   if (!missing.empty()) {
     ReportMissingFile(missing);
     return false;
   }
   ResetCodeMemory(true, false);
-  const std::vector<std::string> files = LoadedFiles;  // a failed load empties LoadedFiles
+  const std::vector<std::string> files = Image.LoadedFiles;  // a failed load empties Image.LoadedFiles
   if (!DoLoadProcedure(false, files[0])) return false;
   for (size_t i = 1; i < files.size(); ++i)
     if (!DoLoadProcedure(true, files[i])) return false;
@@ -199,7 +199,7 @@ bool TProjFm::LoadMultipleHexFiles() {
 
 void TProjFm::AddToRecentFileNamesMenu(const std::string& name, bool merge) {
   const std::string part = EntryPart(name);
-  if (merge && LoadedFiles.size() > 1) {
+  if (merge && Image.LoadedFiles.size() > 1) {
     RecentFiles[0] += "+" + part;
   } else if (RecentFiles[0] != part) {
     RecentFiles[3] = RecentFiles[2];
@@ -218,12 +218,12 @@ void TProjFm::LoadButtClick() {
 void TProjFm::Merge1Click() {
   if (!IsChipSelected()) return;
   // Into an empty image a merge is an open (which blanks the image once a file is chosen).
-  DoLoadProcedure(!(RomData.empty() && EepromData.empty()), "");
+  DoLoadProcedure(!(Image.RomData.empty() && Image.EepromData.empty()), "");
 }
 
 // A reload replaces the image with the files: changes made since are offered for saving first.
 void TProjFm::Refresh1Click() {
-  if (!LoadedFiles.empty() && ChipSelected() && !FileSaveQuery(true)) return;
+  if (!Image.LoadedFiles.empty() && ChipSelected() && !FileSaveQuery(true)) return;
   LoadMultipleHexFiles();
 }
 
@@ -254,7 +254,19 @@ void TProjFm::RecentFile1Click(int tag) {
 void TProjFm::AutoUpdateFiles1Click() { AutoUpdateFiles1.Checked = !AutoUpdateFiles1.Checked; }
 
 void TProjFm::EepLineModeClick() {
-  if (!LoadedFiles.empty() && ChipSelected() && !FileSaveQuery(true)) return;
+  if (!Image.LoadedFiles.empty() && ChipSelected() && !FileSaveQuery(true)) return;
   EepLineMode.Checked = !EepLineMode.Checked;
   LoadMultipleHexFiles();
+}
+
+void TProjFm::ResetCodeMemory(bool fillBlank, bool clearFiles) {
+  Image.Reset(Chip, fillBlank, clearFiles);
+  CodeLines.clear();
+  const std::string blankId = Chip.BlankWord == 0xFFFF ? "FFFFFFFF" : "FFFF";
+  SetIdText(blankId);
+  FuseEditFM.IDedit.MaxLength = static_cast<int>(blankId.size());
+  CodeImage.PaintWhite();
+  CodeScroll.Max = 0;
+  if (CodeScroll.Position > CodeScroll.Max) CodeScroll.Position = CodeScroll.Max;
+  FuseEditFM.SelectFirstOptions();
 }

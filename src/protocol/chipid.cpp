@@ -31,7 +31,7 @@ void TProjFm::ShowConfigurationQuery() {
 
 void TProjFm::OscalButtClick() {
   if (!CheckButtonsAllow(true)) return;
-  if (RomData.empty()) {
+  if (Image.RomData.empty()) {
     SetOutcome(Result::Refused, "No OSCAL value in memory");
     InfoBox("No OSCAL value in memory");
     return;
@@ -45,5 +45,5 @@ void TProjFm::OscalButtClick() {
     if (answer == mrCancel) return;
     if (answer == mrYes) AutoUpdateFiles1.Checked = false;
   }
-  if (ShowModal(OscCalFm) == mrOk) DataChanged = SetCalibrationValues();
+  if (ShowModal(OscCalFm) == mrOk) Image.DataChanged = SetCalibrationValues();
 }

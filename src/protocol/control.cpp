@@ -44,29 +44,9 @@ void TProjFm::DisableUserButtons() {
   FlyForm.ProgButt.Enabled = false;
   FlyForm.VerfButt.Enabled = false;
 }
-// How many ROM words and EEPROM bytes a programming run (or a save) takes: the memory less
-// its trailing blank words (kept whole on chips with a calibration word), rounded up to a
-// multiple of 32 words; the EEPROM less its trailing 255 bytes, rounded up to an even count.
-// A chip without the memory gets a count of 0, never the count of an earlier chip. An entry
-// the image does not hold counts as blank, as it is sent and saved as blank.
-void TProjFm::SetProgrammingDataSize() {
-  RomCount = 0;
-  if (Chip.RomSize != 0) {
-    RomCount = Chip.RomSize;
-    if (!Chip.CalWord)
-      while (RomCount > 0 && (RomCount - 1 >= static_cast<int>(RomData.size()) || RomData[RomCount - 1] == Chip.BlankWord))
-        --RomCount;
-  }
-  RomCount = (RomCount + 31) / 32 * 32;
-  EepromCount = 0;
-  if (Chip.EepromSize != 0) {
-    EepromCount = Chip.EepromSize;
-    while (EepromCount > 0 &&
-           (EepromCount - 1 >= static_cast<int>(EepromData.size()) || EepromData[EepromCount - 1] == 255))
-      --EepromCount;
-    if (EepromCount % 2 != 0) ++EepromCount;
-  }
-}
+
+// How many ROM words and EEPROM bytes a programming run (or a save) takes (DeviceImage's rule).
+void TProjFm::SetProgrammingDataSize() { Image.ProgrammingCounts(Chip, RomCount, EepromCount); }
 void TProjFm::CanButtClick() {
   if (!AutoProgram.Checked) {
     CancelRequested = true;

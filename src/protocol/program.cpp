@@ -14,7 +14,7 @@ void TProjFm::ProgButtClick() {
     if (QuietMode && !OperationRunning()) Close();  // the guard has said why
     return;
   }
-  if (RomData.empty() && EepromData.empty()) {
+  if (Image.RomData.empty() && Image.EepromData.empty()) {
     QuietInfoBox("Nothing to program");
     stop(Result::Refused, "Nothing to program");
     return;
@@ -30,12 +30,12 @@ void TProjFm::ProgButtClick() {
   }
   bool defaults;
   if (Chip.FuseCount == 1) {
-    defaults = FuseValue[1] == Chip.FuseBlank[1];
+    defaults = Image.FuseValue[1] == Chip.FuseBlank[1];
   } else if (Chip.FuseCount == 2) {
-    defaults = FuseValue[1] == Chip.FuseBlank[1] && FuseValue[2] == Chip.FuseBlank[2];
+    defaults = Image.FuseValue[1] == Chip.FuseBlank[1] && Image.FuseValue[2] == Chip.FuseBlank[2];
   } else {
     defaults = true;
-    for (int n = 1; n <= 7; ++n) defaults = defaults && FuseValue[n] == Chip.FuseBlank[n];
+    for (int n = 1; n <= 7; ++n) defaults = defaults && Image.FuseValue[n] == Chip.FuseBlank[n];
   }
   if (defaults) {
     TModalResult answer = MessageDlg(
@@ -78,7 +78,7 @@ void TProjFm::BlankCheckDecisions() {
   if (Chip.CalWord) {
     const int last = Chip.RomSize - 1;
     const int chipCal = ConfigByte(ConfigBlock, 25);
-    const int fileCal = wire::ImageValue(RomData, last, Chip.BlankWord) & 0xFF;
+    const int fileCal = wire::ImageValue(Image.RomData, last, Chip.BlankWord) & 0xFF;
     bool mismatch = false;
     std::string text;
     if (chipCal != fileCal) {
@@ -89,7 +89,7 @@ void TProjFm::BlankCheckDecisions() {
     }
     const int chipBg = ConfigFuseWord(ConfigBlock, 1) & 0x3000;
     if (Chip.BandGapChip) {
-      const int fileBg = FuseValue[1] & 0x3000;
+      const int fileBg = Image.FuseValue[1] & 0x3000;
       if (fileBg != chipBg) {
         mismatch = true;
         text += "Bandgap data from chip does not match new programming data\r\rChip = " + DecToBinary(chipBg >> 12, 2) +
@@ -107,13 +107,13 @@ void TProjFm::BlankCheckDecisions() {
       } else if (CalInsertStyle == 1) {
         // Keep the chip's own calibration: put it into the image before programming.
         if (last >= 0) {
-          if (last >= static_cast<int>(RomData.size())) RomData.resize(static_cast<size_t>(last) + 1, Chip.BlankWord);
-          RomData[last] = chipCal + ((Chip.BlankWord == 0x0FFF || Chip.CoreType == 12) ? 0x0C00 : 0x3400);
+          if (last >= static_cast<int>(Image.RomData.size())) Image.RomData.resize(static_cast<size_t>(last) + 1, Chip.BlankWord);
+          Image.RomData[last] = chipCal + ((Chip.BlankWord == 0x0FFF || Chip.CoreType == 12) ? 0x0C00 : 0x3400);
         }
         CreateCodeData();
         DisplayCodeLines();
         if (Chip.BandGapChip) {
-          FuseValue[1] = (FuseValue[1] & 0x0FFF) + chipBg;
+          Image.FuseValue[1] = (Image.FuseValue[1] & 0x0FFF) + chipBg;
           UpdateFuses1214();
         }
       }
@@ -165,7 +165,7 @@ void TProjFm::RxProgramStates(int len) {
       if (!Expect("V")) return;
       // With the calibration word the run will program (the chip's own, or the file's as the
       // calibration options say), so that the ROM write that follows writes the same value.
-      SendCalibrationRestore(wire::ImageValue(RomData, Chip.RomSize - 1, Chip.BlankWord));
+      SendCalibrationRestore(wire::ImageValue(Image.RomData, Chip.RomSize - 1, Chip.BlankWord));
       RxBuffer.clear();
       ProtocolState = psProgramRestoreReply;
       return;
@@ -203,7 +203,7 @@ void TProjFm::RxProgramStates(int len) {
     case psProgramRom:  // the board's requests for ROM words
       if (CancelledInTransfer()) return;
       if (RxBuffer[0] == 'Y') {
-        Send(RomRequestBlock(RomData, TransferCount, Chip.BlankWord));
+        Send(RomRequestBlock(Image.RomData, TransferCount, Chip.BlankWord));
         TransferCount += 16;
         RxBuffer.clear();
         SetProgress(TransferCount);
@@ -214,7 +214,7 @@ void TProjFm::RxProgramStates(int len) {
         SetStatus("Programming error...");
         const int index = static_cast<uint8_t>(RxBuffer[1]) * 256 + static_cast<uint8_t>(RxBuffer[2]) - 1;
         const int bad = static_cast<uint8_t>(RxBuffer[3]) * 256 + static_cast<uint8_t>(RxBuffer[4]);
-        const int good = wire::ImageValue(RomData, index, Chip.BlankWord);
+        const int good = wire::ImageValue(Image.RomData, index, Chip.BlankWord);
         RxBuffer.clear();
         const std::string text = "ROM programming error at address 0x" + HexDigits(static_cast<unsigned>(index), 4) +
                                  "\r\rGood  0x" + HexDigits(static_cast<unsigned>(good), 4) + "\rBad 0x" +
@@ -246,7 +246,7 @@ void TProjFm::RxProgramStates(int len) {
       if (len != 1) return;
       if (CancelledInTransfer()) return;
       if (RxBuffer == "Y") {
-        Send(EepromRequestPair(EepromData, TransferCount, EepromCount));
+        Send(EepromRequestPair(Image.EepromData, TransferCount, EepromCount));
         RxBuffer.clear();
         TransferCount += 2;
         SetProgress(TransferCount);
@@ -301,7 +301,7 @@ void TProjFm::RxProgramStates(int len) {
       return;
     case psProgramIdFuses:
       if (!Expect("V")) return;
-      Send(Bytes({ProgramIdFuses}) + IdFusesParameters(IdText(), FuseValue));
+      Send(Bytes({ProgramIdFuses}) + IdFusesParameters(IdText(), Image.FuseValue));
       RxBuffer.clear();
       if (Chip.BlankWord == 0xFFFF) {
         SetStatus("Programming ID...");
@@ -416,7 +416,7 @@ void TProjFm::RxProgramStates(int len) {
       const std::string block = RxBuffer;
       RxBuffer.clear();  // the board's "v" comes next, to state 500
       bool differs = false;
-      for (int n = 1; n <= 7 && !differs; ++n) differs = ConfigFuseWord(block, n) != FuseValue[n];
+      for (int n = 1; n <= 7 && !differs; ++n) differs = ConfigFuseWord(block, n) != Image.FuseValue[n];
       if (differs) {
         CompareFuses(block, "");
       } else {

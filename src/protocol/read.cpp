@@ -4,7 +4,7 @@
 
 void TProjFm::ReadButtClick() {
   if (!CheckButtonsAllow(true)) return;
-  if (DataChanged) {
+  if (Image.DataChanged) {
     TModalResult answer = MessageDlg("Data file has changed.\r\rDo you wish to save it?", mtConfirmation, mbYesNoCancel);
     if (answer == mrCancel) {
       SetOutcome(Result::Refused);
@@ -31,7 +31,7 @@ void TProjFm::RxReadStates(int len) {
     case psReadRom: {  // ROM blocks: 8 words, each high byte first; exactly the chip's words
       if (CancelledInTransfer()) return;
       const int taken = TakeMemoryBlocks(true, [this](int, int word) {
-        RomData.push_back(word);
+        Image.RomData.push_back(word);
         return true;
       });
       if (taken <= 0) return;
@@ -57,14 +57,14 @@ void TProjFm::RxReadStates(int len) {
     case psReadEeprom: {  // EEPROM blocks of 16 bytes; exactly the chip's bytes
       if (CancelledInTransfer()) return;
       const int taken = TakeMemoryBlocks(false, [this](int, int byte) {
-        EepromData.push_back(byte);
+        Image.EepromData.push_back(byte);
         return true;
       });
       if (taken <= 0) return;
       Send(Bytes({VoltagesOff}));
       if (Chip.RomSize == 0) {
         ProtocolState = psChainEnd;
-        DataChanged = true;
+        Image.DataChanged = true;
         CreateCodeData();
         DisplayCodeLines();
         SetOutcome(Result::Completed);
@@ -75,7 +75,7 @@ void TProjFm::RxReadStates(int len) {
     }
     case psReadStore: {  // the reply to VoltagesOff: store the configuration read in the handshake
       if (!Expect("v")) return;
-      DataChanged = true;
+      Image.DataChanged = true;
       auto idDigits = [this](int count) {
         std::string id;
         for (int k = 1; k <= count; ++k) id += DecToASCII(ConfigIdDigit(ConfigBlock, k));
@@ -83,15 +83,15 @@ void TProjFm::RxReadStates(int len) {
       };
       if (Chip.BlankWord == 0x0FFF) {
         if (Chip.IdAfterRom) SetIdText(idDigits(4));
-        FuseValue[1] = ConfigFuseWord(ConfigBlock, 1);
+        Image.FuseValue[1] = ConfigFuseWord(ConfigBlock, 1);
         UpdateFuses1214();
       } else if (Chip.BlankWord == 0x3FFF) {
         SetIdText(idDigits(4));
-        for (int n = 1; n <= 3; ++n) FuseValue[n] = ConfigFuseWord(ConfigBlock, n);
+        for (int n = 1; n <= 3; ++n) Image.FuseValue[n] = ConfigFuseWord(ConfigBlock, n);
         UpdateFuses1214();
       } else if (Chip.BlankWord == 0xFFFF) {
         SetIdText(idDigits(8));
-        for (int n = 1; n <= 7; ++n) FuseValue[n] = ConfigFuseWord(ConfigBlock, n);
+        for (int n = 1; n <= 7; ++n) Image.FuseValue[n] = ConfigFuseWord(ConfigBlock, n);
         UpdateFuses16();
       }
       Timer1.SetEnabled(false);

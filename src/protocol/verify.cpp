@@ -39,7 +39,7 @@ int TProjFm::CompareReadBack(bool rom, uint8_t stop) {
   const int digits = rom ? 4 : 2;
   return TakeMemoryBlocks(rom, [&](int address, int chipValue) {
     const int imageValue =
-        rom ? wire::ImageValue(RomData, address, Chip.BlankWord) : wire::ImageValue(EepromData, address, 0xFF);
+        rom ? wire::ImageValue(Image.RomData, address, Chip.BlankWord) : wire::ImageValue(Image.EepromData, address, 0xFF);
     if (chipValue == imageValue) return true;
     Send(Bytes({stop}));
     SetStatus("Verify result...");
@@ -61,7 +61,7 @@ int TProjFm::CompareReadBack(bool rom, uint8_t stop) {
 
 void TProjFm::VerfButtClick() {
   if (!CheckButtonsAllow(true)) return;
-  if (RomData.empty() && EepromData.empty()) {
+  if (Image.RomData.empty() && Image.EepromData.empty()) {
     SetOutcome(Result::Refused, "Nothing to verify");
     InfoBox("Nothing to verify");
     return;
@@ -112,11 +112,11 @@ bool TProjFm::CompareFuses(const std::string& block, const std::string& good) {
   }
   for (const Check& c : checks) {
     const int chipWord = wire::ConfigFuseWord(block, c.word);
-    if (chipWord != FuseValue[c.word]) {
+    if (chipWord != Image.FuseValue[c.word]) {
       const std::string text = std::string("Fuse error 0x") + c.label + "\r\rGood 0x" +
-                               HexDigits(static_cast<unsigned>(FuseValue[c.word]), 4) + "\rBad 0x" +
+                               HexDigits(static_cast<unsigned>(Image.FuseValue[c.word]), 4) + "\rBad 0x" +
                                HexDigits(static_cast<unsigned>(chipWord), 4);
-      SetOutcome(Outcome{Result::Difference, std::string("Fuse ") + c.label, -1, FuseValue[c.word], chipWord, text});
+      SetOutcome(Outcome{Result::Difference, std::string("Fuse ") + c.label, -1, Image.FuseValue[c.word], chipWord, text});
       ErrorBox(text);
       return false;
     }
@@ -190,7 +190,7 @@ void TProjFm::RxVerifyStates(int len) {
       }
       if (FuseWritePending) {
         // The programming run of a 16-bit core writes its fuses once the chip has verified.
-        Send(Bytes({ProgramFuses16}) + Fuses16Parameters(FuseValue));
+        Send(Bytes({ProgramFuses16}) + Fuses16Parameters(Image.FuseValue));
         Timer1.SetEnabled(true);
         ProtocolState = psProgramFusesWritten;
         SetStatus("Programming Fuse...");

@@ -49,7 +49,7 @@ void TProjFm::SetProgramVersion(int model, bool followUp) {
 
 void TProjFm::SetCaption() {
   std::string caption = ModelTitle;
-  for (const auto& file : LoadedFiles) caption += " <" + ExtractFileName(file) + ">";
+  for (const auto& file : Image.LoadedFiles) caption += " <" + ExtractFileName(file) + ">";
   Caption = LeftChars(caption, 80);
 }
 

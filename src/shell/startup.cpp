@@ -14,7 +14,7 @@ void TProjFm::FormCreate() {
   ResetLevel = 1;
   CalInsertStyle = 1;
   MplabPath = "none";
-  DataChanged = false;
+  Image.DataChanged = false;
   Resetting = false;
   ProbeSent = false;
   ProgrammerModel = 1;
@@ -58,12 +58,12 @@ void TProjFm::FormCreate() {
 }
 
 void TProjFm::FormDestroy() {
-  RomData.clear();
+  Image.RomData.clear();
   WorkList.clear();
-  EepromData.clear();
+  Image.EepromData.clear();
   ChipList.clear();
   CodeLines.clear();
-  LoadedFiles.clear();
+  Image.LoadedFiles.clear();
   FileRomData.clear();
   FileEepromData.clear();
 }
@@ -90,7 +90,7 @@ void TProjFm::Timer2Timer() {
 
 bool TProjFm::ExecuteStartupProcedures() {
   // 1, 2: the recent files and the values of this run.
-  LoadedFiles.clear();
+  Image.LoadedFiles.clear();
   RecentFiles = {"?", "?", "?", "?"};
   int port = 1;
   int savedCount = -1;

@@ -19,6 +19,7 @@
 #include "fuses/oscal.h"
 #include "image/codeeditor.h"
 #include "image/codeview.h"
+#include "image/deviceimage.h"
 #include "image/hex.h"
 #include "protocol/debugvector.h"
 #include "protocol/eraser.h"
@@ -204,11 +205,7 @@ public:
   std::string ChipFileName() const { return ChipFilePath.empty() ? AppDir + "chipinfo.cid" : ChipFilePath; }
 
   // ---- Device image ------------------------------------------------------------------------
-  std::vector<int> RomData;     // word at each address
-  std::vector<int> EepromData;  // byte at each address
-  std::array<int, 8> FuseValue{};  // words 1..7 at [1..7]
-  bool DataChanged = false;
-  std::vector<std::string> LoadedFiles;
+  DeviceImage Image;
   std::vector<std::string> WorkList;
   // Load buffers of the HEX reader.
   std::vector<int> FileRomData;
@@ -216,10 +213,6 @@ public:
   std::string FileIdText;
   std::array<int, 8> FileFuseValue{};
   OutsideData FileOutside;  // what the file last read holds outside the chip
-  // What the files of the image hold outside the chip, all together, and the first file that
-  // holds any; emptied with the image.
-  OutsideData ImageOutside;
-  std::string ImageOutsideFile;
   std::vector<std::string> CodeLines;
   bool CodeScrollFocused = false;
   bool SaveFailed = false;  // the last Save command chose a file but could not write it

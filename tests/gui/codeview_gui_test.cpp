@@ -33,7 +33,7 @@ TEST(CodeViewWidget, PaintsTheGutterHeadingsAndLines) {
   TProjFm& fm = rig.Create();
   SelectTestChip(fm, Chip16F84A());
   fm.ResetCodeMemory(true, true);
-  fm.RomData[0] = 0x3041;
+  fm.Image.RomData[0] = 0x3041;
   fm.CreateCodeData();
   fm.DisplayCodeLines();
 

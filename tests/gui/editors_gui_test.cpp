@@ -44,8 +44,8 @@ void LoadFor(GuiRig& rig, const char* chip, const std::string& hex) {
 // The 16F628A with four ROM words and three EEPROM bytes.
 void Load16F628A(GuiRig& rig) {
   LoadFor(rig, "16F628A", ":0800000001300230033004302E\r\n:0642000011002200330052\r\n:00000001FF\r\n");
-  ASSERT_EQ(rig.fm->RomData[0], 0x3001);
-  ASSERT_EQ(rig.fm->EepromData[2], 0x33);
+  ASSERT_EQ(rig.fm->Image.RomData[0], 0x3001);
+  ASSERT_EQ(rig.fm->Image.EepromData[2], 0x33);
 }
 
 // Ends every modal run left open after a few seconds, so that a test that waits for a window that
@@ -150,7 +150,7 @@ TEST(CodeEditorWindow, EachGridEditsItsOwnCell) {
   GuiRig rig(true);
   ModalGuard guard;
   Load16F628A(rig);
-  const std::vector<int> rom = rig.fm->RomData, eeprom = rig.fm->EepromData;
+  const std::vector<int> rom = rig.fm->Image.RomData, eeprom = rig.fm->Image.EepromData;
   bool ran = false;
   WhenModal([&](QWidget* modal) {
     EditCodeWindow* w = rig.skin->EditCode();
@@ -181,8 +181,8 @@ TEST(CodeEditorWindow, EachGridEditsItsOwnCell) {
   QTest::keyClick(rig.skin->Main(), Qt::Key_H, Qt::ControlModifier);
   EXPECT_TRUE(ran);
   EXPECT_FALSE(rig.skin->EditCode()->isVisible());
-  EXPECT_EQ(rig.fm->RomData, rom);
-  EXPECT_EQ(rig.fm->EepromData, eeprom);
+  EXPECT_EQ(rig.fm->Image.RomData, rom);
+  EXPECT_EQ(rig.fm->Image.EepromData, eeprom);
 }
 
 // OK checks every changed cell as Enter would: the first bad one is selected and named, the
@@ -191,7 +191,7 @@ TEST(CodeEditorWindow, OkChecksCellsLeftWithoutEnter) {
   GuiRig rig(true);
   ModalGuard guard;
   Load16F628A(rig);
-  const std::vector<int> rom = rig.fm->RomData;
+  const std::vector<int> rom = rig.fm->Image.RomData;
   QString boxText;
   WhenModal([&](QWidget*) {
     EditCodeWindow* w = rig.skin->EditCode();
@@ -224,9 +224,9 @@ TEST(CodeEditorWindow, OkChecksCellsLeftWithoutEnter) {
   });
   rig.skin->Run("EditHEXCode1Click");
   EXPECT_FALSE(rig.skin->EditCode()->isVisible());
-  EXPECT_EQ(rig.fm->RomData[1], 0x002A);
-  EXPECT_EQ(rig.fm->RomData[0], rom[0]);
-  EXPECT_EQ(rig.fm->EepromData[0], 0xFF);
+  EXPECT_EQ(rig.fm->Image.RomData[1], 0x002A);
+  EXPECT_EQ(rig.fm->Image.RomData[0], rom[0]);
+  EXPECT_EQ(rig.fm->Image.EepromData[0], 0xFF);
 }
 
 // Pasted and dropped text goes through the cells' key filters: junk is refused whole (the image
@@ -235,7 +235,7 @@ TEST(CodeEditorWindow, PastesAndDropsGoThroughTheKeyFilters) {
   GuiRig rig(true);
   ModalGuard guard;
   Load16F628A(rig);
-  const std::vector<int> rom = rig.fm->RomData, eeprom = rig.fm->EepromData;
+  const std::vector<int> rom = rig.fm->Image.RomData, eeprom = rig.fm->Image.EepromData;
   WhenModal([&](QWidget*) {
     EditCodeWindow* w = rig.skin->EditCode();
     for (QTableView* grid : {w->RomGrid(), w->EepromGrid()}) {
@@ -247,8 +247,8 @@ TEST(CodeEditorWindow, PastesAndDropsGoThroughTheKeyFilters) {
     QTest::mouseClick(Button(w, "SpeedButton1"), Qt::LeftButton);
   });
   rig.skin->Run("EditHEXCode1Click");
-  EXPECT_EQ(rig.fm->RomData, rom);
-  EXPECT_EQ(rig.fm->EepromData, eeprom);
+  EXPECT_EQ(rig.fm->Image.RomData, rom);
+  EXPECT_EQ(rig.fm->Image.EepromData, eeprom);
 
   WhenModal([&](QWidget*) {
     EditCodeWindow* w = rig.skin->EditCode();
@@ -271,8 +271,8 @@ TEST(CodeEditorWindow, PastesAndDropsGoThroughTheKeyFilters) {
     QTest::mouseClick(Button(w, "SpeedButton1"), Qt::LeftButton);
   });
   rig.skin->Run("EditHEXCode1Click");
-  EXPECT_EQ(rig.fm->RomData[0], 0x1A2B);
-  EXPECT_EQ(rig.fm->EepromData[1], 0x7E);
+  EXPECT_EQ(rig.fm->Image.RomData[0], 0x1A2B);
+  EXPECT_EQ(rig.fm->Image.EepromData[1], 0x7E);
 }
 
 // The other filtered edits: the ID of the fuse editor, the OSCAL and bandgap edits, the port
@@ -284,7 +284,7 @@ TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
   // OSCAL word 0x3480, bandgap bits 10, ID 1234.
   LoadFor(rig, "12F675", ":0207FE00803445\r\n:084000000100020003000400AE\r\n:02400E00FF2190\r\n:00000001FF\r\n");
   ASSERT_EQ(fm.OscalWord(), 0x3480);
-  ASSERT_EQ(fm.FuseValue[1], 0x21FF);
+  ASSERT_EQ(fm.Image.FuseValue[1], 0x21FF);
   ASSERT_EQ(fm.IdText(), "1234");
   RegisterSimBoard();
   fm.Serial1.SetPortOpener([&](int) { return CreatePortDeviceFor("sim:chip=12F675", rig.host); });
@@ -308,7 +308,7 @@ TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
   });
   rig.skin->Run("OscalButtClick");
   EXPECT_EQ(fm.OscalWord(), 0x347F);
-  EXPECT_EQ(fm.FuseValue[1], 0x21FF);  // the bandgap bits as they were
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x21FF);  // the bandgap bits as they were
 
   WhenModal([&](QWidget* modal) {
     QLineEdit* id = edit(modal, "IDedit");

@@ -47,7 +47,7 @@ TEST(OperationWindow, LockedWhileTheBoardWorksAndBackWhenItIsDone) {
   EXPECT_TRUE(chip->isEnabled());
   for (QAction* menu : menus) EXPECT_TRUE(menu->isEnabled()) << menu->text().toStdString();
   EXPECT_EQ(w->findChild<QLabel*>("StatusLabel")->text(), "Ready");
-  EXPECT_EQ(fm.RomData.size(), 0x400u);
+  EXPECT_EQ(fm.Image.RomData.size(), 0x400u);
 }
 
 // A double click on the code view during a read does not open the code editor (whose OK would
@@ -73,8 +73,8 @@ TEST(OperationWindow, ADoubleClickOnTheCodeViewDuringAReadOpensNothing) {
   DoubleClick(view);
   EXPECT_TRUE(rig.scripted.dialogsShown.empty());
   ASSERT_TRUE(rig.host.RunUntil(idle));
-  EXPECT_EQ(fm.RomData.size(), 0x400u);
-  EXPECT_EQ(fm.EepromData.size(), 0x40u);
+  EXPECT_EQ(fm.Image.RomData.size(), 0x400u);
+  EXPECT_EQ(fm.Image.EepromData.size(), 0x40u);
 
   // Idle again, the same double click opens the editor.
   DoubleClick(view);

@@ -39,15 +39,15 @@ int Count(const std::string& haystack, const std::string& needle) {
 // ID and fuse word 1 away from its erased value.
 void MakeImage(TProjFm& fm, bool whole = false) {
   fm.ResetCodeMemory(true, true);
-  fm.RomData.resize(static_cast<size_t>(fm.Chip.RomSize));
-  fm.EepromData.resize(static_cast<size_t>(fm.Chip.EepromSize));
+  fm.Image.RomData.resize(static_cast<size_t>(fm.Chip.RomSize));
+  fm.Image.EepromData.resize(static_cast<size_t>(fm.Chip.EepromSize));
   const int words = whole ? fm.Chip.RomSize : std::min(fm.Chip.RomSize, 41);
-  for (int i = 0; i < words; ++i) fm.RomData[i] = (0x2800 + i * 3) & fm.Chip.BlankWord;
+  for (int i = 0; i < words; ++i) fm.Image.RomData[i] = (0x2800 + i * 3) & fm.Chip.BlankWord;
   // A calibration instruction of the file's own, unlike the chip's.
-  if (fm.Chip.CalWord) fm.RomData[fm.Chip.RomSize - 1] = fm.Chip.BlankWord == 0x0FFF ? 0x0C20 : 0x3420;
-  for (int i = 0; i < std::min(fm.Chip.EepromSize, 5); ++i) fm.EepromData[i] = 0x10 + i;
+  if (fm.Chip.CalWord) fm.Image.RomData[fm.Chip.RomSize - 1] = fm.Chip.BlankWord == 0x0FFF ? 0x0C20 : 0x3420;
+  for (int i = 0; i < std::min(fm.Chip.EepromSize, 5); ++i) fm.Image.EepromData[i] = 0x10 + i;
   fm.SetIdText(fm.Chip.BlankWord == 0xFFFF ? "12345678" : "12AB");
-  fm.FuseValue[1] = fm.Chip.FuseBlank[1] & ~0x0008;
+  fm.Image.FuseValue[1] = fm.Chip.FuseBlank[1] & ~0x0008;
 }
 
 // ---- A baseline flash chip's backup calibration --------------------------------------------
@@ -73,7 +73,7 @@ TEST(ProgramRun, ABaselineChipKeepsItsBackupCalibration) {
     EXPECT_EQ(fm.LastOutcome.result, Result::Completed);
     EXPECT_EQ(rig.Chip().Rom(0x1FF), factory);        // the chip's own value went into the image
     EXPECT_EQ(rig.Chip().FuseWords()[1], factory);    // and the backup was written back
-    EXPECT_EQ(rig.Chip().Rom(3), fm.RomData[3]);
+    EXPECT_EQ(rig.Chip().Rom(3), fm.Image.RomData[3]);
     // The erase, the calibration written back with WriteCalibrationAlt, then the ROM.
     EXPECT_EQ(WireFrom(rig.wire, Bytes({0x0E}), 8),
               "> 0E\n< 59\n> 06\n< 56\n> 18 0C 4C 0C 4C\n< 59\n> 06\n< 56\n");
@@ -121,9 +121,9 @@ TEST(ProgramRun, TheEraseOfAChipWithoutRomTakesItsProgress) {
   rig.Select("24C16");
   rig.Chip().EepromBytes()[7] = 0x00;  // not blank: the run erases it
   fm.ResetCodeMemory(true, true);
-  fm.EepromData.resize(0x800);
-  for (int i = 0; i < 20; ++i) fm.EepromData[i] = i;
-  fm.FuseValue[1] = 0x3FF7;
+  fm.Image.EepromData.resize(0x800);
+  for (int i = 0; i < 20; ++i) fm.Image.EepromData[i] = i;
+  fm.Image.FuseValue[1] = 0x3FF7;
   fm.IgnoreBlankCheck1.Checked = true;
   rig.wire.Clear();
   fm.ProgButtClick();
@@ -150,11 +150,11 @@ TEST(ProgramRun, A16BitChipWithoutEepromGetsItsFuses) {
   TProjFm& fm = rig.Fm();
   rig.Select("18F24J10");
   MakeImage(fm);
-  fm.FuseValue[4] = 0xFF7F;
+  fm.Image.FuseValue[4] = 0xFF7F;
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Programming complete"});
-  EXPECT_EQ(rig.Chip().Fuse(0), fm.FuseValue[1]);
+  EXPECT_EQ(rig.Chip().Fuse(0), fm.Image.FuseValue[1]);
   EXPECT_EQ(rig.Chip().Fuse(3), 0xFF7F);
   // The verify pass ends with the echo, not with VoltagesOff, before ProgramFuses16.
   EXPECT_NE(WireFrom(rig.wire, Bytes({0x02, 0x76}) + Bytes({}), 3).size(), 0u);
@@ -168,7 +168,7 @@ TEST(ProgramRun, AnImageWithOnlyFusesGoesStraightToThem) {
   TProjFm& fm = rig.Fm();
   rig.Select("16F716");
   fm.ResetCodeMemory(true, true);
-  fm.FuseValue[1] = 0x3FF1;
+  fm.Image.FuseValue[1] = 0x3FF1;
   rig.wire.Clear();
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
@@ -242,10 +242,10 @@ TEST(Lock, NoSecondChainStartsWhileOneRuns) {
   MakeImage(fm, true);
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
-  const std::vector<int> chipRom = fm.RomData;
+  const std::vector<int> chipRom = fm.Image.RomData;
   rig.Prompts().Clear();
   rig.wire.Clear();
-  fm.DataChanged = false;
+  fm.Image.DataChanged = false;
   fm.ReadButtClick();
   ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.ProtocolState == 51; }, 10000));
   EXPECT_FALSE(fm.FlyForm.ProgButt.Enabled);
@@ -259,7 +259,7 @@ TEST(Lock, NoSecondChainStartsWhileOneRuns) {
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(Count(rig.wire.Sent(), Bytes({0x50, 0x03})), 1);
   EXPECT_TRUE(rig.Texts().empty());
-  EXPECT_EQ(fm.RomData, chipRom);
+  EXPECT_EQ(fm.Image.RomData, chipRom);
   EXPECT_TRUE(fm.FlyForm.ProgButt.Enabled);
   EXPECT_TRUE(fm.FlyForm.VerfButt.Enabled);
   EXPECT_FALSE(fm.AutoProgram.Checked);
@@ -293,7 +293,7 @@ TEST(Read, OnlyTheExactReplyIsTaken) {
     ASSERT_FALSE(rig.Texts().empty());
     EXPECT_EQ(rig.Texts()[0], c.first);
     EXPECT_NE(fm.LastOutcome.result, Result::Completed);
-    EXPECT_FALSE(fm.DataChanged);  // the read never stored the chip's configuration
+    EXPECT_FALSE(fm.Image.DataChanged);  // the read never stored the chip's configuration
   }
 }
 
@@ -376,8 +376,8 @@ TEST(Faults, EveryOperationEndsWithItsFailure) {
     MakeImage(fm);
     if (c.op == Verify) {
       fm.ResetCodeMemory(true, true);  // a blank image against the new chip
-      fm.RomData.resize(static_cast<size_t>(fm.Chip.RomSize));
-      fm.EepromData.resize(static_cast<size_t>(fm.Chip.EepromSize));
+      fm.Image.RomData.resize(static_cast<size_t>(fm.Chip.RomSize));
+      fm.Image.EepromData.resize(static_cast<size_t>(fm.Chip.EepromSize));
     }
     rig.Prompts().OnDialog("EraseFm", [&](TForm&) {
       fm.EraseFm.Echip.Checked = c.op == Erase;

@@ -14,11 +14,11 @@ using wire::Bytes;
 // An image for the selected chip: a few ROM words, EEPROM bytes, an ID and fuse words.
 void MakeImage(TProjFm& fm) {
   fm.ResetCodeMemory(true, true);
-  for (int i = 0; i <= 40; ++i) fm.RomData[i] = (0x2800 + i) & fm.Chip.BlankWord;
+  for (int i = 0; i <= 40; ++i) fm.Image.RomData[i] = (0x2800 + i) & fm.Chip.BlankWord;
   if (fm.Chip.EepromSize > 0)
-    for (int i = 0; i < 5; ++i) fm.EepromData[i] = 0x10 + i;
+    for (int i = 0; i < 5; ++i) fm.Image.EepromData[i] = 0x10 + i;
   fm.SetIdText(fm.Chip.BlankWord == 0xFFFF ? "12345678" : "1234");
-  fm.FuseValue[1] = fm.Chip.FuseBlank[1] & 0xFFF7;
+  fm.Image.FuseValue[1] = fm.Chip.FuseBlank[1] & 0xFFF7;
 }
 
 // Whether the program sent exactly these bytes between two replies of the board.
@@ -38,8 +38,8 @@ TEST(ProgramChip, ABlank14BitFlashChipTakesTheWholeImage) {
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Programming complete."});
   SimChip& chip = rig.Chip();
-  for (int i = 0; i < 0x400; ++i) ASSERT_EQ(chip.Rom(i), fm.RomData[i]) << i;
-  for (int i = 0; i < 0x40; ++i) ASSERT_EQ(chip.Eeprom(i), fm.EepromData[i]) << i;
+  for (int i = 0; i < 0x400; ++i) ASSERT_EQ(chip.Rom(i), fm.Image.RomData[i]) << i;
+  for (int i = 0; i < 0x40; ++i) ASSERT_EQ(chip.Eeprom(i), fm.Image.EepromData[i]) << i;
   EXPECT_EQ(chip.Id(0) & 0xF, 1);
   EXPECT_EQ(chip.Id(3) & 0xF, 4);
   EXPECT_EQ(chip.Fuse(0), 0x3FF7);
@@ -59,12 +59,12 @@ TEST(ProgramChip, ASixteenBitRunVerifiesBeforeItWritesTheFuses) {
   TProjFm& fm = rig.Fm();
   rig.Select("18F452");
   MakeImage(fm);
-  fm.FuseValue[4] = 0x0081;  // low-voltage programming off
+  fm.Image.FuseValue[4] = 0x0081;  // low-voltage programming off
   rig.wire.Clear();
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Programming complete"});
-  for (int i = 0; i <= 40; ++i) ASSERT_EQ(rig.Chip().Rom(i), fm.RomData[i]) << i;
+  for (int i = 0; i <= 40; ++i) ASSERT_EQ(rig.Chip().Rom(i), fm.Image.RomData[i]) << i;
   EXPECT_EQ(rig.Chip().Fuse(3), 0x0081);
   EXPECT_EQ(rig.Chip().Id(7) & 0xF, 8);
   // After the EEPROM: ID, configuration re-read, the verify pass, then the fuses.
@@ -111,12 +111,12 @@ TEST(ProgramChip, InsertStyle1KeepsTheChipsOwnCalibration) {
   TProjFm& fm = rig.Fm();
   rig.Select("12F675");
   MakeImage(fm);
-  fm.RomData[0x3FF] = 0x3480;  // the file's calibration differs from the chip's
+  fm.Image.RomData[0x3FF] = 0x3480;  // the file's calibration differs from the chip's
   fm.CalInsertStyle = 1;
   rig.Prompts().Answer(mrYes);  // the calibrated chip is not blank: go on
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
-  EXPECT_EQ(fm.RomData[0x3FF], 0x3448);
+  EXPECT_EQ(fm.Image.RomData[0x3FF], 0x3448);
   EXPECT_EQ(rig.Chip().Rom(0x3FF), 0x3448);
   EXPECT_EQ(rig.Texts().back(), "Programming complete.");
 }
@@ -126,7 +126,7 @@ TEST(ProgramChip, InsertStyle0AsksWithBothValues) {
   TProjFm& fm = rig.Fm();
   rig.Select("12F675");
   MakeImage(fm);
-  fm.RomData[0x3FF] = 0x3480;
+  fm.Image.RomData[0x3FF] = 0x3480;
   fm.CalInsertStyle = 0;
   rig.Prompts().Answer(mrNo);
   fm.ProgButtClick();
@@ -146,7 +146,7 @@ TEST(ProgramChip, ARomWordThatDoesNotTakeIsReported) {
   TProjFm& fm = rig.Fm();
   rig.Select("16F84A");
   MakeImage(fm);
-  fm.RomData[32] = 0x3F00;
+  fm.Image.RomData[32] = 0x3F00;
   rig.Chip().RomWords()[32] = 0x3FFF;
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());

@@ -69,13 +69,13 @@ TEST(ReadChip, TheWholeExchangeOfA14BitChipWithEepromOnModel3) {
   EXPECT_EQ(rig.wire.Text(), WireText(expected));
   EXPECT_EQ(rig.wire.entries, expected);
 
-  ASSERT_EQ(fm.RomData.size(), 0x400u);
-  for (unsigned i = 0; i < 0x400; ++i) ASSERT_EQ(fm.RomData[i], chip.Rom(i)) << i;
-  ASSERT_EQ(fm.EepromData.size(), 0x40u);
-  for (unsigned i = 0; i < 0x40; ++i) ASSERT_EQ(fm.EepromData[i], chip.Eeprom(i)) << i;
+  ASSERT_EQ(fm.Image.RomData.size(), 0x400u);
+  for (unsigned i = 0; i < 0x400; ++i) ASSERT_EQ(fm.Image.RomData[i], chip.Rom(i)) << i;
+  ASSERT_EQ(fm.Image.EepromData.size(), 0x40u);
+  for (unsigned i = 0; i < 0x40; ++i) ASSERT_EQ(fm.Image.EepromData[i], chip.Eeprom(i)) << i;
   EXPECT_EQ(fm.IdText(), "ABCD");
-  EXPECT_EQ(fm.FuseValue[1], 0x3FF1);
-  EXPECT_TRUE(fm.DataChanged);
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x3FF1);
+  EXPECT_TRUE(fm.Image.DataChanged);
   EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
   EXPECT_EQ(fm.CodeLines.size(), 1u + 128 + 2 + 8);
   EXPECT_TRUE(rig.Texts().empty());
@@ -101,11 +101,11 @@ TEST(ReadChip, SixteenBitChipsGetTheEchoesInPlaceOfTheVoltageCommands) {
       Bytes({0x02, 0x76}), Bytes({0x02, 0x56}), Bytes({0x0B}), Bytes({0x02, 0x56}), Bytes({0x0C}),
       Bytes({0x05}), Bytes({0x01})};
   EXPECT_EQ(sent, expected);
-  ASSERT_EQ(fm.RomData.size(), 0x4000u);
-  for (unsigned i = 0; i < 0x4000; ++i) ASSERT_EQ(fm.RomData[i], chip.Rom(i)) << i;
-  for (unsigned i = 0; i < 0x100; ++i) ASSERT_EQ(fm.EepromData[i], chip.Eeprom(i)) << i;
+  ASSERT_EQ(fm.Image.RomData.size(), 0x4000u);
+  for (unsigned i = 0; i < 0x4000; ++i) ASSERT_EQ(fm.Image.RomData[i], chip.Rom(i)) << i;
+  for (unsigned i = 0; i < 0x100; ++i) ASSERT_EQ(fm.Image.EepromData[i], chip.Eeprom(i)) << i;
   EXPECT_EQ(fm.IdText(), "ABCDEF01");  // 8 digits, the low nibble of each location
-  for (int n = 1; n <= 7; ++n) EXPECT_EQ(fm.FuseValue[n], 0x0F00 + n - 1) << n;
+  for (int n = 1; n <= 7; ++n) EXPECT_EQ(fm.Image.FuseValue[n], 0x0F00 + n - 1) << n;
   EXPECT_EQ(fm.CodeLines[1].substr(0, 6), "0000: ");
   EXPECT_EQ(fm.CodeLines[2].substr(0, 6), "0010: ");  // 16-bit lines count bytes
 }
@@ -119,9 +119,9 @@ TEST(ReadChip, ATwelveBitChipWithoutIdAfterRomKeepsTheBlankId) {
   fm.ReadButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(fm.IdText(), "FFFF");
-  EXPECT_EQ(fm.FuseValue[1], 0x0FE5);
-  EXPECT_EQ(fm.RomData.size(), 0x200u);
-  EXPECT_TRUE(fm.EepromData.empty());  // no EEPROM: straight from the ROM to the configuration
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x0FE5);
+  EXPECT_EQ(fm.Image.RomData.size(), 0x200u);
+  EXPECT_TRUE(fm.Image.EepromData.empty());  // no EEPROM: straight from the ROM to the configuration
   EXPECT_EQ(fm.OscCalFm.OscEdit.Text, HexDigits(rig.Chip().Rom(0x1FF) & 0xFF, 2));  // the dialog follows the read
 }
 
@@ -136,7 +136,7 @@ TEST(ReadChip, CancelIsActedOnInTheTransferAndTheBoardIsReset) {
   EXPECT_GT(fm.ProtocolState, 0);
   ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.StatusLabel.Caption == "Resetting Korvanta..."; }, 5000));
   ASSERT_TRUE(rig.RunUntilIdle());
-  EXPECT_TRUE(fm.RomData.empty());  // the ROM block event was the one that took the cancel
+  EXPECT_TRUE(fm.Image.RomData.empty());  // the ROM block event was the one that took the cancel
   EXPECT_EQ(fm.StatusLabel.Caption, "RT-21 board connected");
   EXPECT_TRUE(rig.Texts().empty());
 }
@@ -146,13 +146,13 @@ TEST(ReadChip, ASavedChangedImageIsOfferedFirst) {
   TProjFm& fm = rig.Fm();
   rig.Select("16F84A");
   fm.ResetCodeMemory(true, true);
-  fm.DataChanged = true;
+  fm.Image.DataChanged = true;
   rig.Prompts().Answer(mrCancel);
   fm.ReadButtClick();
   EXPECT_EQ(rig.Prompts().LastText(), "Data file has changed.\r\rDo you wish to save it?");
   EXPECT_EQ(rig.Prompts().shown.back().buttons, static_cast<TMsgDlgButtons>(mbYesNoCancel));
   EXPECT_EQ(fm.ProtocolState, 0);
-  EXPECT_EQ(fm.RomData.size(), 0x401u);  // Cancel: the image stays
+  EXPECT_EQ(fm.Image.RomData.size(), 0x401u);  // Cancel: the image stays
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 // Reads the chip into the image, so that a verify starts from a perfect match.
 void ReadInto(ProtoRig& rig) {
-  rig.Fm().DataChanged = false;  // no save question
+  rig.Fm().Image.DataChanged = false;  // no save question
   rig.Fm().ReadButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
   rig.Prompts().Clear();
@@ -34,8 +34,8 @@ TEST(Verify, FirstRomAndEepromDifferences) {
   TProjFm& fm = rig.Fm();
   rig.Select("16F84A");
   ReadInto(rig);
-  fm.RomData[8] = 0x1234;  // words 0 to 7 equal, word 8 differs
-  fm.RomData[9] = 0x0001;  // a later difference is never reported
+  fm.Image.RomData[8] = 0x1234;  // words 0 to 7 equal, word 8 differs
+  fm.Image.RomData[9] = 0x0001;  // a later difference is never reported
   Verify(rig);
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"ROM error at 0x0008\r\rGood 0x1234\rBad 0x3FFF"});
   EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
@@ -89,7 +89,7 @@ TEST(Verify, FuseLabelsByCore) {
     TProjFm& fm = rig.Fm();
     rig.Select(c.chip);
     ReadInto(rig);
-    const int good = fm.FuseValue[c.word];
+    const int good = fm.Image.FuseValue[c.word];
     const int bad = good ^ 0x0100;
     rig.Chip().FuseWords()[c.word - 1] = static_cast<uint16_t>(bad);
     Verify(rig);

@@ -27,8 +27,8 @@ TEST(CommandLineFile, AMissingFileLoadsNothingInItsPlace) {
   const std::string missing = rig.dir.File("firmware.hex");
   TProjFm& fm = rig.Launch({missing, "16F628A"});
   EXPECT_EQ(rig.prompts.Texts().at(0), "HEX file not found\r\r" + missing);
-  EXPECT_TRUE(fm.LoadedFiles.empty());
-  EXPECT_TRUE(fm.RomData.empty());
+  EXPECT_TRUE(fm.Image.LoadedFiles.empty());
+  EXPECT_TRUE(fm.Image.RomData.empty());
   EXPECT_FALSE(fm.Closed);
 }
 

@@ -135,11 +135,11 @@ void Select(TProjFm& fm, const std::string& name) {
 // away from its erased value (so the program asks nothing before it starts).
 void FillImage(TProjFm& fm) {
   fm.ResetCodeMemory(false, true);
-  for (int i = 0; i < fm.Chip.RomSize; ++i) fm.RomData.push_back((i * 7 + 3) & fm.Chip.BlankWord);
-  for (int i = 0; i < fm.Chip.EepromSize; ++i) fm.EepromData.push_back((i * 13 + 5) & 0xFF);
+  for (int i = 0; i < fm.Chip.RomSize; ++i) fm.Image.RomData.push_back((i * 7 + 3) & fm.Chip.BlankWord);
+  for (int i = 0; i < fm.Chip.EepromSize; ++i) fm.Image.EepromData.push_back((i * 13 + 5) & 0xFF);
   fm.SetIdText(fm.Chip.BlankWord == 0xFFFF ? "1234ABCD" : "12AB");
-  fm.FuseValue[1] = fm.Chip.FuseBlank[1] & ~0x0100;
-  fm.DataChanged = false;
+  fm.Image.FuseValue[1] = fm.Chip.FuseBlank[1] & ~0x0100;
+  fm.Image.DataChanged = false;
 }
 
 int Count(const std::string& haystack, const std::string& needle) {
@@ -162,7 +162,7 @@ TEST_P(ReplyDelivery, ReadsInARowEachGiveTheWholeChip) {
   TProjFm& fm = line->Fm();
   Select(fm, "16F84A");
   FillImage(fm);
-  const std::vector<int> rom = fm.RomData, eeprom = fm.EepromData;
+  const std::vector<int> rom = fm.Image.RomData, eeprom = fm.Image.EepromData;
   fm.ProgButtClick();
   ASSERT_TRUE(line->RunUntilIdle(20000));
   ASSERT_EQ(line->Prompts().Texts(), std::vector<std::string>{"Programming complete."});
@@ -170,15 +170,15 @@ TEST_P(ReplyDelivery, ReadsInARowEachGiveTheWholeChip) {
   for (int i = 0; i < reads; ++i) {
     SCOPED_TRACE("read " + std::to_string(i + 1));
     line->Prompts().Clear();
-    fm.DataChanged = false;
+    fm.Image.DataChanged = false;
     fm.ReadButtClick();
     ASSERT_TRUE(line->RunUntilIdle(5000));
     ASSERT_TRUE(line->Prompts().shown.empty()) << line->Prompts().LastText();
     ASSERT_EQ(fm.StatusLabel.Caption, "Ready");
-    ASSERT_EQ(fm.RomData, rom);
-    ASSERT_EQ(fm.EepromData, eeprom);
+    ASSERT_EQ(fm.Image.RomData, rom);
+    ASSERT_EQ(fm.Image.EepromData, eeprom);
     ASSERT_EQ(fm.IdText(), "12AB");
-    ASSERT_EQ(fm.FuseValue[1], 0x3EFF);
+    ASSERT_EQ(fm.Image.FuseValue[1], 0x3EFF);
   }
   EXPECT_EQ(line->Probes(), 0);  // the program always had its answer
 }
@@ -195,7 +195,7 @@ TEST_P(ReplyDelivery, FullProgrammingRunsOfA18F452InARow) {
   for (int i = 0; i < runs; ++i) {
     SCOPED_TRACE("run " + std::to_string(i + 1));
     FillImage(fm);
-    fm.RomData[0] = i;  // every run writes something new
+    fm.Image.RomData[0] = i;  // every run writes something new
     line->Prompts().Clear();
     fm.ProgButtClick();
     ASSERT_TRUE(line->RunUntilIdle(30000));
@@ -204,13 +204,13 @@ TEST_P(ReplyDelivery, FullProgrammingRunsOfA18F452InARow) {
   }
   EXPECT_EQ(line->Probes(), 0);
   // And the chip holds the last image.
-  const std::vector<int> rom = fm.RomData, eeprom = fm.EepromData;
+  const std::vector<int> rom = fm.Image.RomData, eeprom = fm.Image.EepromData;
   line->Prompts().Clear();
   fm.ReadButtClick();
   ASSERT_TRUE(line->RunUntilIdle(10000));
   EXPECT_TRUE(line->Prompts().shown.empty()) << line->Prompts().LastText();
-  EXPECT_EQ(fm.RomData, rom);
-  EXPECT_EQ(fm.EepromData, eeprom);
+  EXPECT_EQ(fm.Image.RomData, rom);
+  EXPECT_EQ(fm.Image.EepromData, eeprom);
   EXPECT_EQ(fm.IdText(), "1234ABCD");
 }
 

@@ -39,8 +39,8 @@ TEST(StartUp, ARelativeRecentEntryIsMadeFullOnce) {
   fm.ChipSelectChange();
   fm.SetFileNamesListFromFile(fm.RecentFiles[0]);
   EXPECT_TRUE(fm.LoadMultipleHexFiles());
-  ASSERT_GT(fm.RomData.size(), 1u);
-  EXPECT_EQ(fm.RomData[1], 0x2802);
+  ASSERT_GT(fm.Image.RomData.size(), 1u);
+  EXPECT_EQ(fm.Image.RomData[1], 0x2802);
 }
 
 // A file whose name holds "+" stays one file in the recent list and in pro.dat; entries of
@@ -58,7 +58,7 @@ TEST(RecentFiles, ANameWithAPlusStaysOneFile) {
   fm.Merge1Click();
   EXPECT_EQ(fm.RecentFile1.Caption, " a+b.hex c.hex");
   fm.SetFileNamesListFromFile(fm.RecentFiles[0]);
-  EXPECT_EQ(fm.LoadedFiles, (std::vector<std::string>{rig.dir.File("a+b.hex"), rig.dir.File("c.hex")}));
+  EXPECT_EQ(fm.Image.LoadedFiles, (std::vector<std::string>{rig.dir.File("a+b.hex"), rig.dir.File("c.hex")}));
   EXPECT_TRUE(fm.CheckFileNames(fm.RecentFiles[0]));
   // Through pro.dat and a new start.
   fm.Close();
@@ -68,7 +68,7 @@ TEST(RecentFiles, ANameWithAPlusStaysOneFile) {
   EXPECT_EQ(next.RecentFiles[0], fm.RecentFiles[0]);
   // An entry written by an earlier version: every "+" joins two names.
   next.SetFileNamesListFromFile("/x/a.hex+/x/b.hex");
-  EXPECT_EQ(next.LoadedFiles, (std::vector<std::string>{"/x/a.hex", "/x/b.hex"}));
+  EXPECT_EQ(next.Image.LoadedFiles, (std::vector<std::string>{"/x/a.hex", "/x/b.hex"}));
 }
 
 // With auto-update ticked, a quiet run whose file has gone since start-up ends with the HEX
@@ -100,7 +100,7 @@ TEST(Lock, EveryPathToALockedCommandIsRefused) {
   EXPECT_TRUE(rig.Prompts().dialogsShown.empty());
   EXPECT_TRUE(fm.CommandAllowed("CanButtClick"));
   ASSERT_TRUE(rig.RunUntilIdle());
-  EXPECT_EQ(fm.RomData.size(), 0x400u);  // the read was not disturbed
+  EXPECT_EQ(fm.Image.RomData.size(), 0x400u);  // the read was not disturbed
   EXPECT_TRUE(fm.CommandAllowed("EditHEXCode1Click"));
 }
 
@@ -119,15 +119,15 @@ TEST(CodeEditor, EditsAreOfferedForSavingBeforeTheyAreThrownAway) {
 
   rig.prompts.OnDialog("EditCodeFm", [](TForm&) { return mrOk; });  // nothing changed
   fm.EditHEXCode1Click();
-  EXPECT_FALSE(fm.DataChanged);
+  EXPECT_FALSE(fm.Image.DataChanged);
 
   rig.prompts.OnDialog("EditCodeFm", [&](TForm&) {
     fm.EditCodeFm.ROMGrid.SetCell(1, 3, "1234");
     return mrOk;
   });
   fm.EditHEXCode1Click();
-  ASSERT_EQ(fm.RomData[2], 0x1234);
-  EXPECT_TRUE(fm.DataChanged);
+  ASSERT_EQ(fm.Image.RomData[2], 0x1234);
+  EXPECT_TRUE(fm.Image.DataChanged);
 
   const std::string question = "Data file has changed. Do you wish to save it?";
   for (const char* command : {"Refresh1Click", "EepLineModeClick", "RecentFile1Click", "Exit1Click"}) {
@@ -136,7 +136,7 @@ TEST(CodeEditor, EditsAreOfferedForSavingBeforeTheyAreThrownAway) {
     rig.prompts.Answer(mrCancel);
     fm.RunCommand(command, 0);
     EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{question});
-    EXPECT_EQ(fm.RomData[2], 0x1234);
+    EXPECT_EQ(fm.Image.RomData[2], 0x1234);
     EXPECT_FALSE(fm.Closed);
   }
   EXPECT_FALSE(fm.EepLineMode.Checked);  // Cancel left the switch as it was

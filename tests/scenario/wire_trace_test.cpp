@@ -43,13 +43,13 @@ void CheckTrace(const std::string& name, const WireLog& log) {
 
 void MakeImage(TProjFm& fm) {
   fm.ResetCodeMemory(true, true);
-  fm.RomData.resize(static_cast<size_t>(fm.Chip.RomSize));
-  fm.EepromData.resize(static_cast<size_t>(fm.Chip.EepromSize));
-  for (int i = 0; i < fm.Chip.RomSize; i += 5) fm.RomData[i] = (0x1234 + i * 7) & fm.Chip.BlankWord;
-  for (int i = 0; i < fm.Chip.EepromSize; i += 3) fm.EepromData[i] = i & 0xFF;
-  if (fm.Chip.CalWord) fm.RomData[fm.Chip.RomSize - 1] = fm.Chip.BlankWord == 0x0FFF ? 0x0C20 : 0x3420;
+  fm.Image.RomData.resize(static_cast<size_t>(fm.Chip.RomSize));
+  fm.Image.EepromData.resize(static_cast<size_t>(fm.Chip.EepromSize));
+  for (int i = 0; i < fm.Chip.RomSize; i += 5) fm.Image.RomData[i] = (0x1234 + i * 7) & fm.Chip.BlankWord;
+  for (int i = 0; i < fm.Chip.EepromSize; i += 3) fm.Image.EepromData[i] = i & 0xFF;
+  if (fm.Chip.CalWord) fm.Image.RomData[fm.Chip.RomSize - 1] = fm.Chip.BlankWord == 0x0FFF ? 0x0C20 : 0x3420;
   fm.SetIdText(fm.Chip.BlankWord == 0xFFFF ? "1234ABCD" : "12AB");
-  fm.FuseValue[1] = fm.Chip.FuseBlank[1] & ~0x0008;
+  fm.Image.FuseValue[1] = fm.Chip.FuseBlank[1] & ~0x0008;
 }
 
 struct TraceRun {
@@ -92,7 +92,7 @@ TEST(WireTrace, WholeOperationsSendAndTakeWhatTheyDid) {
       {"verify-difference-16F84A", "chip=16F84A", "16F84A",
        [&](ProtoRig& rig, TProjFm& fm) {
          programmed(rig, fm);
-         fm.RomData[20] ^= 1;
+         fm.Image.RomData[20] ^= 1;
          fm.VerfButtClick();
        }},
       {"blank-12F675", "chip=12F675", "12F675", [&](ProtoRig& rig, TProjFm& fm) { chooseErase(rig, fm, false); }},

@@ -435,7 +435,7 @@ std::vector<int> ProgramBuiltWords(const ConfigCase& c, int count) {
     EXPECT_TRUE(found) << label << " / " << option;
   }
   fm.CreateFuseValueFromFuseEdits();
-  return std::vector<int>(fm.FuseValue.begin() + 1, fm.FuseValue.begin() + 1 + count);
+  return std::vector<int>(fm.Image.FuseValue.begin() + 1, fm.Image.FuseValue.begin() + 1 + count);
 }
 
 TEST(ShippedChipFile, ChosenOptionsGiveTheConfigurationWordsGpasmAssembles) {
@@ -492,7 +492,7 @@ TEST(ShippedChipFile, EveryOptionOfEveryListLoadsIntoTheFuseEditor) {
         EXPECT_EQ(fm.FuseEditFM.Lists[tag].ItemIndex, static_cast<int>(i))
             << chip << " \"" << list.label << "\" \"" << o.name << "\": word " << list.word << " = "
             << HexDigits(static_cast<unsigned>(value), 4) << " loads as "
-            << HexDigits(static_cast<unsigned>(fm.FuseValue[list.word]), 4);
+            << HexDigits(static_cast<unsigned>(fm.Image.FuseValue[list.word]), 4);
       }
     }
   }

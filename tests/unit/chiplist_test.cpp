@@ -62,7 +62,7 @@ TEST(ChipLoad, FailuresShowTheirErrorBoxAndLeaveTheSelectorEmpty) {
     TProjFm& fm = rig.Create();
     fm.ChipSelect.Items = {"OLD"};  // a reload never keeps what was there
     fm.ChipSelect.ItemIndex = 0;
-    fm.RomData = {1, 2, 3};
+    fm.Image.RomData = {1, 2, 3};
     EXPECT_FALSE(fm.CheckAndLoadChipData()) << c.what;
     ASSERT_EQ(rig.prompts.shown.size(), 1u) << c.what;
     EXPECT_EQ(rig.prompts.shown[0].text, c.message) << c.what;
@@ -70,7 +70,7 @@ TEST(ChipLoad, FailuresShowTheirErrorBoxAndLeaveTheSelectorEmpty) {
     EXPECT_EQ(rig.prompts.shown[0].buttons, static_cast<TMsgDlgButtons>(mbOK)) << c.what;
     EXPECT_TRUE(fm.ChipSelect.Items.empty()) << c.what;
     EXPECT_EQ(fm.ChipSelect.ItemIndex, -1) << c.what;
-    EXPECT_TRUE(fm.RomData.empty()) << c.what;
+    EXPECT_TRUE(fm.Image.RomData.empty()) << c.what;
   }
 }
 

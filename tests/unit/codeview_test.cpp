@@ -26,11 +26,11 @@ std::vector<const CodeDrawOp*> Texts(const TCodePicture& picture) {
 TEST(CodeView, LinesOfA14BitChipWithEeprom) {
   ViewRig v(Chip16F84A());
   TProjFm& fm = v.fm;
-  fm.RomData[0] = 0x3041;
-  fm.RomData[7] = 0x0000;
-  fm.RomData[0x3FF] = 0x3412;
-  fm.EepromData[0] = 0x48;
-  fm.EepromData[63] = 0x7E;
+  fm.Image.RomData[0] = 0x3041;
+  fm.Image.RomData[7] = 0x0000;
+  fm.Image.RomData[0x3FF] = 0x3412;
+  fm.Image.EepromData[0] = 0x48;
+  fm.Image.EepromData[63] = 0x7E;
   fm.CreateCodeData();
   ASSERT_EQ(fm.CodeLines.size(), 139u);  // 1 + 128 + 2 + 8
   EXPECT_EQ(fm.CodeScroll.Max, 123);
@@ -57,7 +57,7 @@ TEST(CodeView, AddressesAndDigitsByCore) {
   }
   for (const TestChip& chip : {Chip16F54(), Chip12F508()}) {
     ViewRig v(chip);
-    v.fm.RomData[0] = 0x0A5F;
+    v.fm.Image.RomData[0] = 0x0A5F;
     v.fm.CreateCodeData();
     EXPECT_EQ(v.fm.CodeLines[1], "0000:  A5F  FFF  FFF  FFF  FFF  FFF  FFF  FFF    _.......") << chip.Name;
   }
@@ -65,7 +65,7 @@ TEST(CodeView, AddressesAndDigitsByCore) {
 
 TEST(CodeView, RomWithoutEepromHasNoEepromSection) {
   ViewRig v(Chip16F84A());
-  v.fm.EepromData.clear();
+  v.fm.Image.EepromData.clear();
   v.fm.CreateCodeData();
   ASSERT_EQ(v.fm.CodeLines.size(), 129u);
   EXPECT_NE(v.fm.CodeLines.back(), "EEPROM DATA");
@@ -140,8 +140,8 @@ TEST(CodeView, ScrollBarAndWheel) {
 TEST(CodeView, FewerThanSixteenLines) {
   ViewRig v(Chip16F84A());
   TProjFm& fm = v.fm;
-  fm.RomData.resize(24);  // as a short chip read: three lines
-  fm.EepromData.clear();
+  fm.Image.RomData.resize(24);  // as a short chip read: three lines
+  fm.Image.EepromData.clear();
   fm.CreateCodeData();
   ASSERT_EQ(fm.CodeLines.size(), 4u);
   EXPECT_EQ(fm.CodeScroll.Max, 0);

@@ -13,12 +13,12 @@ TEST(ProgrammingDataSize, TrailingBlanksAreDroppedAndCountsRounded) {
   fm.SetProgrammingDataSize();
   EXPECT_EQ(fm.RomCount, 0);  // all blank
   EXPECT_EQ(fm.EepromCount, 0);
-  fm.RomData[40] = 0x0123;
-  fm.EepromData[4] = 0x00;
+  fm.Image.RomData[40] = 0x0123;
+  fm.Image.EepromData[4] = 0x00;
   fm.SetProgrammingDataSize();
   EXPECT_EQ(fm.RomCount, 64);  // 41 words rounded up to a multiple of 32
   EXPECT_EQ(fm.EepromCount, 6);  // 5 bytes rounded up to an even count
-  fm.RomData[0x3FF] = 0x0001;
+  fm.Image.RomData[0x3FF] = 0x0001;
   fm.SetProgrammingDataSize();
   EXPECT_EQ(fm.RomCount, 0x400);
 }
@@ -37,7 +37,7 @@ TEST(ProgrammingDataSize, AChipWithoutAMemoryGetsACountOfZero) {
   TProjFm& fm = rig.Create();
   SelectTestChip(fm, Chip16F84A());
   fm.ResetCodeMemory(true, true);
-  fm.EepromData[10] = 0x12;
+  fm.Image.EepromData[10] = 0x12;
   fm.SetProgrammingDataSize();
   EXPECT_EQ(fm.EepromCount, 12);
   SelectTestChip(fm, Chip12C508A());  // no EEPROM: never the count of the chip before

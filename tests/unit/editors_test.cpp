@@ -18,8 +18,8 @@ void SelectChip(TProjFm& fm, uint16_t blankWord, int romSize, int eepromSize) {
   fm.Chip.CoreType = blankWord == 0x0FFF ? 4 : 5;
   fm.Chip.RomSize = romSize;
   fm.Chip.EepromSize = eepromSize;
-  fm.RomData.assign(romSize + 1, blankWord);
-  fm.EepromData.assign(eepromSize + 1, 255);
+  fm.Image.RomData.assign(romSize + 1, blankWord);
+  fm.Image.EepromData.assign(eepromSize + 1, 255);
 }
 
 // Types keys into a cell as the grid would: each key goes through the key filter first.
@@ -43,7 +43,7 @@ TEST(CodeEditor, EnterValidatesRomAndEepromCells) {
   TProjFm& fm = rig.Create();
   fm.AutoUpdateFiles1.Checked = false;
   SelectChip(fm, 0x3FFF, 0x20, 0x10);
-  fm.RomData[0] = 0x0041;
+  fm.Image.RomData[0] = 0x0041;
   rig.prompts.OnDialog("EditCodeFm", [&](TForm& form) {
     auto& ed = static_cast<TEditCodeFm&>(form);
     EXPECT_EQ(ed.ROMGrid.Cell(0, 1), "0000 [A]");
@@ -81,11 +81,11 @@ TEST(CodeEditor, EnterValidatesRomAndEepromCells) {
     return mrOk;
   });
   fm.EditHEXCode1Click();
-  EXPECT_EQ(fm.RomData[3], 0x3F12);
-  EXPECT_EQ(fm.RomData[4], 0x3FFF);
-  EXPECT_EQ(fm.RomData[5], 0x3FFF);
-  EXPECT_EQ(fm.EepromData[1], 0x7A);
-  EXPECT_EQ(fm.EepromData[2], 0x01);
+  EXPECT_EQ(fm.Image.RomData[3], 0x3F12);
+  EXPECT_EQ(fm.Image.RomData[4], 0x3FFF);
+  EXPECT_EQ(fm.Image.RomData[5], 0x3FFF);
+  EXPECT_EQ(fm.Image.EepromData[1], 0x7A);
+  EXPECT_EQ(fm.Image.EepromData[2], 0x01);
 
   // A run that ends with OK by another way than the OK button stores nothing unchecked.
   rig.prompts.OnDialog("EditCodeFm", [&](TForm& form) {
@@ -98,8 +98,8 @@ TEST(CodeEditor, EnterValidatesRomAndEepromCells) {
   fm.EditHEXCode1Click();
   EXPECT_EQ(rig.prompts.LastText(), "Invalid EEPROM value at address 0x0000\r\rThe largest value is FF");
   EXPECT_EQ(rig.prompts.shown.back().type, mtError);
-  EXPECT_EQ(fm.RomData[0], 0x0041);
-  EXPECT_EQ(fm.EepromData[0], 255);
+  EXPECT_EQ(fm.Image.RomData[0], 0x0041);
+  EXPECT_EQ(fm.Image.EepromData[0], 255);
 }
 
 TEST(CodeEditor, TwelveBitCellsHoldThreeDigitsAndCancelChangesNothing) {
@@ -116,9 +116,9 @@ TEST(CodeEditor, TwelveBitCellsHoldThreeDigitsAndCancelChangesNothing) {
     return mrCancel;
   });
   fm.EditHEXCode1Click();
-  EXPECT_EQ(fm.RomData[0], 0x0FFF);
-  fm.RomData.clear();
-  fm.EepromData.clear();
+  EXPECT_EQ(fm.Image.RomData[0], 0x0FFF);
+  fm.Image.RomData.clear();
+  fm.Image.EepromData.clear();
   fm.EditHEXCode1Click();
   EXPECT_EQ(rig.prompts.LastText(), "Nothing to edit");
 }

@@ -33,9 +33,9 @@ void Select14Bit(TProjFm& fm, bool bandgap = false) {
   list(1, 1, {"Enabled" + pad + "3FFF", "Disabled" + pad + "3FFB"});
   list(2, 1, {"EXTRC" + pad + "3FFF", "INTRC" + pad + "3FFE", "HS" + pad + "3FFD", "LP" + pad + "3FFC"});
   fm.FuseEditFM.IDedit.MaxLength = 4;
-  fm.RomData.assign(0x401, 0x3FFF);
-  fm.EepromData.assign(0x81, 255);
-  for (int n = 1; n <= 7; ++n) fm.FuseValue[n] = c.FuseBlank[n];
+  fm.Image.RomData.assign(0x401, 0x3FFF);
+  fm.Image.EepromData.assign(0x81, 255);
+  for (int n = 1; n <= 7; ++n) fm.Image.FuseValue[n] = c.FuseBlank[n];
 }
 
 TEST(FuseEditor, OptionsAreAndMasksAndListsFollowTheFuseWord) {
@@ -45,14 +45,14 @@ TEST(FuseEditor, OptionsAreAndMasksAndListsFollowTheFuseWord) {
   fm.FuseEditFM.Lists[1].ItemIndex = 1;
   fm.FuseEditFM.Lists[2].ItemIndex = 2;
   fm.CreateFuseValueFromFuseEdits();
-  EXPECT_EQ(fm.FuseValue[1], 0x3FF9);  // bit 2 and bit 1 cleared
-  EXPECT_EQ(fm.FuseValue[2], 0xFFFF);
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x3FF9);  // bit 2 and bit 1 cleared
+  EXPECT_EQ(fm.Image.FuseValue[2], 0xFFFF);
 
   struct {
     int word, list1, list2;
   } cases[] = {{0x3FFB, 1, 0}, {0x3FFF, 0, 0}, {0x3FFD, 0, 2}, {0x3FF8, 1, 3}};
   for (auto c : cases) {
-    fm.FuseValue[1] = c.word;
+    fm.Image.FuseValue[1] = c.word;
     fm.UpdateFuses1214();
     EXPECT_EQ(fm.FuseEditFM.Lists[1].ItemIndex, c.list1) << std::hex << c.word;
     EXPECT_EQ(fm.FuseEditFM.Lists[2].ItemIndex, c.list2) << std::hex << c.word;
@@ -69,7 +69,7 @@ TEST(FuseEditor, AWordMatchingNoOptionKeepsTheSelection) {
   fm.Chip.FuseListWord[3] = 1;
   fm.FuseEditFM.Lists[2].Items = {"A" + pad + "3FFF", "B" + pad + "3FFE"};  // bit 0 only
   fm.FuseEditFM.Lists[2].ItemIndex = 1;
-  fm.FuseValue[1] = 0x3F7F;
+  fm.Image.FuseValue[1] = 0x3F7F;
   fm.UpdateFuses16();
   EXPECT_EQ(fm.FuseEditFM.Lists[3].ItemIndex, 0);
   EXPECT_EQ(fm.FuseEditFM.Lists[2].ItemIndex, 0);  // bit 0 is set: "A"
@@ -89,15 +89,15 @@ TEST(FuseEditor, AnOptionNeedingABitTheErasedChipLacksIsBuiltAsChosen) {
   fm.FuseEditFM.Lists[1].ItemIndex = 2;
   fm.FuseEditFM.Lists[2].ItemIndex = 0;
   fm.CreateFuseValueFromFuseEdits();
-  EXPECT_EQ(fm.FuseValue[1], 0x0404);  // bits 2..0 = 100, bit 8 cleared; the other bits stay blank
-  EXPECT_EQ(fm.FuseValue[2], 0x1F1F);
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x0404);  // bits 2..0 = 100, bit 8 cleared; the other bits stay blank
+  EXPECT_EQ(fm.Image.FuseValue[2], 0x1F1F);
   fm.UpdateFuses16();  // and the lists find the same options again
   EXPECT_EQ(fm.FuseEditFM.Lists[1].ItemIndex, 2);
   EXPECT_EQ(fm.FuseEditFM.Lists[2].ItemIndex, 0);
   fm.FuseEditFM.Lists[1].ItemIndex = 0;
   fm.FuseEditFM.Lists[2].ItemIndex = 1;
   fm.CreateFuseValueFromFuseEdits();
-  EXPECT_EQ(fm.FuseValue[1], 0x0500);  // the erased options give the blank word itself
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x0500);  // the erased options give the blank word itself
 }
 
 TEST(FuseEditor, ALoadedWordKeepsTheBitsItsListsControlAndNoOthers) {
@@ -130,21 +130,21 @@ TEST(FuseEditor, AmpersandOptionsSetBothWordsOnlyFromAWord1List) {
   const std::string pad(40, ' ');
   fm.Chip.FuseCount = 2;
   fm.Chip.FuseBlank[2] = 0x3FFF;
-  fm.FuseValue[2] = 0x3FFF;
+  fm.Image.FuseValue[2] = 0x3FFF;
   fm.FuseEditFM.Lists[3].Visible = true;
   fm.FuseEditFM.Lists[3].Items = {"Off" + pad + "3FFF&3FFF", "On" + pad + "3FEF&3FFC"};
   fm.FuseEditFM.Lists[3].ItemIndex = 1;
   fm.Chip.FuseListWord[3] = 1;
   fm.CreateFuseValueFromFuseEdits();
-  EXPECT_EQ(fm.FuseValue[1], 0x3FEF);
-  EXPECT_EQ(fm.FuseValue[2], 0x3FFC);
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x3FEF);
+  EXPECT_EQ(fm.Image.FuseValue[2], 0x3FFC);
   fm.Chip.FuseListWord[3] = 2;  // a "&" option on a word-2 list changes nothing
   fm.CreateFuseValueFromFuseEdits();
-  EXPECT_EQ(fm.FuseValue[1], 0x3FFF);
-  EXPECT_EQ(fm.FuseValue[2], 0x3FFF);
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x3FFF);
+  EXPECT_EQ(fm.Image.FuseValue[2], 0x3FFF);
   fm.Chip.FuseListWord[3] = 1;
-  fm.FuseValue[1] = 0x3FEF;
-  fm.FuseValue[2] = 0x3FFC;
+  fm.Image.FuseValue[1] = 0x3FEF;
+  fm.Image.FuseValue[2] = 0x3FFC;
   fm.FuseEditFM.Lists[3].ItemIndex = 0;
   fm.UpdateFuses16();
   EXPECT_EQ(fm.FuseEditFM.Lists[3].ItemIndex, 1);
@@ -165,7 +165,7 @@ TEST(FuseEditor, FuseButtonEditsOkAndRestoresOnCancel) {
   });
   fm.FuseButtClick();
   EXPECT_EQ(fm.IdText(), "FFAB");  // padded on the left when it closes
-  EXPECT_EQ(fm.FuseValue[1], 0x3FFB);
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x3FFB);
 
   rig.prompts.OnDialog("FuseEditFM", [&](TForm& form) {
     auto& editor = static_cast<TFuseEditFM&>(form);
@@ -176,7 +176,7 @@ TEST(FuseEditor, FuseButtonEditsOkAndRestoresOnCancel) {
   });
   fm.FuseButtClick();
   EXPECT_EQ(fm.IdText(), "FFAB");
-  EXPECT_EQ(fm.FuseValue[1], 0x3FFB);
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x3FFB);
   EXPECT_EQ(fm.FuseEditFM.Lists[1].ItemIndex, 1);  // the lists show the kept words again
   EXPECT_EQ(fm.FuseEditFM.Lists[2].ItemIndex, 0);
 }
@@ -187,8 +187,8 @@ TEST(FuseEditor, FuseButtonNeedsData) {
   fm.FuseButtClick();
   EXPECT_EQ(rig.prompts.LastText(), "Please select a processor");
   Select14Bit(fm);
-  fm.RomData.clear();
-  fm.EepromData.clear();
+  fm.Image.RomData.clear();
+  fm.Image.EepromData.clear();
   fm.FuseButtClick();
   EXPECT_EQ(rig.prompts.LastText(), "No fuse data");
   EXPECT_TRUE(rig.prompts.dialogsShown.empty());
@@ -217,7 +217,7 @@ TEST(Oscal, TheInstructionIsCheckedAndMendedOnRequest) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
   Select14Bit(fm);
-  fm.RomData[0x3FF] = 0x3FFF;
+  fm.Image.RomData[0x3FF] = 0x3FFF;
   rig.prompts.Answer(mrNo);
   EXPECT_TRUE(fm.SetOscalFmValues(true));
   EXPECT_EQ(rig.prompts.LastText(),
@@ -228,8 +228,8 @@ TEST(Oscal, TheInstructionIsCheckedAndMendedOnRequest) {
   EXPECT_EQ(fm.OscCalFm.OscEdit.Text, "FF");
   rig.prompts.Answer(mrYes);
   EXPECT_TRUE(fm.CheckOscalValue());
-  EXPECT_EQ(fm.RomData[0x3FF], 0x34FF);
-  fm.RomData[0x3FF] = 0x3FFF;
+  EXPECT_EQ(fm.Image.RomData[0x3FF], 0x34FF);
+  fm.Image.RomData[0x3FF] = 0x3FFF;
   rig.prompts.Answer(mrCancel);
   fm.OscalButtClick();  // the port is closed: refused before any question
   EXPECT_EQ(rig.prompts.LastText(), "COM port innactive, cannot execute selected function.");
@@ -241,8 +241,8 @@ TEST(Oscal, TwelveBitMovlwAndBandgapBits) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
   Select14Bit(fm, true);
-  fm.FuseValue[1] = 0x2FFF;
-  fm.RomData[0x3FF] = 0x3448;
+  fm.Image.FuseValue[1] = 0x2FFF;
+  fm.Image.RomData[0x3FF] = 0x3448;
   EXPECT_TRUE(fm.SetOscalFmValues(true));
   EXPECT_TRUE(rig.prompts.shown.empty());
   EXPECT_EQ(fm.OscCalFm.BGedit.Text, "10");
@@ -250,12 +250,12 @@ TEST(Oscal, TwelveBitMovlwAndBandgapBits) {
   fm.OscCalFm.BGedit.Text = "01";
   fm.OscCalFm.OscEdit.Text = "5A";
   EXPECT_TRUE(fm.SetCalibrationValues());
-  EXPECT_EQ(fm.FuseValue[1], 0x1FFF);
-  EXPECT_EQ(fm.RomData[0x3FF], 0x345A);
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x1FFF);
+  EXPECT_EQ(fm.Image.RomData[0x3FF], 0x345A);
 
   fm.Chip.BlankWord = 0x0FFF;
   fm.Chip.BandGapChip = false;
-  fm.RomData[0x3FF] = 0x0C70;
+  fm.Image.RomData[0x3FF] = 0x0C70;
   EXPECT_TRUE(fm.SetOscalFmValues(true));
   EXPECT_TRUE(rig.prompts.shown.empty());
   EXPECT_EQ(fm.OscCalFm.RetlwLab.Caption, "0C");
@@ -313,7 +313,7 @@ TEST(ValueViewer, RowsAndCaptionsByCommand) {
   EXPECT_EQ(rig.prompts.LastText(), "No data available");
   Select14Bit(fm);
   fm.Chip.FuseCount = 7;
-  fm.FuseValue[3] = 0x1234;
+  fm.Image.FuseValue[3] = 0x1234;
   fm.ReadCalibrationWords1Click();
   EXPECT_EQ(fm.FuseValFm.Caption, "CAL Value(s)");
   EXPECT_EQ(fm.FuseValFm.CaptionLabels[0].Caption, "CAL 1");

@@ -57,18 +57,18 @@ std::vector<AssembledCase> Cases() {
 }
 
 void ExpectImage(const TProjFm& fm, const AssembledCase& c) {
-  ASSERT_EQ(fm.RomData.size(), static_cast<size_t>(fm.Chip.RomSize + 1));
+  ASSERT_EQ(fm.Image.RomData.size(), static_cast<size_t>(fm.Chip.RomSize + 1));
   for (int a = 0; a <= fm.Chip.RomSize; ++a) {
     auto it = c.words.find(a);
-    ASSERT_EQ(fm.RomData[a], it == c.words.end() ? fm.Chip.BlankWord : it->second) << "word " << a;
+    ASSERT_EQ(fm.Image.RomData[a], it == c.words.end() ? fm.Chip.BlankWord : it->second) << "word " << a;
   }
-  ASSERT_EQ(fm.EepromData.size(), static_cast<size_t>(fm.Chip.EepromSize + 1));
+  ASSERT_EQ(fm.Image.EepromData.size(), static_cast<size_t>(fm.Chip.EepromSize + 1));
   for (int a = 0; a <= fm.Chip.EepromSize; ++a) {
     auto it = c.eeprom.find(a);
-    ASSERT_EQ(fm.EepromData[a], it == c.eeprom.end() ? 255 : it->second) << "EEPROM byte " << a;
+    ASSERT_EQ(fm.Image.EepromData[a], it == c.eeprom.end() ? 255 : it->second) << "EEPROM byte " << a;
   }
   EXPECT_EQ(fm.IdText(), c.id);
-  for (int n = 1; n <= 7; ++n) EXPECT_EQ(fm.FuseValue[n], c.fuses[n]) << "fuse word " << n;
+  for (int n = 1; n <= 7; ++n) EXPECT_EQ(fm.Image.FuseValue[n], c.fuses[n]) << "fuse word " << n;
 }
 
 TEST(AssembledFiles, LoadExactlyAndSaveTheSameData) {
@@ -85,7 +85,7 @@ TEST(AssembledFiles, LoadExactlyAndSaveTheSameData) {
     fm.LoadButtClick();
     EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
     ExpectImage(fm, c);
-    EXPECT_FALSE(fm.DataChanged);
+    EXPECT_FALSE(fm.Image.DataChanged);
 
     const std::string saved = rig.dir.File(std::string(c.fixture) + "-saved.hex");
     rig.prompts.ChooseSave(saved);
@@ -96,7 +96,7 @@ TEST(AssembledFiles, LoadExactlyAndSaveTheSameData) {
 
     // The saved file reads back into the same image.
     fm.ResetCodeMemory(false, true);
-    fm.LoadedFiles = {saved};
+    fm.Image.LoadedFiles = {saved};
     ASSERT_TRUE(fm.LoadMultipleHexFiles());
     ExpectImage(fm, c);
   }
@@ -117,25 +117,25 @@ TEST(AssembledFiles, LoadScrollSaveReopen) {
   fm.CodeScrollEnter();
   for (int i = 0; i < 200; ++i) fm.FormMouseWheel(-120);
   EXPECT_EQ(fm.CodeScroll.Position, 123);
-  const auto rom = fm.RomData;
-  const auto eeprom = fm.EepromData;
+  const auto rom = fm.Image.RomData;
+  const auto eeprom = fm.Image.EepromData;
   const std::string id = fm.IdText();
-  const auto fuses = fm.FuseValue;
+  const auto fuses = fm.Image.FuseValue;
 
   const std::string copy = rig.dir.File("copy of prog.hex");
   rig.prompts.ChooseSave(copy);
   fm.SaveButtClick();
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{copy});
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{copy});
   EXPECT_EQ(fm.RecentFiles[0], copy);
 
   fm.Clear1Click();
-  EXPECT_TRUE(fm.RomData.empty());
+  EXPECT_TRUE(fm.Image.RomData.empty());
   rig.prompts.ChooseOpen(copy);
   fm.LoadButtClick();
-  EXPECT_EQ(fm.RomData, rom);
-  EXPECT_EQ(fm.EepromData, eeprom);
+  EXPECT_EQ(fm.Image.RomData, rom);
+  EXPECT_EQ(fm.Image.EepromData, eeprom);
   EXPECT_EQ(fm.IdText(), id);
-  EXPECT_EQ(fm.FuseValue, fuses);
+  EXPECT_EQ(fm.Image.FuseValue, fuses);
   EXPECT_EQ(fm.CodeScroll.Position, 0);
   EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
 }
@@ -236,8 +236,8 @@ TEST(AssembledFiles, DataOutsideTheChipIsNamedInOneBox) {
     if (!boxes.empty()) {
       EXPECT_EQ(rig.prompts.shown[0].type, mtInformation);
     }
-    EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{assembled});
-    for (const auto& [address, word] : c.words) EXPECT_EQ(fm.RomData.at(address), word) << "word " << address;
+    EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{assembled});
+    for (const auto& [address, word] : c.words) EXPECT_EQ(fm.Image.RomData.at(address), word) << "word " << address;
 
     // A reload says it again; in quiet mode the trace log alone has it.
     rig.prompts.Clear();

@@ -32,14 +32,14 @@ struct SaveRig {
 
 TEST(HexWriter, Small14BitSaveIsByteExact) {
   SaveRig s(Chip16F84A());
-  s.fm.RomData[0] = 0x3041;
-  s.fm.RomData[1] = 0x0086;
-  s.fm.RomData[2] = 0x2800;
-  s.fm.EepromData[0] = 0x01;
-  s.fm.EepromData[1] = 0x02;
-  s.fm.EepromData[2] = 0xFE;
+  s.fm.Image.RomData[0] = 0x3041;
+  s.fm.Image.RomData[1] = 0x0086;
+  s.fm.Image.RomData[2] = 0x2800;
+  s.fm.Image.EepromData[0] = 0x01;
+  s.fm.Image.EepromData[1] = 0x02;
+  s.fm.Image.EepromData[2] = 0xFE;
   s.fm.SetIdText("12AF");
-  s.fm.FuseValue[1] = 0x3FF2;
+  s.fm.Image.FuseValue[1] = 0x3FF2;
   s.Save("small14.hex");
   EXPECT_EQ(s.rig.dir.Read("small14.hex"), Crlf({
                                                ":10000000413086000028FF3FFF3FFF3FFF3FFF3F9B",
@@ -57,12 +57,12 @@ TEST(HexWriter, Small14BitSaveIsByteExact) {
 
 TEST(HexWriter, Small16BitSaveIsByteExactWithAllSevenFuseWords) {
   SaveRig s(Chip18F452());
-  s.fm.RomData[0] = 0xEF10;
-  s.fm.RomData[1] = 0xF000;
-  for (int k = 0; k < 20; ++k) s.fm.EepromData[k] = k + 1;
+  s.fm.Image.RomData[0] = 0xEF10;
+  s.fm.Image.RomData[1] = 0xF000;
+  for (int k = 0; k < 20; ++k) s.fm.Image.EepromData[k] = k + 1;
   s.fm.SetIdText("12");
   const int fuses[8] = {0, 0x2200, 0x0E0E, 0x0100, 0x0081, 0xC00E, 0xE00F, 0x400F};
-  for (int n = 1; n <= 7; ++n) s.fm.FuseValue[n] = fuses[n];
+  for (int n = 1; n <= 7; ++n) s.fm.Image.FuseValue[n] = fuses[n];
   s.Save("small16.hex");
   EXPECT_EQ(s.rig.dir.Read("small16.hex"), Crlf({
                                                ":020000040000FA",
@@ -81,11 +81,11 @@ TEST(HexWriter, Small16BitSaveIsByteExactWithAllSevenFuseWords) {
                                            }));
   EXPECT_EQ(s.fm.IdText(), "FFFFFF12");  // the padded ID is written back
   // What was written reads back as it was.
-  s.fm.LoadedFiles = {s.rig.dir.File("small16.hex")};
+  s.fm.Image.LoadedFiles = {s.rig.dir.File("small16.hex")};
   ASSERT_TRUE(s.fm.LoadMultipleHexFiles());
-  for (int n = 1; n <= 7; ++n) EXPECT_EQ(s.fm.FuseValue[n], fuses[n]) << n;
+  for (int n = 1; n <= 7; ++n) EXPECT_EQ(s.fm.Image.FuseValue[n], fuses[n]) << n;
   EXPECT_EQ(s.fm.IdText(), "FFFFFF12");
-  EXPECT_EQ(s.fm.EepromData[19], 20);
+  EXPECT_EQ(s.fm.Image.EepromData[19], 20);
 }
 
 TEST(HexWriter, RecordsThatDependOnTheChip) {
@@ -96,7 +96,7 @@ TEST(HexWriter, RecordsThatDependOnTheChip) {
   }
   {  // two fuse words
     SaveRig s(Chip16F88());
-    s.fm.FuseValue[2] = 0x3FFC;
+    s.fm.Image.FuseValue[2] = 0x3FFC;
     s.Save("two.hex");
     const std::string text = s.rig.dir.Read("two.hex");
     EXPECT_NE(text.find(":02400E00FF3F72\r\n:02401000FC3F73\r\n:00000001FF\r\n"), std::string::npos) << text;
@@ -120,7 +120,7 @@ TEST(HexWriter, RecordsThatDependOnTheChip) {
 TEST(HexWriter, TheSaveCommand) {
   SaveRig s(Chip16F84A());
   TProjFm& fm = s.fm;
-  fm.DataChanged = true;
+  fm.Image.DataChanged = true;
   fm.LastDir = s.rig.dir.Path();
   s.Save("out.hex");
   ASSERT_EQ(s.rig.prompts.fileDialogs.size(), 1u);
@@ -131,12 +131,12 @@ TEST(HexWriter, TheSaveCommand) {
   EXPECT_TRUE(d.HideReadOnly);
   EXPECT_EQ(d.DefaultExt, "");
   const std::string out = s.rig.dir.File("out.hex");
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{out});
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{out});
   EXPECT_EQ(fm.RecentFiles[0], out);
   EXPECT_EQ(fm.RecentFile1.Caption, " out.hex");
   EXPECT_EQ(fm.LastDir, s.rig.dir.Path());
   EXPECT_NE(fm.Caption.find("<out.hex>"), std::string::npos);
-  EXPECT_FALSE(fm.DataChanged);
+  EXPECT_FALSE(fm.Image.DataChanged);
   EXPECT_EQ(fm.StatusLabel.Caption, "Program Ready");
   EXPECT_TRUE(s.rig.prompts.shown.empty());
   char cwd[4096];
@@ -144,14 +144,14 @@ TEST(HexWriter, TheSaveCommand) {
   EXPECT_EQ(std::string(cwd) + "/", s.rig.dir.Path());  // the program's own folder again
 
   // A file that cannot be written: the message, and nothing else changes.
-  fm.DataChanged = true;
+  fm.Image.DataChanged = true;
   s.rig.prompts.ChooseSave(s.rig.dir.File("no such folder/out.hex"));
   fm.SaveButtClick();
   EXPECT_EQ(s.rig.prompts.Texts(), std::vector<std::string>{"A problem occurred while trying to save the HEX file"});
   EXPECT_EQ(s.rig.prompts.shown[0].type, mtError);
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{out});
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{out});
   EXPECT_EQ(fm.RecentFiles[1], "?");
-  EXPECT_TRUE(fm.DataChanged);
+  EXPECT_TRUE(fm.Image.DataChanged);
   EXPECT_EQ(fm.StatusLabel.Caption, "Program Ready");
 
   // Cancelling the dialog changes nothing but the status line.
@@ -159,8 +159,8 @@ TEST(HexWriter, TheSaveCommand) {
   s.rig.prompts.ChooseSave(std::nullopt);
   fm.SaveButtClick();
   EXPECT_TRUE(s.rig.prompts.shown.empty());
-  EXPECT_TRUE(fm.DataChanged);
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{out});
+  EXPECT_TRUE(fm.Image.DataChanged);
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{out});
 
   // An ID text shorter than 4 digits cannot go into an INHX8M file.
   fm.SetIdText("12");
@@ -186,7 +186,7 @@ TEST(HexWriter, TheSaveQuestion) {
   EXPECT_TRUE(fm.FileSaveQuery(true));  // nothing changed: no question
   EXPECT_TRUE(s.rig.prompts.shown.empty());
 
-  fm.DataChanged = true;
+  fm.Image.DataChanged = true;
   s.rig.prompts.Answer(mrCancel);
   EXPECT_FALSE(fm.FileSaveQuery(true));
   s.rig.prompts.Answer(mrNo);
@@ -200,7 +200,7 @@ TEST(HexWriter, TheSaveQuestion) {
   s.rig.prompts.Answer(mrYes);
   s.rig.prompts.ChooseSave(std::nullopt);
   EXPECT_TRUE(fm.FileSaveQuery(true));
-  EXPECT_TRUE(fm.DataChanged);
+  EXPECT_TRUE(fm.Image.DataChanged);
   // A save that fails to write keeps the caller from throwing the data away.
   s.rig.prompts.Answer(mrYes);
   s.rig.prompts.ChooseSave(s.rig.dir.File("missing/x.hex"));
@@ -208,11 +208,11 @@ TEST(HexWriter, TheSaveQuestion) {
   s.rig.prompts.Answer(mrYes);
   s.rig.prompts.ChooseSave(s.rig.dir.File("x.hex"));
   EXPECT_TRUE(fm.FileSaveQuery(true));
-  EXPECT_FALSE(fm.DataChanged);
+  EXPECT_FALSE(fm.Image.DataChanged);
 
   // Without Cancel: Yes and No only, and the caller always goes on.
   s.rig.prompts.Clear();
-  fm.DataChanged = true;
+  fm.Image.DataChanged = true;
   s.rig.prompts.Answer(mrNo);
   EXPECT_TRUE(fm.FileSaveQuery(false));
   EXPECT_EQ(s.rig.prompts.shown[0].buttons, mbYesNo);

@@ -58,21 +58,21 @@ TEST(Loading, OpenFillsTheImageFromTheFile) {
   ASSERT_EQ(r.rig.prompts.fileDialogs.size(), 1u);
   EXPECT_EQ(r.rig.prompts.fileDialogs[0].Title, "Open HEX File");
   EXPECT_EQ(r.rig.prompts.fileDialogs[0].Filter, "Hex Files|*.hex|Object Files|*.obj|All Files|*.*");
-  EXPECT_EQ(fm.RomData.size(), 0x401u);
-  EXPECT_EQ(fm.RomData[0], 0x3001);
-  EXPECT_EQ(fm.RomData[2], 0x3003);
-  EXPECT_EQ(fm.RomData[3], 0x3FFF);
-  EXPECT_EQ(fm.EepromData[0], 0x11);
+  EXPECT_EQ(fm.Image.RomData.size(), 0x401u);
+  EXPECT_EQ(fm.Image.RomData[0], 0x3001);
+  EXPECT_EQ(fm.Image.RomData[2], 0x3003);
+  EXPECT_EQ(fm.Image.RomData[3], 0x3FFF);
+  EXPECT_EQ(fm.Image.EepromData[0], 0x11);
   EXPECT_EQ(fm.IdText(), "1234");
-  EXPECT_EQ(fm.FuseValue[1], 0x3FF1);
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x3FF1);
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.a});
   EXPECT_EQ(fm.RecentFiles[0], r.a);
   EXPECT_EQ(fm.LastDir, r.rig.dir.Path());
   EXPECT_EQ(fm.Caption.substr(fm.Caption.size() - 8), " <a.hex>");
   EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
   EXPECT_EQ(fm.EditCodeFm.ROMGrid.RowCount, 0x401);
   EXPECT_EQ(fm.EditCodeFm.EEPROMGrid.RowCount, 0x41);
-  EXPECT_FALSE(fm.DataChanged);
+  EXPECT_FALSE(fm.Image.DataChanged);
   EXPECT_EQ(fm.CodeLines.size(), 139u);
   EXPECT_TRUE(r.rig.prompts.shown.empty());
 }
@@ -84,27 +84,27 @@ TEST(Loading, MergeRuleJoinedRecentEntryAndItsReload) {
   r.Merge(r.b);
   EXPECT_EQ(r.rig.prompts.fileDialogs.back().Title, "Merge HEX File");
   // The first file wins where both have data; a blank word takes the merged file's word.
-  EXPECT_EQ(fm.RomData[0], 0x3001);
-  EXPECT_EQ(fm.RomData[1], 0x3A01);
-  EXPECT_EQ(fm.RomData[2], 0x3003);
-  EXPECT_EQ(fm.RomData[3], 0x3A03);
-  EXPECT_EQ(fm.EepromData[0], 0x11);
+  EXPECT_EQ(fm.Image.RomData[0], 0x3001);
+  EXPECT_EQ(fm.Image.RomData[1], 0x3A01);
+  EXPECT_EQ(fm.Image.RomData[2], 0x3003);
+  EXPECT_EQ(fm.Image.RomData[3], 0x3A03);
+  EXPECT_EQ(fm.Image.EepromData[0], 0x11);
   EXPECT_EQ(fm.IdText(), "1234");  // ID and fuses stay those of the opened file
-  EXPECT_EQ(fm.FuseValue[1], 0x3FF1);
-  EXPECT_EQ(fm.LoadedFiles, (std::vector<std::string>{r.a, r.b}));
+  EXPECT_EQ(fm.Image.FuseValue[1], 0x3FF1);
+  EXPECT_EQ(fm.Image.LoadedFiles, (std::vector<std::string>{r.a, r.b}));
   EXPECT_EQ(fm.RecentFiles[0], r.a + "+" + r.b);
   EXPECT_EQ(fm.RecentFiles[1], "?");
   EXPECT_EQ(fm.RecentFile1.Caption, " a.hex b.hex");
   EXPECT_NE(fm.Caption.find(" <a.hex> <b.hex>"), std::string::npos);
 
   // Choosing the joined entry later opens a.hex and merges b.hex again.
-  const auto rom = fm.RomData;
+  const auto rom = fm.Image.RomData;
   fm.Clear1Click();
-  EXPECT_TRUE(fm.RomData.empty());
-  EXPECT_TRUE(fm.LoadedFiles.empty());
+  EXPECT_TRUE(fm.Image.RomData.empty());
+  EXPECT_TRUE(fm.Image.LoadedFiles.empty());
   fm.RecentFile1Click(0);
-  EXPECT_EQ(fm.RomData, rom);
-  EXPECT_EQ(fm.LoadedFiles, (std::vector<std::string>{r.a, r.b}));
+  EXPECT_EQ(fm.Image.RomData, rom);
+  EXPECT_EQ(fm.Image.LoadedFiles, (std::vector<std::string>{r.a, r.b}));
   EXPECT_EQ(fm.RecentFiles[0], r.a + "+" + r.b);
   EXPECT_TRUE(r.rig.prompts.shown.empty());
 }
@@ -114,26 +114,26 @@ TEST(Loading, AFailedMergeKeepsTheImage) {
   TProjFm& fm = r.fm;
   // An image read from a chip, never saved.
   fm.ResetCodeMemory(true, true);
-  fm.RomData[5] = 0x1234;
-  fm.DataChanged = true;
+  fm.Image.RomData[5] = 0x1234;
+  fm.Image.DataChanged = true;
   fm.SetCaption();
   const std::string caption = fm.Caption;
   r.Merge(r.bad);
   EXPECT_EQ(r.rig.prompts.LastText().substr(0, 26), "Error in HEX file - line 0");
-  EXPECT_EQ(fm.RomData.size(), 0x401u);
-  EXPECT_EQ(fm.RomData[5], 0x1234);
-  EXPECT_TRUE(fm.DataChanged);
-  EXPECT_TRUE(fm.LoadedFiles.empty());
+  EXPECT_EQ(fm.Image.RomData.size(), 0x401u);
+  EXPECT_EQ(fm.Image.RomData[5], 0x1234);
+  EXPECT_TRUE(fm.Image.DataChanged);
+  EXPECT_TRUE(fm.Image.LoadedFiles.empty());
   EXPECT_EQ(fm.Caption, caption);
 
   // Into an opened file: the file list and caption stay too.
-  fm.DataChanged = false;
+  fm.Image.DataChanged = false;
   r.Open(r.a);
-  const auto rom = fm.RomData;
+  const auto rom = fm.Image.RomData;
   const std::string openedCaption = fm.Caption;
   r.Merge(r.rig.dir.File("gone.hex"));  // a missing file fails without a message
-  EXPECT_EQ(fm.RomData, rom);
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+  EXPECT_EQ(fm.Image.RomData, rom);
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.a});
   EXPECT_EQ(fm.Caption, openedCaption);
   EXPECT_EQ(fm.EditCodeFm.ROMGrid.RowCount, 0x401);
 }
@@ -143,40 +143,40 @@ TEST(Loading, AFailedOpenOrReloadEmptiesTheImage) {
   TProjFm& fm = r.fm;
   r.Open(r.a);
   r.Open(r.bad);
-  EXPECT_TRUE(fm.RomData.empty());
-  EXPECT_TRUE(fm.EepromData.empty());
-  EXPECT_TRUE(fm.LoadedFiles.empty());
+  EXPECT_TRUE(fm.Image.RomData.empty());
+  EXPECT_TRUE(fm.Image.EepromData.empty());
+  EXPECT_TRUE(fm.Image.LoadedFiles.empty());
   EXPECT_EQ(fm.EditCodeFm.ROMGrid.RowCount, 1);
   EXPECT_EQ(fm.EditCodeFm.EEPROMGrid.RowCount, 1);
   EXPECT_EQ(fm.RecentFiles[0], r.a);  // a file that failed does not enter the list
 
   // A reload of several files whose second one has gone bad: nothing half-loaded remains.
-  fm.LoadedFiles = {r.a, r.bad};
+  fm.Image.LoadedFiles = {r.a, r.bad};
   EXPECT_FALSE(fm.LoadMultipleHexFiles());
-  EXPECT_TRUE(fm.RomData.empty());
-  EXPECT_TRUE(fm.LoadedFiles.empty());
+  EXPECT_TRUE(fm.Image.RomData.empty());
+  EXPECT_TRUE(fm.Image.LoadedFiles.empty());
 
   // A recent entry whose file has moved: named in a message; the image and the list stay.
   r.rig.prompts.Clear();
   fm.RecentFiles = {r.rig.dir.File("gone.hex"), "?", "?", "?"};
   fm.SetRecentFileNames();
   r.Open(r.a);
-  const std::vector<int> rom = fm.RomData;
+  const std::vector<int> rom = fm.Image.RomData;
   const auto recent = fm.RecentFiles;
   fm.RecentFile1Click(1);
-  EXPECT_EQ(fm.RomData, rom);
+  EXPECT_EQ(fm.Image.RomData, rom);
   EXPECT_EQ(fm.RecentFiles, recent);
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.a});
   EXPECT_EQ(r.rig.prompts.Texts(), std::vector<std::string>{"HEX file not found\r\r" + r.rig.dir.File("gone.hex")});
 
   // A reload (Refresh, or Program with auto-update) whose file has gone: the same.
   r.rig.prompts.Clear();
   r.rig.dir.Write("moving.hex", r.rig.dir.Read(r.a.substr(r.rig.dir.Path().size())));
   r.Open(r.rig.dir.File("moving.hex"));
-  const std::vector<int> loaded = fm.RomData;
+  const std::vector<int> loaded = fm.Image.RomData;
   ASSERT_EQ(::unlink(r.rig.dir.File("moving.hex").c_str()), 0);
   EXPECT_FALSE(fm.LoadMultipleHexFiles());
-  EXPECT_EQ(fm.RomData, loaded);
+  EXPECT_EQ(fm.Image.RomData, loaded);
   EXPECT_EQ(r.rig.prompts.Texts(), std::vector<std::string>{"HEX file not found\r\r" + r.rig.dir.File("moving.hex")});
 }
 
@@ -187,8 +187,8 @@ TEST(Loading, RecentFileChoicesAndOpeningEntryZero) {
   fm.SetRecentFileNames();
   fm.RecentFile1Click(3);
   EXPECT_EQ(fm.RecentFiles, (std::array<std::string, 4>{r.d, r.a, r.b, r.c}));
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.d});
-  EXPECT_EQ(fm.RomData[0], 0x3D00);
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.d});
+  EXPECT_EQ(fm.Image.RomData[0], 0x3D00);
   EXPECT_EQ(fm.RecentFile1.Caption, " d.hex");
   EXPECT_EQ(fm.RecentFile4.Caption, " c.hex");
 
@@ -203,23 +203,23 @@ TEST(Loading, RecentFileChoicesAndOpeningEntryZero) {
   fm.RecentFiles = {r.a, "?", "?", "?"};
   fm.SetRecentFileNames();
   fm.RecentFile1Click(2);
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.b});
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.b});
 }
 
 TEST(Loading, MergingIntoAChipReadAddsOnlyIntoBlankWords) {
   LoadRig r;
   TProjFm& fm = r.fm;
   fm.RecentFiles = {r.c, "?", "?", "?"};
-  fm.RomData.assign(0x400, 0x3FFF);  // as a chip read leaves it: exactly the chip's words
-  fm.EepromData.assign(0x40, 255);
-  fm.RomData[0] = 0x0123;
+  fm.Image.RomData.assign(0x400, 0x3FFF);  // as a chip read leaves it: exactly the chip's words
+  fm.Image.EepromData.assign(0x40, 255);
+  fm.Image.RomData[0] = 0x0123;
   fm.SetIdText("5555");
   r.Merge(r.b);
-  EXPECT_EQ(fm.RomData[0], 0x0123);
-  EXPECT_EQ(fm.RomData[1], 0x3A01);
-  EXPECT_EQ(fm.RomData.size(), 0x400u);
+  EXPECT_EQ(fm.Image.RomData[0], 0x0123);
+  EXPECT_EQ(fm.Image.RomData[1], 0x3A01);
+  EXPECT_EQ(fm.Image.RomData.size(), 0x400u);
   EXPECT_EQ(fm.IdText(), "5555");
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.b});
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.b});
   EXPECT_EQ(fm.RecentFiles, (std::array<std::string, 4>{r.b, r.c, "?", "?"}));
 }
 
@@ -228,13 +228,13 @@ TEST(Loading, CancelledDialogsChangeNothing) {
   TProjFm& fm = r.fm;
   r.Open(r.a);
   fm.SetStatus("something");
-  const auto rom = fm.RomData;
+  const auto rom = fm.Image.RomData;
   r.rig.prompts.ChooseOpen(std::nullopt);
   fm.LoadButtClick();
   r.rig.prompts.ChooseOpen(std::nullopt);
   fm.Merge1Click();
-  EXPECT_EQ(fm.RomData, rom);
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+  EXPECT_EQ(fm.Image.RomData, rom);
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.a});
   EXPECT_EQ(fm.StatusLabel.Caption, "something");
 
   // Merge into an empty image opens; cancelled, the image stays empty.
@@ -242,8 +242,8 @@ TEST(Loading, CancelledDialogsChangeNothing) {
   r.rig.prompts.ChooseOpen(std::nullopt);
   fm.Merge1Click();
   EXPECT_EQ(r.rig.prompts.fileDialogs.back().Title, "Open HEX File");
-  EXPECT_TRUE(fm.RomData.empty());
-  EXPECT_TRUE(fm.EepromData.empty());
+  EXPECT_TRUE(fm.Image.RomData.empty());
+  EXPECT_TRUE(fm.Image.EepromData.empty());
 }
 
 TEST(Loading, CommandsWithoutAChipAndTheSaveQuestion) {
@@ -256,11 +256,11 @@ TEST(Loading, CommandsWithoutAChipAndTheSaveQuestion) {
   fm.RecentFile1Click(0);
   fm.Refresh1Click();
   EXPECT_EQ(r.rig.prompts.Texts(), std::vector<std::string>(3, "Please select a processor"));
-  EXPECT_EQ(fm.RomData[0], 0x3001);
+  EXPECT_EQ(fm.Image.RomData[0], 0x3001);
 
   // Open and Clear ask about unsaved data; Cancel keeps everything.
   fm.ChipSelect.ItemIndex = 0;
-  fm.DataChanged = true;
+  fm.Image.DataChanged = true;
   r.rig.prompts.Clear();
   r.rig.prompts.Answer(mrCancel);
   fm.Clear1Click();
@@ -268,11 +268,11 @@ TEST(Loading, CommandsWithoutAChipAndTheSaveQuestion) {
   fm.LoadButtClick();
   EXPECT_EQ(r.rig.prompts.Texts(), std::vector<std::string>(2, "Data file has changed. Do you wish to save it?"));
   EXPECT_TRUE(r.rig.prompts.fileDialogs.empty());
-  EXPECT_EQ(fm.RomData[0], 0x3001);
+  EXPECT_EQ(fm.Image.RomData[0], 0x3001);
   r.rig.prompts.Answer(mrNo);
   fm.Clear1Click();
-  EXPECT_TRUE(fm.RomData.empty());
-  EXPECT_TRUE(fm.LoadedFiles.empty());
+  EXPECT_TRUE(fm.Image.RomData.empty());
+  EXPECT_TRUE(fm.Image.LoadedFiles.empty());
   EXPECT_EQ(fm.Caption.find('<'), std::string::npos);
 }
 
@@ -281,20 +281,20 @@ TEST(Loading, RefreshAndEepromOverrideReloadTheFiles) {
   TProjFm& fm = r.fm;
   fm.EepLineModeClick();  // no loaded files: only the tick changes
   EXPECT_TRUE(fm.EepLineMode.Checked);
-  EXPECT_TRUE(fm.RomData.empty());
+  EXPECT_TRUE(fm.Image.RomData.empty());
   fm.EepLineModeClick();
 
   r.Open(r.a);
-  fm.RomData[0] = 0;  // an edit, thrown away by the reload
+  fm.Image.RomData[0] = 0;  // an edit, thrown away by the reload
   fm.Refresh1Click();
-  EXPECT_EQ(fm.RomData[0], 0x3001);
+  EXPECT_EQ(fm.Image.RomData[0], 0x3001);
 
   // With the override a record at 0x4200 holds its byte 0 at index 0 still; the file's
   // single-word record gives the same byte either way.
   fm.EepLineModeClick();
   EXPECT_TRUE(fm.EepLineMode.Checked);
-  EXPECT_EQ(fm.EepromData[0], 0x11);
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+  EXPECT_EQ(fm.Image.EepromData[0], 0x11);
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.a});
 
   const bool autoUpdate = fm.AutoUpdateFiles1.Checked;
   fm.AutoUpdateFiles1Click();
@@ -315,12 +315,12 @@ TEST(Loading, ARelativeNameIsMadeFullSoThatAReloadFindsIt) {
   TProjFm& fm = r.fm;
   ASSERT_EQ(::chdir(r.rig.dir.Path().c_str()), 0);
   fm.SetFileNamesListFromFile("a.hex");
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{r.a});
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.a});
   ASSERT_TRUE(fm.LoadMultipleHexFiles());
   ASSERT_EQ(::chdir("/"), 0);
-  fm.RomData[0] = 0;
+  fm.Image.RomData[0] = 0;
   ASSERT_TRUE(fm.LoadMultipleHexFiles());
-  EXPECT_EQ(fm.RomData[0], 0x3001);
+  EXPECT_EQ(fm.Image.RomData[0], 0x3001);
 }
 
 }  // namespace
@@ -350,9 +350,9 @@ TEST(StartUpLoad, TheLastFilesLoadForTheRestoredChip) {
     rig.dir.Write("pro.dat", proDat);
     TProjFm& fm = rig.Launch();
     ASSERT_EQ(fm.SelectedChipName(), "16F84A");
-    EXPECT_EQ(fm.LoadedFiles, (std::vector<std::string>{a, b}));
-    EXPECT_EQ(fm.RomData[0], 0x3001);
-    EXPECT_EQ(fm.RomData[1], 0x3B01);
+    EXPECT_EQ(fm.Image.LoadedFiles, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(fm.Image.RomData[0], 0x3001);
+    EXPECT_EQ(fm.Image.RomData[1], 0x3B01);
     EXPECT_EQ(fm.IdText(), "1234");
     EXPECT_NE(fm.Caption.find("<a.hex> <b.hex>"), std::string::npos);
     EXPECT_EQ(fm.CodeLines.size(), 139u);
@@ -363,8 +363,8 @@ TEST(StartUpLoad, TheLastFilesLoadForTheRestoredChip) {
     second.dir.Write("pro.dat", proDat);
     TProjFm& fm = second.Launch({c, "pic16f84a"});
     ASSERT_EQ(fm.SelectedChipName(), "16F84A");
-    EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{c});
-    EXPECT_EQ(fm.RomData[0], 0x3C00);
+    EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{c});
+    EXPECT_EQ(fm.Image.RomData[0], 0x3C00);
     EXPECT_EQ(fm.RecentFiles[0], a + "+" + b);
   }
 }

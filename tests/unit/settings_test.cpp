@@ -95,7 +95,7 @@ TEST(SettingsFile, FirstStartWithoutFileThenCloseWritesAllLinesWithCrLf) {
   EXPECT_EQ(fm.ProgrammerModel, 1);
   EXPECT_TRUE(fm.RT21.Checked);
   EXPECT_EQ(fm.ChipSelect.ItemIndex, -1);
-  EXPECT_TRUE(fm.LoadedFiles.empty());
+  EXPECT_TRUE(fm.Image.LoadedFiles.empty());
   EXPECT_EQ(fm.Caption, "Tarn RT-21 v140904 ");
   fm.Close();
   ASSERT_TRUE(fm.Closed);

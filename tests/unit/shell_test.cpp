@@ -15,10 +15,10 @@ TEST(Caption, ModelTitleThenLoadedFileNamesCutTo80Characters) {
   TProjFm& fm = rig.Create();
   fm.SetProgramVersion(2, false);
   EXPECT_EQ(fm.Caption, "Tarn RT-22 v140904 ");
-  fm.LoadedFiles = {"/some/folder/test.hex"};
+  fm.Image.LoadedFiles = {"/some/folder/test.hex"};
   fm.SetCaption();
   EXPECT_EQ(fm.Caption, "Tarn RT-22 v140904  <test.hex>");  // two blanks before "<"
-  fm.LoadedFiles = {"/a/first-file-with-a-long-name.hex", "/b/second-file-with-a-long-name.hex",
+  fm.Image.LoadedFiles = {"/a/first-file-with-a-long-name.hex", "/b/second-file-with-a-long-name.hex",
                     "/c/third.hex"};
   fm.SetCaption();
   EXPECT_EQ(fm.Caption.size(), 80u);
@@ -32,7 +32,7 @@ TEST(Caption, CutNeverSplitsACharacter) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
   fm.SetProgramVersion(1, false);
-  fm.LoadedFiles = {"/x/" + std::string(60, 'a') + "\xE6\x96\x87\xE4\xBB\xB6.hex"};  // ends in two CJK letters
+  fm.Image.LoadedFiles = {"/x/" + std::string(60, 'a') + "\xE6\x96\x87\xE4\xBB\xB6.hex"};  // ends in two CJK letters
   fm.SetCaption();
   // 19 (title) + 2 + 60 = 81 characters would follow; the cut keeps 80 whole characters.
   EXPECT_EQ(fm.Caption, "Tarn RT-21 v140904  <" + std::string(59, 'a'));
@@ -63,8 +63,8 @@ TEST(BoardModels, AModelChangeOffersToSaveWhileTheChipIsStillSelected) {
   TProjFm& fm = rig.Launch();
   SelectTestChip(fm, Chip16F84A());
   fm.ResetCodeMemory(true, true);
-  fm.RomData[0] = 0x2805;
-  fm.DataChanged = true;
+  fm.Image.RomData[0] = 0x2805;
+  fm.Image.DataChanged = true;
   rig.prompts.Clear();
   rig.prompts.Answer(mrYes);
   rig.prompts.ChooseSave(rig.dir.File("kept.hex"));
@@ -75,7 +75,7 @@ TEST(BoardModels, AModelChangeOffersToSaveWhileTheChipIsStillSelected) {
   EXPECT_EQ(std::find(texts.begin(), texts.end(), "Please select a processor"), texts.end());
   EXPECT_EQ(rig.dir.Read("kept.hex").substr(0, 13), ":100000000528");
   EXPECT_EQ(fm.ProgrammerModel, 3);
-  EXPECT_TRUE(fm.RomData.empty());
+  EXPECT_TRUE(fm.Image.RomData.empty());
 }
 
 TEST(BoardModels, AModelOutsideTheTableIsShownAsModel5) {
@@ -165,7 +165,7 @@ TEST(StartUp, RecentFilesLoseLeadingGapsOnly) {
   EXPECT_EQ(fm.RecentFile1.Caption, " a.hex");
   EXPECT_EQ(fm.RecentFile2.Caption, "");
   EXPECT_EQ(fm.RecentFile3.Caption, " b.hex");
-  EXPECT_EQ(fm.LoadedFiles, std::vector<std::string>{a});
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{a});
 }
 
 TEST(StartUp, RecentEntriesWhoseFilesAreGoneBecomeGaps) {
