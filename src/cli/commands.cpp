@@ -134,7 +134,7 @@ int RunRead(const CliOptions& o, Console& console) {
   const int ran = s.RunOperation([&] { s.fm->ReadButtClick(); });
   if (ran >= 0) return ran;
   // The read has stored the chip's configuration: the image holds the chip now.
-  if (s.fm->LastOutcome.result != Result::Completed) {
+  if (s.fm->Protocol.LastOutcome.result != Result::Completed) {
     console.Error("the read did not finish");
     return s.Fail(kExitFailed);
   }
@@ -151,7 +151,7 @@ int RunVerify(const CliOptions& o, Console& console) {
   if (int code = StartBoardCommand(s)) return code;
   const int ran = s.RunOperation([&] { s.fm->VerfButtClick(); });
   if (ran >= 0) return ran;
-  const Result r = s.fm->LastOutcome.result;
+  const Result r = s.fm->Protocol.LastOutcome.result;
   if (r == Result::Completed) return s.Fail(kExitOk);
   if (r == Result::Difference) {
     console.Error("the chip differs from " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
@@ -167,7 +167,7 @@ int RunBlank(const CliOptions& o, Console& console) {
   s.prompts.eraseChosen = false;
   const int ran = s.RunOperation([&] { s.fm->BlankButtClick(); });
   if (ran >= 0) return ran;
-  const Result r = s.fm->LastOutcome.result;
+  const Result r = s.fm->Protocol.LastOutcome.result;
   if (r == Result::NotBlank) {
     console.Error("the chip is not blank");
     return s.Fail(kExitChipResult);
@@ -194,7 +194,7 @@ int RunErase(const CliOptions& o, Console& console) {
   s.prompts.preset[kEraseQuestion] = mrYes;
   const int ran = s.RunOperation([&] { s.fm->BlankButtClick(); });
   if (ran >= 0) return ran;
-  const Result r = s.fm->LastOutcome.result;
+  const Result r = s.fm->Protocol.LastOutcome.result;
   if (r == Result::Completed) return s.Fail(kExitOk);
   if (r == Result::NotWritten) {
     console.Error("the chip is erased, but its calibration could not be written back");

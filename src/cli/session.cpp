@@ -140,7 +140,7 @@ int Session::Connect() {
     return kExitPort;
   }
   showProgress = true;  // the board's work, from its reset on
-  fm->LastOutcome = Outcome{};
+  fm->Protocol.LastOutcome = Outcome{};
   fm->ResetProgrammer();
   if (!WaitIdle(false) || gInterrupts.load() > 0) {
     console.Error("interrupted");
@@ -153,8 +153,8 @@ int Session::Connect() {
                   BoardModelOf(o.model).ShortName + ": give --model " + std::to_string(m));
     return Fail(kExitBoard);
   }
-  if (!fm->Greeted) {
-    console.Error(std::string(fm->LastOutcome.result == Result::NoAnswer ? "no answer from the board on "
+  if (!fm->Protocol.Greeted) {
+    console.Error(std::string(fm->Protocol.LastOutcome.result == Result::NoAnswer ? "no answer from the board on "
                                                                          : "no proper greeting from the board on ") +
                   PortName());
     return Fail(kExitBoard);
@@ -189,19 +189,19 @@ bool Session::WaitIdle(bool operation) {
 }
 
 int Session::RunOperation(const std::function<void()>& click) {
-  fm->LastOutcome = Outcome{};
+  fm->Protocol.LastOutcome = Outcome{};
   click();
   if (!fm->Timer1.Enabled()) {
     // The command did not start: its message says why.
     if (gInterrupts.load() > 0) return Fail(kExitCancelled);
-    const Result r = fm->LastOutcome.result;
+    const Result r = fm->Protocol.LastOutcome.result;
     return Fail(r == Result::HexFile ? kExitHexFile : kExitFailed);
   }
   if (!WaitIdle(true) || gInterrupts.load() > 0) {
     console.Error("cancelled");
     return kExitCancelled;
   }
-  const Result r = fm->LastOutcome.result;
+  const Result r = fm->Protocol.LastOutcome.result;
   if (r == Result::BoardError || r == Result::NoAnswer) {
     console.Error("the board on " + PortName() + " did not answer as it should");
     return Fail(kExitBoard);

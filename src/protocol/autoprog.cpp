@@ -29,46 +29,46 @@ void TProjFm::AutoProgramClick() {
   FlyForm.StatusLabel.Visible = true;
   DisableUserButtons();
   Send(Bytes({EnterCommandMode, WaitChipInsert}));
-  ProtocolState = psAutoInsertReply;
+  Protocol.ProtocolState = psAutoInsertReply;
   Timer1.SetEnabled(true);
 }
 
 void TProjFm::RxAutoStates(int) {
   using namespace wire;
-  switch (ProtocolState) {
+  switch (Protocol.ProtocolState) {
     case psAutoInsertReply:
       if (!Expect("PA")) return;
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       Timer1.SetEnabled(false);
       SetStatus("Waiting for chip insertion...");
       FlyForm.StatusLabel.Caption = "Waiting for chip insertion...";
-      ProtocolState = psAutoInserted;
+      Protocol.ProtocolState = psAutoInserted;
       return;
     case psAutoInserted:  // a chip was inserted
       if (!Expect("Y")) return;
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       Timer1.SetEnabled(false);
       host.Sleep(200);
-      ChainStartsRun = true;  // the chain starts the chip's run itself
+      Protocol.ChainStartsRun = true;  // the chain starts the chip's run itself
       ProgButtClick();
-      ChainStartsRun = false;
+      Protocol.ChainStartsRun = false;
       return;
     case psAutoRemoveReply:
       if (!Expect("PA")) return;
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       Timer1.SetEnabled(false);
       SetStatus("Waiting for chip removal...");
       FlyForm.StatusLabel.Caption = "Waiting for chip removal...";
-      ProtocolState = psAutoRemoved;
+      Protocol.ProtocolState = psAutoRemoved;
       return;
     case psAutoRemoved:  // the chip was removed: wait for the next one
       if (!Expect("Y")) return;
       Timer1.SetEnabled(false);
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       host.Sleep(200);
       Send(Bytes({EnterCommandMode, WaitChipInsert}));
       Timer1.SetEnabled(true);
-      ProtocolState = psAutoInsertReply;
+      Protocol.ProtocolState = psAutoInsertReply;
       return;
     default:
       return;

@@ -11,21 +11,21 @@ void TProjFm::ReadChipID1Click() {
     InfoBox("Chip ID is not supported for this device.");
     return;
   }
-  ChipIdQuery = true;
+  Protocol.ChipIdQuery = true;
   InitialiseProgrammerVariables(psNone);
 }
 
 void TProjFm::ReadCalibrationAndBG() { InitialiseProgrammerVariables(psNone); }
 
 void TProjFm::ShowConfigurationQuery() {
-  const int word = wire::ConfigChipIdWord(ConfigBlock);
-  if (ChipIdQuery) {
+  const int word = wire::ConfigChipIdWord(Protocol.ConfigBlock);
+  if (Protocol.ChipIdQuery) {
     InfoBox("[" + SelectedChipName() + "]" + "   " + "Version " + std::to_string(word & 0x1F) + "\r\r" + "Chip ID = " +
             HexDigits(static_cast<unsigned>(word & 0x3FE0), 4));
     return;
   }
-  OscCalFm.OscEdit.Text = HexDigits(static_cast<unsigned>(wire::ConfigByte(ConfigBlock, 25)), 2);
-  const int fuse1 = wire::ConfigFuseWord(ConfigBlock, 1);
+  OscCalFm.OscEdit.Text = HexDigits(static_cast<unsigned>(wire::ConfigByte(Protocol.ConfigBlock, 25)), 2);
+  const int fuse1 = wire::ConfigFuseWord(Protocol.ConfigBlock, 1);
   OscCalFm.BGedit.Text = std::string(1, (fuse1 & 0x2000) ? '1' : '0') + ((fuse1 & 0x1000) ? '1' : '0');
 }
 

@@ -4,11 +4,11 @@
 
 // A chain runs, or the board's greeting is awaited (before the start-up, Timer1 is the
 // start-up's own).
-bool TProjFm::OperationRunning() const { return ProtocolState != psIdle || (Timer1.Enabled() && !StartupPending); }
+bool TProjFm::OperationRunning() const { return Protocol.ProtocolState != psIdle || (Timer1.Enabled() && !StartupPending); }
 
 bool TProjFm::CheckButtonsAllow(bool needChip) {
   // A second chain would mix its commands into the running one's transfer.
-  if (OperationRunning() && !ChainStartsRun) return false;
+  if (OperationRunning() && !Protocol.ChainStartsRun) return false;
   if (needChip && !IsChipSelected()) {
     SetOutcome(Result::Refused, "Please select a processor");
     return false;
@@ -22,15 +22,15 @@ bool TProjFm::CheckButtonsAllow(bool needChip) {
 }
 
 void TProjFm::InitialiseProgrammerVariables(int next) {
-  Resetting = false;
-  LastOutcome = Outcome{};
+  Protocol.Resetting = false;
+  Protocol.LastOutcome = Outcome{};
   DisableUserButtons();
   Send(wire::Bytes({wire::EnterCommandMode, wire::InitialiseVariables}) + wire::VariablesBlock(Chip, ICSPMode1.Checked));
-  TransferCount = 0;
+  Protocol.TransferCount = 0;
   FlyForm.ProgressBar1.Max = ProgressBar1.Max;
-  ProtocolState = psVariablesReply;
-  CancelRequested = false;
-  NextState = next;
+  Protocol.ProtocolState = psVariablesReply;
+  Protocol.CancelRequested = false;
+  Protocol.NextState = next;
   Timer1.SetEnabled(true);
   SetStatus(Chip.ChipId == 0xFFFF ? std::string("Initializing...") : "Checking for " + SelectedChipName() + "...");
 }
@@ -49,7 +49,7 @@ void TProjFm::DisableUserButtons() {
 void TProjFm::SetProgrammingDataSize() { Image.ProgrammingCounts(Chip, RomCount, EepromCount); }
 void TProjFm::CanButtClick() {
   if (!AutoProgram.Checked) {
-    CancelRequested = true;
+    Protocol.CancelRequested = true;
   } else {
     SetOutcome(Result::Cancelled);
     ResetProgrammer(true);
@@ -63,9 +63,9 @@ void TProjFm::CancelTransfer() {
 }
 
 bool TProjFm::CancelledInTransfer() {
-  if (!CancelRequested) return false;
+  if (!Protocol.CancelRequested) return false;
   CancelTransfer();
-  EventEnded = true;
+  Protocol.EventEnded = true;
   return true;
 }
 

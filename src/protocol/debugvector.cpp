@@ -64,52 +64,52 @@ void TProjFm::ReadDebugClick() {
 
 void TProjFm::RxDebugStates(int len) {
   using namespace wire;
-  switch (ProtocolState) {
+  switch (Protocol.ProtocolState) {
     case psDebugWriteStart:
       if (!Expect("V")) return;
       SetStatus("QBasic vector write...");
       Send(Bytes({WriteDebugVector}) + std::string(DebugFm.DebugVectorBytes.begin(), DebugFm.DebugVectorBytes.end()));
-      RxBuffer.clear();
-      ProtocolState = psDebugWriteReply;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psDebugWriteReply;
       return;
     case psDebugWriteReply:
       if (len != 1) return;
       Send(Bytes({VoltagesOff}));
-      ProtocolState = psChainEnd;
+      Protocol.ProtocolState = psChainEnd;
       Timer1.SetEnabled(false);
       SetStatus("QBasic vector write result...");
-      if (RxBuffer == "Y") {
+      if (Protocol.RxBuffer == "Y") {
         SetOutcome(Result::Completed, "QBasic Vector programmed");
         InfoBox("QBasic Vector programmed");
-      } else if (RxBuffer == "N") {
+      } else if (Protocol.RxBuffer == "N") {
         SetOutcome(Outcome{Result::NotWritten, "Debug vector", -1, 0, 0, "ERROR: QBasic Vector not programmed"});
         ErrorBox("ERROR: QBasic Vector not programmed");
       } else {
-        ReplyError = true;
+        Protocol.ReplyError = true;
         return;
       }
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       Timer1.SetEnabled(true);
       return;
     case psDebugReadStart:
       if (!Expect("V")) return;
       SetStatus("QBasic vector read...");
       Send(Bytes({ReadDebugVector}));
-      RxBuffer.clear();
-      ProtocolState = psDebugReadReply;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psDebugReadReply;
       return;
     case psDebugReadReply: {
       if (len != 4) return;
       Send(Bytes({VoltagesOff}));
-      ProtocolState = psChainEnd;
+      Protocol.ProtocolState = psChainEnd;
       Timer1.SetEnabled(false);
       SetStatus("QBasic vector read result...");
       std::string text = "Debug Vector\r\r0x ";
       for (int i = 0; i < 4; ++i) {
         if (i) text += ' ';
-        text += HexDigits(static_cast<uint8_t>(RxBuffer[i]), 2);
+        text += HexDigits(static_cast<uint8_t>(Protocol.RxBuffer[i]), 2);
       }
-      RxBuffer.clear();  // the board's "v" comes next, to state 500
+      Protocol.RxBuffer.clear();  // the board's "v" comes next, to state 500
       SetOutcome(Result::Completed, text);
       InfoBox(text);
       Timer1.SetEnabled(true);

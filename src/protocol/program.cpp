@@ -53,16 +53,16 @@ void TProjFm::ProgButtClick() {
   }
   SetProgrammingDataSize();
   SetProgressMax(Chip.RomSize);
-  BackupCalibration = -1;
+  Protocol.BackupCalibration = -1;
   InitialiseProgrammerVariables(psBlankStart);
   // The run starts with the ROM when there are words to write, else with the EEPROM; with
   // neither (only an ID or fuses), with the ID and fuses.
   if (Chip.RomSize != 0 && RomCount != 0)
-    StateAfterErase = psProgramRomStart;
+    Protocol.StateAfterErase = psProgramRomStart;
   else if (Chip.EepromSize != 0)
-    StateAfterErase = psProgramEepromStart;
+    Protocol.StateAfterErase = psProgramEepromStart;
   else
-    StateAfterErase = psProgramIdFuses;
+    Protocol.StateAfterErase = psProgramIdFuses;
 }
 
 void TProjFm::BlankCheckDecisions() {
@@ -70,15 +70,15 @@ void TProjFm::BlankCheckDecisions() {
   auto stop = [this] {
     SetOutcome(Result::Refused);
     Send(Bytes({ExitCommandMode}));
-    ProtocolState = psExitReply;
+    Protocol.ProtocolState = psExitReply;
     Timer1.SetEnabled(true);
-    EventEnded = true;
+    Protocol.EventEnded = true;
   };
 
   if (Chip.CalWord) {
     const int last = Chip.RomSize - 1;
-    const int chipCal = ConfigByte(ConfigBlock, 25);
-    const int fileCal = wire::ImageValue(Image.RomData, last, Chip.BlankWord) & 0xFF;
+    const int chipCal = ConfigByte(Protocol.ConfigBlock, 25);
+    const int fileCal = Image.RomWord(last, Chip.BlankWord) & 0xFF;
     bool mismatch = false;
     std::string text;
     if (chipCal != fileCal) {
@@ -87,7 +87,7 @@ void TProjFm::BlankCheckDecisions() {
              HexDigits(static_cast<unsigned>(chipCal), 2) + "     File = 0x" + HexDigits(static_cast<unsigned>(fileCal), 2) +
              "\r\r";
     }
-    const int chipBg = ConfigFuseWord(ConfigBlock, 1) & 0x3000;
+    const int chipBg = ConfigFuseWord(Protocol.ConfigBlock, 1) & 0x3000;
     if (Chip.BandGapChip) {
       const int fileBg = Image.FuseValue[1] & 0x3000;
       if (fileBg != chipBg) {
@@ -120,74 +120,74 @@ void TProjFm::BlankCheckDecisions() {
     }
   }
 
-  if (BlankResult != 0) {
+  if (Protocol.BlankResult != 0) {
     if (!IgnoreBlankCheck1.Checked &&
-        !AskYesNo(BlankReport + "\r\r" +
+        !AskYesNo(Protocol.BlankReport + "\r\r" +
                   (Chip.FlashChip ? "Continue to erase and program this chip?" : "Continue to program this chip?"))) {
-      SetOutcome(Result::Refused, BlankReport);
+      SetOutcome(Result::Refused, Protocol.BlankReport);
       Send(Bytes({ExitCommandMode}));
-      ProtocolState = psExitReply;
+      Protocol.ProtocolState = psExitReply;
     } else {
-      ProtocolState = Chip.FlashChip ? psProgramErase : StateAfterErase;
+      Protocol.ProtocolState = Chip.FlashChip ? psProgramErase : Protocol.StateAfterErase;
       SendVoltagesOn16();
     }
   } else {
     SendVoltagesOn16();
-    ProtocolState = StateAfterErase;
+    Protocol.ProtocolState = Protocol.StateAfterErase;
   }
   Timer1.SetEnabled(true);
 }
 
 void TProjFm::RxProgramStates(int len) {
   using namespace wire;
-  switch (ProtocolState) {
+  switch (Protocol.ProtocolState) {
     case psProgramErase:
       if (!Expect("V")) return;
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       SetStatus("Erasing...");
       Send(Bytes({EraseChip}));
-      ProtocolState = psProgramEraseReply;
+      Protocol.ProtocolState = psProgramEraseReply;
       return;
     case psProgramEraseReply:  // the erase: "C" progress bytes on a chip without ROM, then "Y"
       if (!TakeEraseProgress()) return;
       SetProgress(0);
       if (Chip.CalWord && Chip.CoreType == 12) {
         // The erase took the backup calibration too, which no image holds: write it back.
-        BackupCalibration = ConfigFuseWord(ConfigBlock, 2);
+        Protocol.BackupCalibration = ConfigFuseWord(Protocol.ConfigBlock, 2);
         Send(Bytes({CycleVoltages}));
-        ProtocolState = psProgramRestore;
+        Protocol.ProtocolState = psProgramRestore;
         return;
       }
       SendCycleVoltages16();
-      ProtocolState = StateAfterErase;
+      Protocol.ProtocolState = Protocol.StateAfterErase;
       return;
     case psProgramRestore:
       if (!Expect("V")) return;
       // With the calibration word the run will program (the chip's own, or the file's as the
       // calibration options say), so that the ROM write that follows writes the same value.
-      SendCalibrationRestore(wire::ImageValue(Image.RomData, Chip.RomSize - 1, Chip.BlankWord));
-      RxBuffer.clear();
-      ProtocolState = psProgramRestoreReply;
+      SendCalibrationRestore(Image.RomWord(Chip.RomSize - 1, Chip.BlankWord));
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psProgramRestoreReply;
       return;
     case psProgramRestoreReply:  // the calibration written back
       if (len != 1) {
-        ReplyError = true;
+        Protocol.ReplyError = true;
         return;
       }
-      if (RxBuffer == "Y") {
-        RxBuffer.clear();
+      if (Protocol.RxBuffer == "Y") {
+        Protocol.RxBuffer.clear();
         Send(Bytes({CycleVoltages}));
-        ProtocolState = StateAfterErase;
-      } else if (RxBuffer == "C" || RxBuffer == "F") {
+        Protocol.ProtocolState = Protocol.StateAfterErase;
+      } else if (Protocol.RxBuffer == "C" || Protocol.RxBuffer == "F") {
         Timer1.SetEnabled(false);
         SetStatus("Erase result...");
         Send(Bytes({VoltagesOff}));
-        ReportCalibrationWriteFailure(RxBuffer[0]);
-        RxBuffer.clear();
-        ProtocolState = psChainEnd;
+        ReportCalibrationWriteFailure(Protocol.RxBuffer[0]);
+        Protocol.RxBuffer.clear();
+        Protocol.ProtocolState = psChainEnd;
         Timer1.SetEnabled(true);
       } else {
-        ReplyError = true;
+        Protocol.ReplyError = true;
       }
       return;
     case psProgramRomStart:
@@ -196,40 +196,40 @@ void TProjFm::RxProgramStates(int len) {
       SetProgress(0);
       SetProgressMax(RomCount);
       SetStatus("Programming ROM...");
-      TransferCount = 0;
-      RxBuffer.clear();
-      ProtocolState = psProgramRom;
+      Protocol.TransferCount = 0;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psProgramRom;
       return;
     case psProgramRom:  // the board's requests for ROM words
       if (CancelledInTransfer()) return;
-      if (RxBuffer[0] == 'Y') {
-        Send(RomRequestBlock(Image.RomData, TransferCount, Chip.BlankWord));
-        TransferCount += 16;
-        RxBuffer.clear();
-        SetProgress(TransferCount);
-      } else if (RxBuffer[0] == 'N' && len == 5) {
+      if (Protocol.RxBuffer[0] == 'Y') {
+        Send(RomRequestBlock(Image.RomData, Protocol.TransferCount, Chip.BlankWord));
+        Protocol.TransferCount += 16;
+        Protocol.RxBuffer.clear();
+        SetProgress(Protocol.TransferCount);
+      } else if (Protocol.RxBuffer[0] == 'N' && len == 5) {
         SetProgress(0);
         Timer1.SetEnabled(false);
         Send(Bytes({VoltagesOff}));
         SetStatus("Programming error...");
-        const int index = static_cast<uint8_t>(RxBuffer[1]) * 256 + static_cast<uint8_t>(RxBuffer[2]) - 1;
-        const int bad = static_cast<uint8_t>(RxBuffer[3]) * 256 + static_cast<uint8_t>(RxBuffer[4]);
-        const int good = wire::ImageValue(Image.RomData, index, Chip.BlankWord);
-        RxBuffer.clear();
+        const int index = static_cast<uint8_t>(Protocol.RxBuffer[1]) * 256 + static_cast<uint8_t>(Protocol.RxBuffer[2]) - 1;
+        const int bad = static_cast<uint8_t>(Protocol.RxBuffer[3]) * 256 + static_cast<uint8_t>(Protocol.RxBuffer[4]);
+        const int good = Image.RomWord(index, Chip.BlankWord);
+        Protocol.RxBuffer.clear();
         const std::string text = "ROM programming error at address 0x" + HexDigits(static_cast<unsigned>(index), 4) +
                                  "\r\rGood  0x" + HexDigits(static_cast<unsigned>(good), 4) + "\rBad 0x" +
                                  HexDigits(static_cast<unsigned>(bad), 4);
         SetOutcome(Outcome{Result::NotWritten, "ROM", index, good, bad, text});
         ErrorBox(text);
         Timer1.SetEnabled(true);
-        ProtocolState = psChainEnd;
-      } else if (RxBuffer[0] == 'P') {
+        Protocol.ProtocolState = psChainEnd;
+      } else if (Protocol.RxBuffer[0] == 'P') {
         SetProgress(0);
-        RxBuffer.clear();
+        Protocol.RxBuffer.clear();
         SendCycleVoltages16();
-        ProtocolState = Chip.EepromSize != 0 ? psProgramEepromStart : psProgramIdFuses;
+        Protocol.ProtocolState = Chip.EepromSize != 0 ? psProgramEepromStart : psProgramIdFuses;
       } else {
-        ReplyError = true;
+        Protocol.ReplyError = true;
       }
       return;
     case psProgramEepromStart:
@@ -238,53 +238,53 @@ void TProjFm::RxProgramStates(int len) {
       SetStatus("Programming EEPROM...");
       SetProgress(0);
       SetProgressMax(EepromCount);
-      TransferCount = 0;
-      RxBuffer.clear();
-      ProtocolState = psProgramEeprom;
+      Protocol.TransferCount = 0;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psProgramEeprom;
       return;
     case psProgramEeprom:  // the board's requests for EEPROM bytes
       if (len != 1) return;
       if (CancelledInTransfer()) return;
-      if (RxBuffer == "Y") {
-        Send(EepromRequestPair(Image.EepromData, TransferCount, EepromCount));
-        RxBuffer.clear();
-        TransferCount += 2;
-        SetProgress(TransferCount);
-      } else if (RxBuffer == "P") {
+      if (Protocol.RxBuffer == "Y") {
+        Send(EepromRequestPair(Image.EepromData, Protocol.TransferCount, EepromCount));
+        Protocol.RxBuffer.clear();
+        Protocol.TransferCount += 2;
+        SetProgress(Protocol.TransferCount);
+      } else if (Protocol.RxBuffer == "P") {
         SetProgress(0);
-        TransferCount = 0;
-        RxBuffer.clear();
+        Protocol.TransferCount = 0;
+        Protocol.RxBuffer.clear();
         if (Chip.BlankWord == 0xFFFF) {
           Send(Bytes({Echo, 'V'}));
-          ProtocolState = psProgramIdFuses;
+          Protocol.ProtocolState = psProgramIdFuses;
         } else if (Chip.CoreType == 10) {
           // The whole chip is verified before its ID and fuses are written.
           Send(Bytes({CycleVoltages}));
-          ProtocolState = psVerifyStart;
-          ConfigAfterVerify = true;
+          Protocol.ProtocolState = psVerifyStart;
+          Protocol.ConfigAfterVerify = true;
           SetProgress(0);
           SetProgressMax(Chip.RomSize);
         } else {
           Send(Bytes({CycleVoltages}));
-          ProtocolState = psProgramEepromReadStart;
+          Protocol.ProtocolState = psProgramEepromReadStart;
         }
       } else {
-        ReplyError = true;
+        Protocol.ReplyError = true;
       }
       return;
     case psProgramEepromReadStart:
       if (!Expect("V")) return;
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       SetStatus("Verifying EEPROM...");
       Send(Bytes({ReadEeprom}));
-      ProtocolState = psProgramEepromCheck;
+      Protocol.ProtocolState = psProgramEepromCheck;
       return;
     case psProgramEepromCheck:  // the EEPROM read back
       if (CancelledInTransfer()) return;
       if (CompareReadBack(false, VoltagesOff) <= 0) return;
       if (Chip.RomSize != 0) {
         Send(Bytes({CycleVoltages}));
-        ProtocolState = psProgramIdFuses;
+        Protocol.ProtocolState = psProgramIdFuses;
       } else {
         Send(Bytes({VoltagesOff}));
         Timer1.SetEnabled(false);
@@ -295,126 +295,126 @@ void TProjFm::RxProgramStates(int len) {
         if (!QuietMode) InfoBox("Programming complete.");
         SetStatus("Ready");
         Timer1.SetEnabled(true);
-        ProtocolState = psChainEnd;
+        Protocol.ProtocolState = psChainEnd;
       }
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       return;
     case psProgramIdFuses:
       if (!Expect("V")) return;
       Send(Bytes({ProgramIdFuses}) + IdFusesParameters(IdText(), Image.FuseValue));
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       if (Chip.BlankWord == 0xFFFF) {
         SetStatus("Programming ID...");
-        ProtocolState = psProgramIdWritten;
+        Protocol.ProtocolState = psProgramIdWritten;
       } else {
         SetStatus("Programming config...");
-        ProtocolState = psProgramConfigWritten;
+        Protocol.ProtocolState = psProgramConfigWritten;
       }
       return;
     case psProgramConfigWritten:
       Send(Bytes({VoltagesOff}));
-      RxBuffer.clear();
-      ProtocolState = psProgramConfigOff;
-      EventEnded = true;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psProgramConfigOff;
+      Protocol.EventEnded = true;
       return;
     case psProgramConfigOff:
       if (len != 1) return;
       Send(Bytes({VoltagesOn}));
-      RxBuffer.clear();
-      ProtocolState = psProgramConfigRead;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psProgramConfigRead;
       return;
     case psProgramConfigRead:
     case psProgramIdRead:
     case psProgramFusesRead:
       if (!Expect("V")) return;
       Send(Bytes({ReadConfig}));
-      RxBuffer.clear();
-      ProtocolState = ProtocolState == psProgramConfigRead ? psProgramConfigReply
-                      : ProtocolState == psProgramIdRead   ? psProgramIdReply
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = Protocol.ProtocolState == psProgramConfigRead ? psProgramConfigReply
+                      : Protocol.ProtocolState == psProgramIdRead   ? psProgramIdReply
                                                            : psProgramFusesReply;
       return;
     case psProgramConfigReply:
       if (len != 1 + kConfigBlockSize) return;
-      if (RxBuffer[0] != 'C') {
-        ReplyError = true;
+      if (Protocol.RxBuffer[0] != 'C') {
+        Protocol.ReplyError = true;
         return;
       }
       Send(Bytes({VoltagesOff}));
-      ConfigBlock = RxBuffer.substr(1, kConfigBlockSize);
-      RxBuffer.clear();
-      ProtocolState = psProgramFinalCheck;
+      Protocol.ConfigBlock = Protocol.RxBuffer.substr(1, kConfigBlockSize);
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psProgramFinalCheck;
       return;
     case psProgramFinalCheck:  // the final check of 12- and 14-bit cores
       if (!Expect("v")) return;
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       Send(Bytes({ExitCommandMode}));
-      ProtocolState = psExitReply;
+      Protocol.ProtocolState = psExitReply;
       SetStatus("Programming result...");
       Timer1.SetEnabled(false);
       SetProgress(0);
       if (!CheckIdAgainstChip(true)) {
-        EventEnded = true;
+        Protocol.EventEnded = true;
         return;
       }
-      if (BackupCalibration >= 0 && ConfigFuseWord(ConfigBlock, 2) != BackupCalibration) {
-        const int chipWord = ConfigFuseWord(ConfigBlock, 2);
-        const std::string text = "Backup calibration error\r\rGood 0x" + HexDigits(static_cast<unsigned>(BackupCalibration), 4) +
+      if (Protocol.BackupCalibration >= 0 && ConfigFuseWord(Protocol.ConfigBlock, 2) != Protocol.BackupCalibration) {
+        const int chipWord = ConfigFuseWord(Protocol.ConfigBlock, 2);
+        const std::string text = "Backup calibration error\r\rGood 0x" + HexDigits(static_cast<unsigned>(Protocol.BackupCalibration), 4) +
                                  "\rBad 0x" + HexDigits(static_cast<unsigned>(chipWord), 4);
-        SetOutcome(Outcome{Result::Difference, "Backup calibration", -1, BackupCalibration, chipWord, text});
+        SetOutcome(Outcome{Result::Difference, "Backup calibration", -1, Protocol.BackupCalibration, chipWord, text});
         ErrorBox(text);
       } else {
-        CompareFuses(ConfigBlock, AutoProgram.Checked || QuietMode ? "" : "Programming complete.");
+        CompareFuses(Protocol.ConfigBlock, AutoProgram.Checked || QuietMode ? "" : "Programming complete.");
       }
       Timer1.SetEnabled(true);
       return;
     case psProgramIdWritten:
       Send(Bytes({VoltagesOff}));
-      RxBuffer.clear();
-      ProtocolState = psProgramIdOff;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psProgramIdOff;
       return;
     case psProgramIdOff:
     case psProgramFusesOff:
       if (!Expect("v")) return;
       Send(Bytes({VoltagesOn}));
-      RxBuffer.clear();
-      ProtocolState = ProtocolState == psProgramIdOff ? psProgramIdRead : psProgramFusesRead;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = Protocol.ProtocolState == psProgramIdOff ? psProgramIdRead : psProgramFusesRead;
       return;
     case psProgramIdReply:
       if (len != 1 + kConfigBlockSize) return;
-      if (RxBuffer[0] != 'C') {
-        ReplyError = true;
+      if (Protocol.RxBuffer[0] != 'C') {
+        Protocol.ReplyError = true;
         return;
       }
-      ConfigBlock = RxBuffer.substr(1, kConfigBlockSize);
+      Protocol.ConfigBlock = Protocol.RxBuffer.substr(1, kConfigBlockSize);
       Send(Bytes({Echo, 'V'}));
-      RxBuffer.clear();
-      FuseWritePending = true;
+      Protocol.RxBuffer.clear();
+      Protocol.FuseWritePending = true;
       SetProgress(0);
       SetProgressMax(Chip.RomSize);
       // The verify pass compares from word 0; without an EEPROM phase the count would still
       // hold the ROM programming's.
-      TransferCount = 0;
-      ProtocolState = psVerifyStart;
+      Protocol.TransferCount = 0;
+      Protocol.ProtocolState = psVerifyStart;
       return;
     case psProgramFusesWritten:
       if (!Expect("Y")) return;
       Send(Bytes({VoltagesOff}));
-      RxBuffer.clear();
-      ProtocolState = psProgramFusesOff;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psProgramFusesOff;
       return;
     case psProgramFusesReply: {  // the fuses of a 16-bit core read back
       if (len != 1 + kConfigBlockSize) return;
-      if (RxBuffer[0] != 'C') {
-        ReplyError = true;
+      if (Protocol.RxBuffer[0] != 'C') {
+        Protocol.ReplyError = true;
         return;
       }
-      RxBuffer.erase(0, 1);
+      Protocol.RxBuffer.erase(0, 1);
       Timer1.SetEnabled(false);
       Send(Bytes({VoltagesOff}));
-      ProtocolState = psChainEnd;
+      Protocol.ProtocolState = psChainEnd;
       SetProgress(0);
-      const std::string block = RxBuffer;
-      RxBuffer.clear();  // the board's "v" comes next, to state 500
+      const std::string block = Protocol.RxBuffer;
+      Protocol.RxBuffer.clear();  // the board's "v" comes next, to state 500
       bool differs = false;
       for (int n = 1; n <= 7 && !differs; ++n) differs = ConfigFuseWord(block, n) != Image.FuseValue[n];
       if (differs) {

@@ -20,13 +20,13 @@ void TProjFm::ReadButtClick() {
 
 void TProjFm::RxReadStates(int len) {
   using namespace wire;
-  switch (ProtocolState) {
+  switch (Protocol.ProtocolState) {
     case psReadStart:
       if (!Expect("V")) return;
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       SetStatus("Reading ROM...");
       Send(Bytes({ReadRom}));
-      ProtocolState = psReadRom;
+      Protocol.ProtocolState = psReadRom;
       return;
     case psReadRom: {  // ROM blocks: 8 words, each high byte first; exactly the chip's words
       if (CancelledInTransfer()) return;
@@ -37,22 +37,22 @@ void TProjFm::RxReadStates(int len) {
       if (taken <= 0) return;
       if (Chip.EepromSize == 0) {
         Send(Bytes({VoltagesOff}));
-        ProtocolState = psReadStore;
+        Protocol.ProtocolState = psReadStore;
       } else {
         SendCycleVoltages16();
-        ProtocolState = psReadEepromStart;
+        Protocol.ProtocolState = psReadEepromStart;
         SetProgress(0);
-        TransferCount = 0;
+        Protocol.TransferCount = 0;
         SetProgressMax(Chip.EepromSize);
       }
       return;
     }
     case psReadEepromStart:
       if (!Expect("V")) return;
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       SetStatus("Reading EEPROM...");
       Send(Bytes({ReadEeprom}));
-      ProtocolState = psReadEeprom;
+      Protocol.ProtocolState = psReadEeprom;
       return;
     case psReadEeprom: {  // EEPROM blocks of 16 bytes; exactly the chip's bytes
       if (CancelledInTransfer()) return;
@@ -63,13 +63,13 @@ void TProjFm::RxReadStates(int len) {
       if (taken <= 0) return;
       Send(Bytes({VoltagesOff}));
       if (Chip.RomSize == 0) {
-        ProtocolState = psChainEnd;
+        Protocol.ProtocolState = psChainEnd;
         Image.DataChanged = true;
         CreateCodeData();
         DisplayCodeLines();
         SetOutcome(Result::Completed);
       } else {
-        ProtocolState = psReadStore;
+        Protocol.ProtocolState = psReadStore;
       }
       return;
     }
@@ -78,20 +78,20 @@ void TProjFm::RxReadStates(int len) {
       Image.DataChanged = true;
       auto idDigits = [this](int count) {
         std::string id;
-        for (int k = 1; k <= count; ++k) id += DecToASCII(ConfigIdDigit(ConfigBlock, k));
+        for (int k = 1; k <= count; ++k) id += DecToASCII(ConfigIdDigit(Protocol.ConfigBlock, k));
         return id;
       };
       if (Chip.BlankWord == 0x0FFF) {
         if (Chip.IdAfterRom) SetIdText(idDigits(4));
-        Image.FuseValue[1] = ConfigFuseWord(ConfigBlock, 1);
+        Image.FuseValue[1] = ConfigFuseWord(Protocol.ConfigBlock, 1);
         UpdateFuses1214();
       } else if (Chip.BlankWord == 0x3FFF) {
         SetIdText(idDigits(4));
-        for (int n = 1; n <= 3; ++n) Image.FuseValue[n] = ConfigFuseWord(ConfigBlock, n);
+        for (int n = 1; n <= 3; ++n) Image.FuseValue[n] = ConfigFuseWord(Protocol.ConfigBlock, n);
         UpdateFuses1214();
       } else if (Chip.BlankWord == 0xFFFF) {
         SetIdText(idDigits(8));
-        for (int n = 1; n <= 7; ++n) Image.FuseValue[n] = ConfigFuseWord(ConfigBlock, n);
+        for (int n = 1; n <= 7; ++n) Image.FuseValue[n] = ConfigFuseWord(Protocol.ConfigBlock, n);
         UpdateFuses16();
       }
       Timer1.SetEnabled(false);
@@ -99,9 +99,9 @@ void TProjFm::RxReadStates(int len) {
       CreateCodeData();
       DisplayCodeLines();
       Timer1.SetEnabled(true);
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       Send(Bytes({ExitCommandMode}));
-      ProtocolState = psExitReply;
+      Protocol.ProtocolState = psExitReply;
       SetOutcome(Result::Completed);
       return;
     }

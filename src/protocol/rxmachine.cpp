@@ -11,22 +11,22 @@ std::string ModelName(int model) { return BoardModelOf(model).ShortName; }
 }  // namespace
 
 void TProjFm::Serial1RxData() {
-  WatchdogTicks = 0;
+  Protocol.WatchdogTicks = 0;
   uint8_t byte = 0;
-  while (Serial1.ReadByte(byte) == 1) RxBuffer += static_cast<char>(byte);
-  if (RxBuffer.empty()) return;
-  const int len = static_cast<int>(RxBuffer.size());
-  EventEnded = false;
+  while (Serial1.ReadByte(byte) == 1) Protocol.RxBuffer += static_cast<char>(byte);
+  if (Protocol.RxBuffer.empty()) return;
+  const int len = static_cast<int>(Protocol.RxBuffer.size());
+  Protocol.EventEnded = false;
 
-  // A state that no route names does nothing: its bytes stay in RxBuffer.
+  // A state that no route names does nothing: its bytes stay in Protocol.RxBuffer.
   for (const StateRoute& route : StateRoutes()) {
-    if (ProtocolState >= route.first && ProtocolState <= route.last) {
+    if (Protocol.ProtocolState >= route.first && Protocol.ProtocolState <= route.last) {
       (this->*route.handler)(len);
       break;
     }
   }
 
-  if (!EventEnded && ReplyError) ErrorExit();
+  if (!Protocol.EventEnded && Protocol.ReplyError) ErrorExit();
 }
 
 const std::vector<TProjFm::StateRoute>& TProjFm::StateRoutes() {
@@ -67,8 +67,8 @@ void TProjFm::ErrorExit() {
 void TProjFm::Send(const std::string& bytes) { Serial1.WriteString(bytes); }
 
 bool TProjFm::Expect(const char* reply) {
-  if (RxBuffer == reply) return true;
-  ReplyError = true;
+  if (Protocol.RxBuffer == reply) return true;
+  Protocol.ReplyError = true;
   return false;
 }
 void TProjFm::SendVoltagesOn16() { Send(wire::VoltagesOn16(Chip.BlankWord)); }
@@ -77,17 +77,17 @@ void TProjFm::SendVoltagesOff16() { Send(wire::VoltagesOff16(Chip.BlankWord)); }
 
 void TProjFm::RxCoreStates(int len) {
   using namespace wire;
-  switch (ProtocolState) {
+  switch (Protocol.ProtocolState) {
     case psIdle: {  // the board's hello after a reset: "B" and its model
       if (len < 2) {
-        RxBuffer.clear();
+        Protocol.RxBuffer.clear();
         return;
       }
-      if (RxBuffer[0] != 'B') {
+      if (Protocol.RxBuffer[0] != 'B') {
         ResetSerial(false);
         return;
       }
-      const int model = static_cast<uint8_t>(RxBuffer[1]);
+      const int model = static_cast<uint8_t>(Protocol.RxBuffer[1]);
       if (!IsKnownModel(model)) {
         ResetSerial(false);
         return;
@@ -104,7 +104,7 @@ void TProjFm::RxCoreStates(int len) {
       SetStatus(ModelName(model) + " board connected");
       Repaint();
       ResetSerial(false);
-      Greeted = true;
+      Protocol.Greeted = true;
       if (QuietMode) {
         // An unattended run programs once. A later greeting follows a reset after a failure:
         // the run ends rather than starting again on its own.
@@ -122,27 +122,27 @@ void TProjFm::RxCoreStates(int len) {
       if (len != 2) return;
       if (!Expect("PI")) return;
       Send(Bytes({QueryModel}));
-      RxBuffer.clear();
-      ProtocolState = psModelReply;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psModelReply;
       return;
     case psModelReply: {  // the board's model
       if (len != 1) return;
-      const int model = static_cast<uint8_t>(RxBuffer[0]);
-      if (RxBuffer[0] == 'X') {  // a board that does not know the model command
-        RxBuffer.clear();
+      const int model = static_cast<uint8_t>(Protocol.RxBuffer[0]);
+      if (Protocol.RxBuffer[0] == 'X') {  // a board that does not know the model command
+        Protocol.RxBuffer.clear();
         Send(Bytes({EnterCommandMode}));
-        ProtocolState = psCommandModeAgain;
-        EventEnded = true;
+        Protocol.ProtocolState = psCommandModeAgain;
+        Protocol.EventEnded = true;
         return;
       }
       if (!IsKnownModel(model)) {
-        ReplyError = true;
+        Protocol.ReplyError = true;
         return;
       }
       if (model == ProgrammerModel) {
         Send(Bytes({VoltagesOn}));
-        ProtocolState = psVoltagesOnReply;
-        RxBuffer.clear();
+        Protocol.ProtocolState = psVoltagesOnReply;
+        Protocol.RxBuffer.clear();
         return;
       }
       Send(Bytes({ExitCommandMode}));
@@ -155,38 +155,38 @@ void TProjFm::RxCoreStates(int len) {
         ErrorBox(text);
       }
       Timer1.SetEnabled(true);
-      ProtocolState = psExitReply;
-      RxBuffer.clear();
+      Protocol.ProtocolState = psExitReply;
+      Protocol.RxBuffer.clear();
       return;
     }
     case psCommandModeAgain:
       if (len != 1) return;
       if (!Expect("P")) return;
       Send(Bytes({VoltagesOn}));
-      RxBuffer.clear();
-      ProtocolState = psVoltagesOnReply;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psVoltagesOnReply;
       return;
     case psVoltagesOnReply:
       if (!Expect("V")) return;
       Send(Bytes({ReadConfig}));
-      RxBuffer.clear();
-      ProtocolState = psConfigReply;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psConfigReply;
       return;
     case psConfigReply:
       if (len != 1 + kConfigBlockSize) return;
-      if (RxBuffer[0] != 'C') {
-        ReplyError = true;
+      if (Protocol.RxBuffer[0] != 'C') {
+        Protocol.ReplyError = true;
         return;
       }
       SendVoltagesOff16();
-      ConfigBlock = RxBuffer.substr(1, kConfigBlockSize);
-      RxBuffer.clear();
-      ProtocolState = psChipCheck;
+      Protocol.ConfigBlock = Protocol.RxBuffer.substr(1, kConfigBlockSize);
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psChipCheck;
       return;
     case psChipCheck: {  // the chip check after the configuration read
       if (!Expect("v")) return;
-      RxBuffer.clear();
-      const int device = ConfigChipIdWord(ConfigBlock) & 0x3FE0;
+      Protocol.RxBuffer.clear();
+      const int device = ConfigChipIdWord(Protocol.ConfigBlock) & 0x3FE0;
       if (Chip.ChipId != 0xFFFF && Chip.ChipId != device) {
         Timer1.SetEnabled(false);
         SetStatus("Confirming...");
@@ -194,31 +194,31 @@ void TProjFm::RxCoreStates(int len) {
                       "] processor\r\rContinue anyway?")) {
           SetOutcome(Result::Refused);
           Send(Bytes({ExitCommandMode}));
-          ProtocolState = psExitReply;
+          Protocol.ProtocolState = psExitReply;
           Timer1.SetEnabled(true);
-          EventEnded = true;
+          Protocol.EventEnded = true;
           return;
         }
       }
-      if (NextState == psNone) {
+      if (Protocol.NextState == psNone) {
         Send(Bytes({ExitCommandMode}));
         Timer1.SetEnabled(false);
         ShowConfigurationQuery();
         SetOutcome(Result::Completed);
         Timer1.SetEnabled(true);
-        ProtocolState = psExitReply;
+        Protocol.ProtocolState = psExitReply;
         return;
       }
       Timer1.SetEnabled(true);
-      ProtocolState = NextState;
+      Protocol.ProtocolState = Protocol.NextState;
       SendVoltagesOn16();
       return;
     }
     case psChainEnd:  // every chain comes here after VoltagesOff
       if (!Expect("v")) return;
       Send(Bytes({ExitCommandMode}));
-      RxBuffer.clear();
-      ProtocolState = psExitReply;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = psExitReply;
       return;
     case psExitReply:  // the end of the chain
       if (len != 1) return;
@@ -227,31 +227,31 @@ void TProjFm::RxCoreStates(int len) {
         Close();
       } else if (AutoProgram.Checked) {
         Send(Bytes({EnterCommandMode, WaitChipRemove}));
-        RxBuffer.clear();
-        ProtocolState = psAutoRemoveReply;
+        Protocol.RxBuffer.clear();
+        Protocol.ProtocolState = psAutoRemoveReply;
       } else {
         ResetSerial(true);
       }
       return;
     case psProtocolReply: {  // the firmware's protocol
       if (len != 5) return;
-      const std::string firmware = RxBuffer.substr(1);
+      const std::string firmware = Protocol.RxBuffer.substr(1);
       SetStatus("Protocol Number...");
       Timer1.SetEnabled(false);
       Send(Bytes({ExitCommandMode}));
-      ProtocolState = psExitReply;
+      Protocol.ProtocolState = psExitReply;
       const std::string verdict =
           firmware == kProtocolName
               ? "System is matched."
               : "System missmatch.\r\rPlease use old Korvanta to update firmware to match new Korvanta.";
       InfoBox(std::string("Korvanta: ") + kProtocolName + "   Firmware: " + firmware + "\r\r" + verdict);
       SetOutcome(Result::Completed);
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       Timer1.SetEnabled(true);
       return;
     }
     case psProbeReply:  // the answer to the probe: the board does not know the function it was sent
-      if (RxBuffer != "??") return;
+      if (Protocol.RxBuffer != "??") return;
       SetStatus("Function Error...");
       ResetSerial(false);
       SetOutcome(Result::BoardError, "Received function not supported by this firmware version.");

@@ -9,26 +9,26 @@
 int TProjFm::TakeMemoryBlocks(bool rom, const std::function<bool(int address, int value)>& take) {
   const int size = rom ? Chip.RomSize : Chip.EepromSize;
   const size_t width = rom ? 2 : 1;
-  while (TransferCount < size) {
-    const int items = std::min(rom ? 8 : 16, size - TransferCount);
-    if (RxBuffer.size() < static_cast<size_t>(items) * width) break;
+  while (Protocol.TransferCount < size) {
+    const int items = std::min(rom ? 8 : 16, size - Protocol.TransferCount);
+    if (Protocol.RxBuffer.size() < static_cast<size_t>(items) * width) break;
     for (int i = 0; i < items; ++i) {
-      const int value = rom ? static_cast<uint8_t>(RxBuffer[2 * i]) * 256 + static_cast<uint8_t>(RxBuffer[2 * i + 1])
-                            : static_cast<uint8_t>(RxBuffer[i]);
+      const int value = rom ? static_cast<uint8_t>(Protocol.RxBuffer[2 * i]) * 256 + static_cast<uint8_t>(Protocol.RxBuffer[2 * i + 1])
+                            : static_cast<uint8_t>(Protocol.RxBuffer[i]);
       if (rom && value > Chip.BlankWord) {
         // Wider than the chip's word: the reply is out of step (a stray byte, a lost one).
-        ReplyError = true;
+        Protocol.ReplyError = true;
         return -1;
       }
-      if (!take(TransferCount, value)) return -1;
-      ++TransferCount;
+      if (!take(Protocol.TransferCount, value)) return -1;
+      ++Protocol.TransferCount;
     }
-    RxBuffer.erase(0, static_cast<size_t>(items) * width);
+    Protocol.RxBuffer.erase(0, static_cast<size_t>(items) * width);
   }
-  SetProgress(TransferCount);
-  if (TransferCount < size) return 0;
-  if (!RxBuffer.empty()) {
-    ReplyError = true;  // more than the memory holds
+  SetProgress(Protocol.TransferCount);
+  if (Protocol.TransferCount < size) return 0;
+  if (!Protocol.RxBuffer.empty()) {
+    Protocol.ReplyError = true;  // more than the memory holds
     return -1;
   }
   return 1;
@@ -39,7 +39,7 @@ int TProjFm::CompareReadBack(bool rom, uint8_t stop) {
   const int digits = rom ? 4 : 2;
   return TakeMemoryBlocks(rom, [&](int address, int chipValue) {
     const int imageValue =
-        rom ? wire::ImageValue(Image.RomData, address, Chip.BlankWord) : wire::ImageValue(Image.EepromData, address, 0xFF);
+        rom ? Image.RomWord(address, Chip.BlankWord) : Image.EepromByte(address);
     if (chipValue == imageValue) return true;
     Send(Bytes({stop}));
     SetStatus("Verify result...");
@@ -52,9 +52,9 @@ int TProjFm::CompareReadBack(bool rom, uint8_t stop) {
     SetOutcome(Outcome{Result::Difference, rom ? "ROM" : "EEPROM", address, imageValue, chipValue, text});
     ErrorBox(text);
     Timer1.SetEnabled(true);
-    RxBuffer.clear();
-    ProtocolState = psChainEnd;
-    EventEnded = true;
+    Protocol.RxBuffer.clear();
+    Protocol.ProtocolState = psChainEnd;
+    Protocol.EventEnded = true;
     return false;
   });
 }
@@ -76,9 +76,9 @@ void TProjFm::VerfButtClick() {
 bool TProjFm::CheckIdAgainstChip(bool leftCommandMode) {
   const std::string id = IdText();
   for (size_t k = 1; k <= id.size(); ++k) {
-    if (wire::DigitValue(id[k - 1]) != wire::ConfigIdDigit(ConfigBlock, static_cast<int>(k))) {
+    if (wire::DigitValue(id[k - 1]) != wire::ConfigIdDigit(Protocol.ConfigBlock, static_cast<int>(k))) {
       std::string chipDigits;
-      for (size_t j = 1; j <= id.size(); ++j) chipDigits += DecToASCII(wire::ConfigIdDigit(ConfigBlock, static_cast<int>(j)));
+      for (size_t j = 1; j <= id.size(); ++j) chipDigits += DecToASCII(wire::ConfigIdDigit(Protocol.ConfigBlock, static_cast<int>(j)));
       if (!leftCommandMode) Send(wire::Bytes({wire::VoltagesOff}));
       Timer1.SetEnabled(false);
       SetProgress(0);
@@ -87,8 +87,8 @@ bool TProjFm::CheckIdAgainstChip(bool leftCommandMode) {
       SetOutcome(o);
       ErrorBox(text);
       Timer1.SetEnabled(true);
-      RxBuffer.clear();
-      ProtocolState = leftCommandMode ? psExitReply : psChainEnd;
+      Protocol.RxBuffer.clear();
+      Protocol.ProtocolState = leftCommandMode ? psExitReply : psChainEnd;
       return false;
     }
   }
@@ -128,13 +128,13 @@ bool TProjFm::CompareFuses(const std::string& block, const std::string& good) {
 
 void TProjFm::RxVerifyStates(int len) {
   using namespace wire;
-  switch (ProtocolState) {
+  switch (Protocol.ProtocolState) {
     case psVerifyStart:
       if (!Expect("V")) return;
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       SetStatus("Verifying ROM...");
       Send(Bytes({ReadRom}));
-      ProtocolState = psVerifyRom;
+      Protocol.ProtocolState = psVerifyRom;
       return;
     case psVerifyRom:  // ROM compare, 8 words a block
       if (CancelledInTransfer()) return;
@@ -142,62 +142,62 @@ void TProjFm::RxVerifyStates(int len) {
       SetProgress(0);
       if (Chip.EepromSize == 0) {
         // The programming run's verify pass keeps the voltages on for the fuses that follow.
-        Send(FuseWritePending ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}));
-        ProtocolState = psVerifyIdFuses;
+        Send(Protocol.FuseWritePending ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}));
+        Protocol.ProtocolState = psVerifyIdFuses;
       } else {
         SendCycleVoltages16();
-        ProtocolState = psVerifyEepromStart;
-        TransferCount = 0;
+        Protocol.ProtocolState = psVerifyEepromStart;
+        Protocol.TransferCount = 0;
         SetProgressMax(Chip.EepromSize);
       }
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       return;
     case psVerifyEepromStart:
       if (!Expect("V")) return;
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       SetStatus("Verifying EEPROM...");
       Send(Bytes({ReadEeprom}));
-      ProtocolState = psVerifyEeprom;
+      Protocol.ProtocolState = psVerifyEeprom;
       return;
     case psVerifyEeprom:  // EEPROM compare, 16 bytes a block
       if (CancelledInTransfer()) return;
       if (CompareReadBack(false, VoltagesOff) <= 0) return;
       SetProgress(0);
-      if (ConfigAfterVerify) {
+      if (Protocol.ConfigAfterVerify) {
         Send(Bytes({CycleVoltages}));
-        ProtocolState = psProgramIdFuses;
+        Protocol.ProtocolState = psProgramIdFuses;
       } else {
-        Send(FuseWritePending ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}));
-        ProtocolState = psVerifyIdFuses;
+        Send(Protocol.FuseWritePending ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}));
+        Protocol.ProtocolState = psVerifyIdFuses;
       }
-      RxBuffer.clear();
+      Protocol.RxBuffer.clear();
       return;
     case psVerifyIdFuses:  // ID and fuses
       if (!Expect("v")) return;
-      RxBuffer.clear();
-      if (!FuseWritePending) {
+      Protocol.RxBuffer.clear();
+      if (!Protocol.FuseWritePending) {
         Send(Bytes({ExitCommandMode}));
-        ProtocolState = psExitReply;
+        Protocol.ProtocolState = psExitReply;
         SetStatus("Verify result...");
       }
       Timer1.SetEnabled(false);
       SetProgress(0);
       if (Chip.IdAfterRom || Chip.BlankWord == 0x3FFF || Chip.BlankWord == 0xFFFF) {
-        if (!CheckIdAgainstChip(!FuseWritePending)) {
-          EventEnded = true;
+        if (!CheckIdAgainstChip(!Protocol.FuseWritePending)) {
+          Protocol.EventEnded = true;
           return;
         }
       }
-      if (FuseWritePending) {
+      if (Protocol.FuseWritePending) {
         // The programming run of a 16-bit core writes its fuses once the chip has verified.
         Send(Bytes({ProgramFuses16}) + Fuses16Parameters(Image.FuseValue));
         Timer1.SetEnabled(true);
-        ProtocolState = psProgramFusesWritten;
+        Protocol.ProtocolState = psProgramFusesWritten;
         SetStatus("Programming Fuse...");
-        EventEnded = true;
+        Protocol.EventEnded = true;
         return;
       }
-      CompareFuses(ConfigBlock, "Data verified");
+      CompareFuses(Protocol.ConfigBlock, "Data verified");
       Timer1.SetEnabled(true);
       return;
     default:

@@ -41,23 +41,13 @@ void TProjFm::SetProgrammerReset(int level) {
 
 void TProjFm::ResetSerial(bool showReady) {
   Timer1.SetEnabled(false);
-  Resetting = true;
   for (TControl* c : std::initializer_list<TControl*>{&ChipSelect, &ButtonPanel, &File1, &Programmer1, &Options1,
                                                        &Help1, &ProgButt, &LoadButt, &FlyForm.ProgButt,
                                                        &FlyForm.VerfButt})
     c->Enabled = true;
   ProgressBar1.Position = 0;
   FlyForm.ProgressBar1.Position = 0;
-  ProtocolState = psIdle;
-  RxBuffer.clear();
-  CancelRequested = false;
-  ReplyError = false;
-  ChipIdQuery = false;
-  FuseWritePending = false;
-  ConfigAfterVerify = false;
-  ProbeSent = false;
-  BlankResult = 0;
-  WatchdogTicks = 0;
+  Protocol.ReturnToIdle();
   AutoProgram.Checked = false;
   AutoLabel.Caption.clear();
   OscCalFm.Panel1.Enabled = true;
@@ -68,11 +58,11 @@ void TProjFm::ResetSerial(bool showReady) {
 
 void TProjFm::ResetProgrammer(bool dropReceived) {
   ResetSerial(false);
-  Greeted = false;
+  Protocol.Greeted = false;
   DisableUserButtons();
-  Resetting = true;
+  Protocol.Resetting = true;
   SetProgrammerReset(ResetLevel == 1 ? 0 : 1);
-  SetStatus("Resetting Korvanta...");
+  SetStatus("Protocol.Resetting Korvanta...");
   Repaint();
   host.Sleep(kResetPulseMs);
   // After an exchange that was cut short, what has come by now is the rest of it (the board
@@ -85,19 +75,19 @@ void TProjFm::ResetProgrammer(bool dropReceived) {
 }
 
 void TProjFm::WatchdogTick() {
-  ++WatchdogTicks;
-  if (WatchdogTicks != kTimeoutTicks) return;
-  if (Resetting) {
+  ++Protocol.WatchdogTicks;
+  if (Protocol.WatchdogTicks != kTimeoutTicks) return;
+  if (Protocol.Resetting) {
     // No answer since the last reset.
     ResetSerial(false);
     SetStatus("Reset error...");
     SetOutcome(Result::NoAnswer, ResetFailureText());
     ErrorBox(ResetFailureText());
     SetStatus("Ready");
-    Resetting = false;
+    Protocol.Resetting = false;
     // An unattended run has no one to try again: it ends here.
     if (QuietMode) Close();
-  } else if (ProbeSent) {
+  } else if (Protocol.ProbeSent) {
     ResetSerial(false);
     SetStatus("Error...");
     SetOutcome(Result::NoAnswer, "The board is not responding");
@@ -113,10 +103,10 @@ void TProjFm::WatchdogTick() {
     // An exchange stopped: ask the board whether it is still there.
     ResetSerial(false);
     Serial1.WriteByte(kProbe);
-    ProtocolState = psProbeReply;
-    ProbeSent = true;
-    WatchdogTicks = kProbeTicks;
-    Resetting = false;
+    Protocol.ProtocolState = psProbeReply;
+    Protocol.ProbeSent = true;
+    Protocol.WatchdogTicks = kProbeTicks;
+    Protocol.Resetting = false;
     Timer1.SetEnabled(true);
   }
 }
@@ -148,7 +138,7 @@ void TProjFm::SerialOff1Click() {
   SetProgrammerReset(ResetLevel == 1 ? 0 : 1);
   host.Sleep(kSerialOnWaitMs);
   SetProgrammerReset(ResetLevel);
-  ProtocolState = psIdle;  // the greeting is taken as after a reset
+  Protocol.ProtocolState = psIdle;  // the greeting is taken as after a reset
   Timer1.SetEnabled(true);
   DisableUserButtons();
   ComLabel.Enabled = true;

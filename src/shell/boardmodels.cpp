@@ -104,9 +104,9 @@ std::string TProjFm::AboutText() const {
 void TProjFm::About1Click() { InfoBox(AboutText()); }
 
 void TProjFm::Version1Click() {
-  if (ProtocolState != psIdle) return;
+  if (Protocol.ProtocolState != psIdle) return;
   Send(std::string("\x50\x15", 2));
-  ProtocolState = psProtocolReply;
+  Protocol.ProtocolState = psProtocolReply;
   Timer1.SetEnabled(true);
 }
 

@@ -15,8 +15,8 @@ void TProjFm::FormCreate() {
   CalInsertStyle = 1;
   MplabPath = "none";
   Image.DataChanged = false;
-  Resetting = false;
-  ProbeSent = false;
+  Protocol.Resetting = false;
+  Protocol.ProbeSent = false;
   ProgrammerModel = 1;
   QuietRequested = ParamStr.size() > 3 && ParamStr[3] == "/Q";
 

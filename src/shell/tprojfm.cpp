@@ -121,7 +121,7 @@ void TProjFm::SetOutcome(Result result, const std::string& text) {
 }
 
 void TProjFm::SetOutcome(const Outcome& outcome) {
-  LastOutcome = outcome;
+  Protocol.LastOutcome = outcome;
   if (QuietMode) QuietOutcome = outcome;
   trace::Line("outcome " + DescribeOutcome(outcome));
 }

@@ -24,6 +24,7 @@
 #include "protocol/debugvector.h"
 #include "protocol/eraser.h"
 #include "protocol/outcome.h"
+#include "protocol/protocolsession.h"
 #include "protocol/states.h"
 #include "serial/tportfm.h"
 #include "serial/tserial.h"
@@ -161,39 +162,15 @@ public:
   std::string ModelTitle;
   std::string HelpFile = "korvanta.hlp";
 
-  // ---- Serial link state ---------------------------------------------------------------------
-  int WatchdogTicks = 0;
-  bool Resetting = false;
-  bool ProbeSent = false;
-
-  // ---- Protocol state ------------------------------------------------------------------------
-  std::string RxBuffer;  // bytes
-  int ProtocolState = 0;
-  int NextState = 0;
-  int StateAfterErase = -1;
-  int TransferCount = 0;
-  std::string ConfigBlock;  // the 26 bytes of the last configuration read
-  bool ReplyError = false;
-  bool CancelRequested = false;
-  bool ChipIdQuery = false;
-  bool FuseWritePending = false;
-  bool ConfigAfterVerify = false;
-  int BlankResult = 0;
-  int RomCount = 0;
-  int EepromCount = 0;
-  std::string BlankReport;  // the report text of the last blank check
-  int BackupCalibration = -1;  // core type 12: the backup calibration read before a programming run's erase
-
-  // How the last operation ended (also refusals before it started), and whether the board
-  // greeted after its last reset.
-  Outcome LastOutcome;
-  bool Greeted = false;
+  // ---- The exchange with the board ----------------------------------------------------------
+  ProtocolSession Protocol;
+  int RomCount = 0;     // ROM words a programming run sends (and a save writes)
+  int EepromCount = 0;  // EEPROM bytes
   void SetOutcome(Result result, const std::string& text = "");
   void SetOutcome(const Outcome& outcome);
   // No chain may start while one runs, whatever the path (fly window, menu, shortcut); only a
   // chain may start its own run (automatic programming starting each chip's run).
   bool OperationRunning() const;
-  bool ChainStartsRun = false;
 
   // ---- Chip database -----------------------------------------------------------------------
   std::vector<std::string> ChipList;
@@ -300,7 +277,6 @@ public:
     void (TProjFm::*handler)(int len);
   };
   static const std::vector<StateRoute>& StateRoutes();
-  bool EventEnded = false;  // the current state's action ended the event early
   void ErrorExit();
   void RxCoreStates(int len);
   void RxReadStates(int len);
@@ -315,15 +291,15 @@ public:
   void SendVoltagesOff16();
   void CancelTransfer();                // Cancel acted on in a transfer state
   bool CancelledInTransfer();           // acts on a pending Cancel; true when it did (event ended)
-  bool Expect(const char* reply);       // the reply is exactly this; else ReplyError
+  bool Expect(const char* reply);       // the reply is exactly this; else Protocol.ReplyError
   // The chip's ROM or EEPROM read back against the image, 16 bytes a block: -1 at the first
   // difference (reported, `stop` sent, state 500, event ended), 0 while more is to come, 1 once
   // the whole memory matched.
   int CompareReadBack(bool rom, uint8_t stop);
-  // Takes the whole blocks of a memory read back from RxBuffer: ROM words high byte first, 8 a
+  // Takes the whole blocks of a memory read back from Protocol.RxBuffer: ROM words high byte first, 8 a
   // block, or EEPROM bytes, 16 a block (the last block of an EEPROM may be shorter). `take`
   // gets each value with its address; false stops (a difference, reported by it). A word wider
-  // than the chip's, or more bytes than the memory holds, is a faulty reply (ReplyError).
+  // than the chip's, or more bytes than the memory holds, is a faulty reply (Protocol.ReplyError).
   // -1: stopped or faulty; 0: more to come; 1: the whole memory is in.
   int TakeMemoryBlocks(bool rom, const std::function<bool(int address, int value)>& take);
   void ShowConfigurationQuery();        // end of a chain that only read the configuration

@@ -193,7 +193,7 @@ TEST_F(CliBoard, AnInterruptCancelsTheRead) {
   ASSERT_NE(cancel, std::string::npos) << r.err;
   // The board is reset; its hello may come after data that was on its way and be dropped
   // with it, so the program may end idle without "board connected".
-  EXPECT_NE(r.err.find("Resetting Korvanta...\n", cancel), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Protocol.Resetting Korvanta...\n", cancel), std::string::npos) << r.err;
   const std::string last = "korvanta-cli: cancelled\n";
   ASSERT_GE(r.err.size(), last.size());
   EXPECT_EQ(r.err.substr(r.err.size() - last.size()), last) << r.err;
@@ -209,7 +209,7 @@ TEST_F(CliBoard, ProgressFitsAPipeAndATerminal) {
   ASSERT_EQ(piped.status, kOk) << Describe(piped);
   EXPECT_EQ(piped.err.find('\r'), std::string::npos);
   EXPECT_EQ(piped.err.find('\x1b'), std::string::npos);
-  EXPECT_NE(piped.err.find("Resetting Korvanta...\nRT-21 board connected\nChecking for 16F84A...\nVerifying ROM...\n"),
+  EXPECT_NE(piped.err.find("Protocol.Resetting Korvanta...\nRT-21 board connected\nChecking for 16F84A...\nVerifying ROM...\n"),
             std::string::npos)
       << piped.err;
   int tenths = 0;

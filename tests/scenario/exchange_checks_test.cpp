@@ -70,7 +70,7 @@ TEST(ProgramRun, ABaselineChipKeepsItsBackupCalibration) {
     fm.ProgButtClick();
     ASSERT_TRUE(rig.RunUntilIdle());
     EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Programming complete."});
-    EXPECT_EQ(fm.LastOutcome.result, Result::Completed);
+    EXPECT_EQ(fm.Protocol.LastOutcome.result, Result::Completed);
     EXPECT_EQ(rig.Chip().Rom(0x1FF), factory);        // the chip's own value went into the image
     EXPECT_EQ(rig.Chip().FuseWords()[1], factory);    // and the backup was written back
     EXPECT_EQ(rig.Chip().Rom(3), fm.Image.RomData[3]);
@@ -90,11 +90,11 @@ TEST(ProgramRun, ABackupCalibrationThatDidNotHoldIsReported) {
   MakeImage(fm);
   fm.IgnoreBlankCheck1.Checked = true;  // a new chip is erased without a question
   fm.ProgButtClick();
-  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.ProtocolState == 401; }, 10000));
+  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == 401; }, 10000));
   rig.Chip().FuseWords()[1] = 0x0FFF;  // lost after it was written back
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Backup calibration error\r\rGood 0x0C4C\rBad 0x0FFF"});
-  EXPECT_EQ(fm.LastOutcome.result, Result::Difference);
+  EXPECT_EQ(fm.Protocol.LastOutcome.result, Result::Difference);
   EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
 }
 
@@ -108,7 +108,7 @@ TEST(ProgramRun, ACalibrationWriteThatFailsStopsTheRun) {
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Error writing new Calibration"});
-  EXPECT_EQ(fm.LastOutcome.result, Result::NotWritten);
+  EXPECT_EQ(fm.Protocol.LastOutcome.result, Result::NotWritten);
   EXPECT_EQ(rig.wire.Text().find("> 07 02 00\n"), std::string::npos);  // nothing programmed
 }
 
@@ -191,8 +191,8 @@ TEST(ProgramRun, AnEepromDifferenceLeavesCommandModeOnce) {
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"EEPROM error at 0x0003\r\rGood 0x13\rBad 0xFF"});
-  EXPECT_EQ(fm.LastOutcome.result, Result::Difference);
-  EXPECT_EQ(fm.LastOutcome.address, 3);
+  EXPECT_EQ(fm.Protocol.LastOutcome.result, Result::Difference);
+  EXPECT_EQ(fm.Protocol.LastOutcome.address, 3);
   EXPECT_EQ(WireTail(rig.wire, 6),
             "> 0C\n< 10 11 12 FF 14 FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF "
             "FF FF FF FF ... (64 bytes)\n> 05\n< 76\n> 01\n< 51\n");
@@ -214,7 +214,7 @@ TEST(Verify, AnIdDifferenceEndsWithTheOneExit) {
   fm.VerfButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"ID error\r\rGood 12AC\rBad 12AB"});
-  EXPECT_EQ(fm.LastOutcome.result, Result::Difference);
+  EXPECT_EQ(fm.Protocol.LastOutcome.result, Result::Difference);
   EXPECT_EQ(WireTail(rig.wire, 4), "> 05\n< 76\n> 01\n< 51\n");
   EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
 
@@ -224,7 +224,7 @@ TEST(Verify, AnIdDifferenceEndsWithTheOneExit) {
   fm.SetIdText("12AB");
   fm.IgnoreBlankCheck1.Checked = true;
   fm.ProgButtClick();
-  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.ProtocolState == 408; }, 10000));
+  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == 408; }, 10000));
   rig.Chip().IdWords()[3] = 0x0C;
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"ID error\r\rGood 12AB\rBad 12AC"});
@@ -247,7 +247,7 @@ TEST(Lock, NoSecondChainStartsWhileOneRuns) {
   rig.wire.Clear();
   fm.Image.DataChanged = false;
   fm.ReadButtClick();
-  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.ProtocolState == 51; }, 10000));
+  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == 51; }, 10000));
   EXPECT_FALSE(fm.FlyForm.ProgButt.Enabled);
   EXPECT_FALSE(fm.FlyForm.VerfButt.Enabled);
   fm.FlyForm.ProgButtClick();
@@ -292,7 +292,7 @@ TEST(Read, OnlyTheExactReplyIsTaken) {
     ASSERT_TRUE(rig.RunUntilIdle());
     ASSERT_FALSE(rig.Texts().empty());
     EXPECT_EQ(rig.Texts()[0], c.first);
-    EXPECT_NE(fm.LastOutcome.result, Result::Completed);
+    EXPECT_NE(fm.Protocol.LastOutcome.result, Result::Completed);
     EXPECT_FALSE(fm.Image.DataChanged);  // the read never stored the chip's configuration
   }
 }
@@ -304,7 +304,7 @@ TEST(BlankCheck, OnlyAWholeCheckIsAVerdict) {
   TProjFm& fm = rig.Fm();
   rig.Select("16F84A");
   auto startBlankCheck = [&] {
-    fm.StateAfterErase = -1;
+    fm.Protocol.StateAfterErase = -1;
     fm.SetProgressMax(fm.Chip.RomSize);
     fm.InitialiseProgrammerVariables(200);
     rig.Feed("PI");
@@ -386,7 +386,7 @@ TEST(Faults, EveryOperationEndsWithItsFailure) {
     });
     if (c.op == Erase) rig.Prompts().Answer(mrYes);
     fm.IgnoreBlankCheck1.Checked = true;  // a new calibrated chip is erased without a question
-    fm.LastOutcome = Outcome{};
+    fm.Protocol.LastOutcome = Outcome{};
     switch (c.op) {
       case Read: fm.ReadButtClick(); break;
       case Verify: fm.VerfButtClick(); break;
@@ -401,9 +401,9 @@ TEST(Faults, EveryOperationEndsWithItsFailure) {
     EXPECT_TRUE(reported) << rig.Prompts().LastText();
     for (const std::string& text : rig.Texts())
       for (const char* success : successes) EXPECT_EQ(text.rfind(success, 0), std::string::npos) << text;
-    EXPECT_EQ(fm.LastOutcome.result, c.want) << DescribeOutcome(fm.LastOutcome);
-    EXPECT_NE(ExitStatusOf(fm.LastOutcome.result), kExitOk);
-    EXPECT_EQ(fm.ProtocolState, 0);
+    EXPECT_EQ(fm.Protocol.LastOutcome.result, c.want) << DescribeOutcome(fm.Protocol.LastOutcome);
+    EXPECT_NE(ExitStatusOf(fm.Protocol.LastOutcome.result), kExitOk);
+    EXPECT_EQ(fm.Protocol.ProtocolState, 0);
   }
 }
 

@@ -76,7 +76,7 @@ TEST(PortActivation, StartUpOpensThePortShowsItAndResetsTheBoard) {
   EXPECT_EQ(r.fm.ComLabel.Caption, "COM 1");
   EXPECT_TRUE(r.fm.ComLabel.ShowHint);
   EXPECT_EQ(r.fm.ComLabel.Hint, "Double click to change port");
-  EXPECT_EQ(r.fm.StatusLabel.Caption, "Resetting Korvanta...");
+  EXPECT_EQ(r.fm.StatusLabel.Caption, "Protocol.Resetting Korvanta...");
   EXPECT_TRUE(r.rig.host.TimerRunning("Timer1"));
   EXPECT_TRUE(r.Locked());
   // The component's own settings for the board's line.
@@ -103,9 +103,9 @@ TEST(PortActivation, TheResetPulseDrivesDtrAgainstTheRunLevelForOneSecond) {
     EXPECT_EQ(r.Dtr("fake1", t0), (std::vector<std::pair<int64_t, bool>>{{0, !run}, {1000, run}})) << c.model;
     EXPECT_EQ(r.rig.host.sleeps, std::vector<int>{1000});
     EXPECT_GT(r.rig.host.repaints, repaints);
-    EXPECT_EQ(r.fm.StatusLabel.Caption, "Resetting Korvanta...");
+    EXPECT_EQ(r.fm.StatusLabel.Caption, "Protocol.Resetting Korvanta...");
     EXPECT_TRUE(r.Locked());
-    EXPECT_TRUE(r.fm.Resetting);
+    EXPECT_TRUE(r.fm.Protocol.Resetting);
     EXPECT_TRUE(r.rig.host.TimerRunning("Timer1"));
     EXPECT_TRUE(r.rig.prompts.shown.empty());
   }
@@ -140,7 +140,7 @@ TEST(PortActivation, ABoardThatNeverGreetsGivesTheResetFailure14TicksAfterThePul
     EXPECT_EQ(r.rig.prompts.shown.back().type, mtError);
     EXPECT_EQ(r.statusAtBox[0], "Reset error...");
     EXPECT_EQ(r.fm.StatusLabel.Caption, "Ready");
-    EXPECT_FALSE(r.fm.Resetting);
+    EXPECT_FALSE(r.fm.Protocol.Resetting);
     EXPECT_FALSE(r.rig.host.TimerRunning("Timer1"));
     EXPECT_FALSE(r.Locked());
     r.rig.host.Advance(3000);  // no retry
@@ -153,8 +153,8 @@ TEST(PortActivation, AnExchangeThatStopsGetsTheProbeThenTheBoardIsResetAgain) {
   r.Idle();
   // An operation has sent its variables and waits for the board.
   r.fm.DisableUserButtons();
-  r.fm.Resetting = false;
-  r.fm.ProtocolState = 10;
+  r.fm.Protocol.Resetting = false;
+  r.fm.Protocol.ProtocolState = 10;
   r.fm.Timer1.SetEnabled(true);
   const int64_t t0 = r.rig.host.now;
 
@@ -162,10 +162,10 @@ TEST(PortActivation, AnExchangeThatStopsGetsTheProbeThenTheBoardIsResetAgain) {
   EXPECT_EQ(r.line.sent, "");
   r.rig.host.Advance(1);
   EXPECT_EQ(r.line.sent, "?");
-  EXPECT_EQ(r.fm.ProtocolState, 760);
-  EXPECT_TRUE(r.fm.ProbeSent);
-  EXPECT_FALSE(r.fm.Resetting);
-  EXPECT_EQ(r.fm.WatchdogTicks, 10);
+  EXPECT_EQ(r.fm.Protocol.ProtocolState, 760);
+  EXPECT_TRUE(r.fm.Protocol.ProbeSent);
+  EXPECT_FALSE(r.fm.Protocol.Resetting);
+  EXPECT_EQ(r.fm.Protocol.WatchdogTicks, 10);
   EXPECT_TRUE(r.rig.host.TimerRunning("Timer1"));
   EXPECT_TRUE(r.boxes.empty());
 
@@ -177,9 +177,9 @@ TEST(PortActivation, AnExchangeThatStopsGetsTheProbeThenTheBoardIsResetAgain) {
   EXPECT_EQ(r.statusAtBox[0], "Error...");
   // Then a new reset: the pulse, and the greeting is awaited again.
   EXPECT_EQ(r.Dtr("fake1", t0), (std::vector<std::pair<int64_t, bool>>{{1800, false}, {2800, true}}));
-  EXPECT_EQ(r.fm.ProtocolState, 0);
-  EXPECT_FALSE(r.fm.ProbeSent);
-  EXPECT_TRUE(r.fm.Resetting);
+  EXPECT_EQ(r.fm.Protocol.ProtocolState, 0);
+  EXPECT_FALSE(r.fm.Protocol.ProbeSent);
+  EXPECT_TRUE(r.fm.Protocol.Resetting);
   r.rig.host.Advance(1400);
   ASSERT_EQ(r.boxes.size(), 2u);
   EXPECT_EQ(r.boxes[1].second, FailureText("COM 1", "Serial / USB switch\r", "RT-21"));
@@ -283,7 +283,7 @@ TEST(PortActivation, SerialOffAndOnAgainPulsesDtrAndAwaitsTheGreeting) {
     EXPECT_EQ(r.fm.SerialOff1.Caption, "Turn Serial &Off");
     EXPECT_EQ(r.Dtr("fake1", t0), c.dtr) << c.model;
     EXPECT_EQ(r.rig.host.sleeps, (std::vector<int>{200, 200}));
-    EXPECT_EQ(r.fm.ProtocolState, 0);
+    EXPECT_EQ(r.fm.Protocol.ProtocolState, 0);
     EXPECT_TRUE(r.rig.host.TimerRunning("Timer1"));
     EXPECT_TRUE(r.Locked());
     EXPECT_TRUE(r.fm.ComLabel.Enabled);
@@ -319,13 +319,13 @@ TEST(PortActivation, ResetSerialReturnsEverythingToIdleAndKeepsReceivedBytes) {
   fm.ProgButt.Enabled = fm.LoadButt.Enabled = false;
   fm.ProgressBar1.Position = 40;
   fm.FlyForm.ProgressBar1.Position = 40;
-  fm.ProtocolState = 401;
-  fm.RxBuffer = "xyz";
-  fm.CancelRequested = fm.ReplyError = fm.ChipIdQuery = fm.FuseWritePending = fm.ConfigAfterVerify = true;
-  fm.ProbeSent = true;
-  fm.Resetting = false;
-  fm.BlankResult = 3;
-  fm.WatchdogTicks = 9;
+  fm.Protocol.ProtocolState = 401;
+  fm.Protocol.RxBuffer = "xyz";
+  fm.Protocol.CancelRequested = fm.Protocol.ReplyError = fm.Protocol.ChipIdQuery = fm.Protocol.FuseWritePending = fm.Protocol.ConfigAfterVerify = true;
+  fm.Protocol.ProbeSent = true;
+  fm.Protocol.Resetting = false;
+  fm.Protocol.BlankResult = 3;
+  fm.Protocol.WatchdogTicks = 9;
   fm.AutoProgram.Checked = true;
   fm.AutoLabel.Caption = "Auto";
   fm.OscCalFm.Panel1.Enabled = false;
@@ -337,19 +337,19 @@ TEST(PortActivation, ResetSerialReturnsEverythingToIdleAndKeepsReceivedBytes) {
   fm.ResetSerial(true);
   EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
   EXPECT_FALSE(r.rig.host.TimerRunning("Timer1"));
-  EXPECT_TRUE(fm.Resetting);
+  EXPECT_TRUE(fm.Protocol.Resetting);
   for (TControl* c : std::initializer_list<TControl*>{&fm.ChipSelect, &fm.ButtonPanel, &fm.File1, &fm.Programmer1,
                                                        &fm.Options1, &fm.Help1, &fm.ProgButt, &fm.LoadButt,
                                                        &fm.OscCalFm.Panel1, &fm.ICSPMode1})
     EXPECT_TRUE(c->Enabled) << c->Name;
   EXPECT_EQ(fm.ProgressBar1.Position, 0);
   EXPECT_EQ(fm.FlyForm.ProgressBar1.Position, 0);
-  EXPECT_EQ(fm.ProtocolState, 0);
-  EXPECT_EQ(fm.RxBuffer, "");
-  EXPECT_FALSE(fm.CancelRequested || fm.ReplyError || fm.ChipIdQuery || fm.FuseWritePending ||
-               fm.ConfigAfterVerify || fm.ProbeSent);
-  EXPECT_EQ(fm.BlankResult, 0);
-  EXPECT_EQ(fm.WatchdogTicks, 0);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 0);
+  EXPECT_EQ(fm.Protocol.RxBuffer, "");
+  EXPECT_FALSE(fm.Protocol.CancelRequested || fm.Protocol.ReplyError || fm.Protocol.ChipIdQuery || fm.Protocol.FuseWritePending ||
+               fm.Protocol.ConfigAfterVerify || fm.Protocol.ProbeSent);
+  EXPECT_EQ(fm.Protocol.BlankResult, 0);
+  EXPECT_EQ(fm.Protocol.WatchdogTicks, 0);
   EXPECT_FALSE(fm.AutoProgram.Checked);
   EXPECT_EQ(fm.AutoLabel.Caption, "");
   EXPECT_EQ(r.line.rx, "ab");  // aborting the reads drops nothing already received

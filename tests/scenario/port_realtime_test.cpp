@@ -36,11 +36,11 @@ TEST(PortRealTime, ASilentBoardOnARealPortGivesTheResetFailureAndTheProbe) {
     EXPECT_EQ(prompts.shown[0].text.substr(0, start.size()), start);
 
     // An exchange that stops: the probe goes out on the line.
-    fm.Resetting = false;
-    fm.ProtocolState = 10;
+    fm.Protocol.Resetting = false;
+    fm.Protocol.ProtocolState = 10;
     fm.Timer1.SetEnabled(true);
     const int64_t stopped = host.NowMs();
-    EXPECT_TRUE(host.RunUntil([&] { return fm.ProtocolState == 760; }, 2500));
+    EXPECT_TRUE(host.RunUntil([&] { return fm.Protocol.ProtocolState == 760; }, 2500));
     EXPECT_GE(host.NowMs() - stopped, 1390);
     EXPECT_EQ(board.Receive(1000, 1), "?");
   }

@@ -41,10 +41,10 @@ TEST(BlankCheck, ProgressBytesAndTheVerdictInOneEvent) {
   EXPECT_EQ(rig.line.sent.substr(rig.line.sent.size() - 2), Bytes({0x0F, 0x3F}));
   const size_t sent = rig.line.sent.size();
   rig.Feed("BBBY");
-  EXPECT_EQ(fm.TransferCount, 1024);
-  EXPECT_EQ(fm.BlankResult, 0);
+  EXPECT_EQ(fm.Protocol.TransferCount, 1024);
+  EXPECT_EQ(fm.Protocol.BlankResult, 0);
   EXPECT_EQ(rig.line.sent.substr(sent), Bytes({0x06}));  // CycleVoltages, once
-  EXPECT_EQ(fm.ProtocolState, 202);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 202);
 }
 
 TEST(BlankCheck, ReportsOfABlankAndAProgrammedChip) {
@@ -208,7 +208,7 @@ TEST(Erase, NoToTheQuestionOrCancelInTheDialogSendsNothing) {
   rig.Prompts().Answer(mrNo);
   fm.BlankButtClick();
   EXPECT_TRUE(rig.wire.entries.empty());
-  EXPECT_EQ(fm.ProtocolState, 0);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 0);
 }
 
 }  // namespace

@@ -20,25 +20,25 @@ TEST(Handshake, SplitRepliesAreGatheredAndBadLengthsWaitForTheTimeOut) {
   rig.Select("16F84A");
   fm.ReadButtClick();
   EXPECT_EQ(fm.StatusLabel.Caption, "Checking for 16F84A...");
-  EXPECT_EQ(fm.ProtocolState, 10);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 10);
   rig.Feed("P");
-  EXPECT_EQ(fm.ProtocolState, 10);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 10);
   rig.Feed("I");  // "PI" in two events
-  EXPECT_EQ(fm.ProtocolState, 11);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 11);
   EXPECT_EQ(rig.line.sent.back(), 0x14);
   rig.Feed(Bytes({1}));
-  EXPECT_EQ(fm.ProtocolState, 13);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 13);
   rig.Feed("V");
-  EXPECT_EQ(fm.ProtocolState, 14);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 14);
   const std::string config = Config();
   rig.Feed(config.substr(0, 10));  // a configuration reply split 10 + 17
-  EXPECT_EQ(fm.ProtocolState, 14);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 14);
   rig.Feed(config.substr(10));
-  EXPECT_EQ(fm.ProtocolState, 15);
-  EXPECT_EQ(fm.ConfigBlock, config.substr(1));
+  EXPECT_EQ(fm.Protocol.ProtocolState, 15);
+  EXPECT_EQ(fm.Protocol.ConfigBlock, config.substr(1));
   EXPECT_EQ(rig.line.sent.back(), 0x05);
   rig.Feed("v");
-  EXPECT_EQ(fm.ProtocolState, 50);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 50);
   EXPECT_EQ(rig.line.sent.back(), 0x04);
   EXPECT_TRUE(rig.rig.prompts.shown.empty());
 }
@@ -61,13 +61,13 @@ TEST(Handshake, RepliesOfTheWrongLengthAreNeverTaken) {
     fm.ReadButtClick();
     for (const auto& reply : c.before) rig.Feed(reply);
     rig.Feed(c.bad);
-    EXPECT_EQ(fm.ProtocolState, c.state);
+    EXPECT_EQ(fm.Protocol.ProtocolState, c.state);
     const size_t sentBefore = rig.line.sent.size();
     rig.rig.host.Advance(1300);  // the 14th tick after the last bytes comes 1.3 to 1.4 s later
     EXPECT_EQ(rig.line.sent.size(), sentBefore);  // nothing taken, nothing sent: the time-out
     rig.rig.host.Advance(100);
     EXPECT_EQ(rig.line.sent.back(), '?');
-    EXPECT_EQ(fm.ProtocolState, 760);
+    EXPECT_EQ(fm.Protocol.ProtocolState, 760);
     EXPECT_TRUE(rig.rig.prompts.shown.empty());
   }
 }
@@ -78,7 +78,7 @@ TEST(Hello, DroppedAndForeignGreetings) {
   fm.Reset1Click();
   rig.rig.host.Advance(1000);  // the pulse
   rig.Feed("B");               // a lone "B" is dropped; the board is still awaited
-  EXPECT_TRUE(fm.RxBuffer.empty());
+  EXPECT_TRUE(fm.Protocol.RxBuffer.empty());
   EXPECT_TRUE(fm.Timer1.Enabled());
   rig.Feed("B\x06");  // a model above 5: back to idle without a word
   EXPECT_FALSE(fm.Timer1.Enabled());
@@ -92,7 +92,7 @@ TEST(Hello, DroppedAndForeignGreetings) {
   EXPECT_EQ(rig.rig.prompts.shown.back().type, mtInformation);
   EXPECT_EQ(fm.ProgrammerModel, 3);
   EXPECT_TRUE(fm.RT31.Checked);
-  EXPECT_EQ(fm.StatusLabel.Caption, "Resetting Korvanta...");
+  EXPECT_EQ(fm.StatusLabel.Caption, "Protocol.Resetting Korvanta...");
   rig.rig.host.Advance(1000);
   rig.Feed("B\x03");
   EXPECT_EQ(fm.StatusLabel.Caption, "RT-3 board connected");
@@ -108,10 +108,10 @@ TEST(ModelCheck, XLeadsToCommandModeAgainAndAnotherModelIsRefused) {
     rig.Feed("PI");
     rig.Feed("X");
     EXPECT_EQ(rig.line.sent.back(), 0x50);
-    EXPECT_EQ(fm.ProtocolState, 12);
+    EXPECT_EQ(fm.Protocol.ProtocolState, 12);
     rig.Feed("P");
     EXPECT_EQ(rig.line.sent.back(), 0x04);
-    EXPECT_EQ(fm.ProtocolState, 13);
+    EXPECT_EQ(fm.Protocol.ProtocolState, 13);
   }
   {
     LineRig rig;
@@ -127,7 +127,7 @@ TEST(ModelCheck, XLeadsToCommandModeAgainAndAnotherModelIsRefused) {
     EXPECT_TRUE(timerStopped);
     EXPECT_TRUE(fm.Timer1.Enabled());
     EXPECT_EQ(rig.line.sent.back(), 0x01);
-    EXPECT_EQ(fm.ProtocolState, 501);
+    EXPECT_EQ(fm.Protocol.ProtocolState, 501);
     rig.Feed("Q");
     EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
   }
@@ -147,7 +147,7 @@ TEST(ModelCheck, AModelReplyAbove5IsADataErrorOrClosesTheQuietWindow) {
       EXPECT_TRUE(rig.rig.prompts.shown.empty());
     } else {
       EXPECT_EQ(rig.rig.prompts.LastText(), "Received data error.\r\rAbout to apply reset...");
-      EXPECT_EQ(fm.StatusLabel.Caption, "Resetting Korvanta...");
+      EXPECT_EQ(fm.StatusLabel.Caption, "Protocol.Resetting Korvanta...");
       EXPECT_FALSE(fm.Closed);
     }
   }
@@ -172,10 +172,10 @@ TEST(ChipCheck, AnotherChipIdAsksAndNoEndsTheChain) {
     EXPECT_TRUE(timerStopped);
     if (answer == mrNo) {
       EXPECT_EQ(rig.line.sent.back(), 0x01);
-      EXPECT_EQ(fm.ProtocolState, 501);
+      EXPECT_EQ(fm.Protocol.ProtocolState, 501);
     } else {
       EXPECT_EQ(rig.line.sent.back(), 0x04);
-      EXPECT_EQ(fm.ProtocolState, 50);
+      EXPECT_EQ(fm.Protocol.ProtocolState, 50);
     }
     EXPECT_TRUE(fm.Timer1.Enabled());
   }
@@ -194,7 +194,7 @@ TEST(ChipCheck, AChipWithoutIdNeverAsks) {
   rig.Feed(Config(0x1234));
   rig.Feed("v");
   EXPECT_TRUE(rig.rig.prompts.shown.empty());
-  EXPECT_EQ(fm.ProtocolState, 50);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 50);
 }
 
 TEST(ProtocolQuery, TheFirmwaresProtocolAgainstP018) {
@@ -211,7 +211,7 @@ TEST(ProtocolQuery, TheFirmwaresProtocolAgainstP018) {
     TProjFm& fm = rig.Fm();
     fm.Version1Click();
     EXPECT_EQ(rig.line.sent.substr(rig.line.sent.size() - 2), Bytes({0x50, 0x15}));
-    EXPECT_EQ(fm.ProtocolState, 750);
+    EXPECT_EQ(fm.Protocol.ProtocolState, 750);
     EXPECT_TRUE(fm.ButtonPanel.Enabled);  // the query leaves the window usable
     rig.Feed(c.reply);
     EXPECT_EQ(rig.rig.prompts.LastText(), c.text);

@@ -131,10 +131,10 @@ TEST(ReadChip, CancelIsActedOnInTheTransferAndTheBoardIsReset) {
   rig.Select("16F84A");
   fm.ReadButtClick();
   fm.CanButtClick();  // during the handshake: nothing visible yet
-  EXPECT_TRUE(fm.CancelRequested);
+  EXPECT_TRUE(fm.Protocol.CancelRequested);
   rig.Host().Advance(3);
-  EXPECT_GT(fm.ProtocolState, 0);
-  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.StatusLabel.Caption == "Resetting Korvanta..."; }, 5000));
+  EXPECT_GT(fm.Protocol.ProtocolState, 0);
+  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.StatusLabel.Caption == "Protocol.Resetting Korvanta..."; }, 5000));
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_TRUE(fm.Image.RomData.empty());  // the ROM block event was the one that took the cancel
   EXPECT_EQ(fm.StatusLabel.Caption, "RT-21 board connected");
@@ -151,7 +151,7 @@ TEST(ReadChip, ASavedChangedImageIsOfferedFirst) {
   fm.ReadButtClick();
   EXPECT_EQ(rig.Prompts().LastText(), "Data file has changed.\r\rDo you wish to save it?");
   EXPECT_EQ(rig.Prompts().shown.back().buttons, static_cast<TMsgDlgButtons>(mbYesNoCancel));
-  EXPECT_EQ(fm.ProtocolState, 0);
+  EXPECT_EQ(fm.Protocol.ProtocolState, 0);
   EXPECT_EQ(fm.Image.RomData.size(), 0x401u);  // Cancel: the image stays
 }
 

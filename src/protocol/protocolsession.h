@@ -1,0 +1,49 @@
+// The working state of the exchange with the board: the receive state machine's state and
+// flags, the reply time-out's counters and how the last operation ended. Plain data; the main
+// window owns one and its handlers work on it.
+#pragma once
+
+#include <string>
+
+#include "protocol/outcome.h"
+#include "protocol/states.h"
+
+struct ProtocolSession {
+  std::string RxBuffer;        // bytes received and not yet consumed
+  int ProtocolState = psIdle;  // the current state
+  int NextState = psIdle;      // entered at the end of the handshake; psNone: stop after the configuration read
+  int StateAfterErase = psNone;  // a programming run's state after its blank check; psNone: the Blank command
+  int TransferCount = 0;       // words or bytes of the current phase; the progress position
+  std::string ConfigBlock;     // the 26 bytes of the last configuration read
+  bool ReplyError = false;     // the reply is not what the state expects
+  bool EventEnded = false;     // the current state's action ended the event early
+  bool CancelRequested = false;
+  bool ChipIdQuery = false;    // the configuration read belongs to the chip ID command
+  bool FuseWritePending = false;   // a 16-bit programming run's verify pass: the fuses follow
+  bool ConfigAfterVerify = false;  // a core type 10 programming run: ID and fuses after the verify
+  int BlankResult = 0;         // what the blank check found not erased (bits 1, 2, 4, 8, 16)
+  std::string BlankReport;     // the report text of the last blank check
+  int BackupCalibration = -1;  // core type 12: the backup calibration read before a programming run's erase
+
+  // The reply time-out.
+  int WatchdogTicks = 0;   // Timer1 ticks since data last arrived
+  bool Resetting = false;  // a time-out now is a failed board reset
+  bool ProbeSent = false;  // the probe went out; the next time-out resets the board
+
+  // How the last operation ended (also refusals before it started), and whether the board
+  // greeted after its last reset.
+  Outcome LastOutcome;
+  bool Greeted = false;
+  bool ChainStartsRun = false;  // a chain starts its own run (automatic programming)
+
+  // Back to idle (the protocol's part of ResetSerial): no state, nothing received, no flag,
+  // the time-out counting afresh and taken as a failed reset until an operation starts.
+  void ReturnToIdle() {
+    ProtocolState = psIdle;
+    RxBuffer.clear();
+    CancelRequested = ReplyError = ChipIdQuery = FuseWritePending = ConfigAfterVerify = ProbeSent = false;
+    BlankResult = 0;
+    WatchdogTicks = 0;
+    Resetting = true;
+  }
+};
