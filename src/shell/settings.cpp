@@ -3,6 +3,8 @@
 #include <cctype>
 #include <climits>
 
+#include "shell/textfile.h"
+
 int StrToIntDef(const std::string& text, int def) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -79,4 +81,25 @@ std::vector<std::string> FormatSettings(const Settings& s) {
   lines.push_back(s.MplabPath);
   for (const auto& r : s.Recent) lines.push_back(r.empty() ? std::string("?") : r);
   return lines;
+}
+
+bool ReadSettingsFile(const std::string& path, Settings& s) {
+  if (!FileExists(path)) return true;
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, lines)) {
+    // An unreadable file: these values, and no message.
+    s.Port = 1;
+    s.ChipCount = -1;
+    s.ChipIndex = -1;
+    s.Model = 1;
+    s.Positive = true;
+    s.Recent = {"?", "?", "?", "?"};
+    return false;
+  }
+  ParseSettings(lines, s);
+  return true;
+}
+
+bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* reason) {
+  return WriteTextLinesSafely(path, FormatSettings(s), reason);
 }

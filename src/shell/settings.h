@@ -24,6 +24,13 @@ struct Settings {
 
 constexpr int kSettingsLines = 17;
 
+// Reads pro.dat into s, which comes in with the values a missing line leaves (the defaults).
+// A file that is missing or empty leaves s as it was; one that cannot be read gives the
+// fallback values (port 1, no chip, model 1, positive polarity, no recent files) and false.
+bool ReadSettingsFile(const std::string& path, Settings& s);
+// Writes the 17 lines safely; false with the system's reason.
+bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* reason);
+
 // Takes the values of the lines that are present into s; a missing line leaves its value.
 // Lines 13 to 16 are taken only when all 17 lines are there.
 void ParseSettings(const std::vector<std::string>& lines, Settings& s);

@@ -89,20 +89,23 @@ void TProjFm::Timer2Timer() {
 }
 
 bool TProjFm::ExecuteStartupProcedures() {
-  // 1, 2: the recent files and the values of this run.
+  // 1, 2: the recent files and the values of this run (the defaults of the settings).
   Image.LoadedFiles.clear();
   RecentFiles = {"?", "?", "?", "?"};
-  int port = 1;
-  int savedCount = -1;
-  int savedIndex = -1;
-  std::string savedName;
-  bool ignoreBlank = false;
+  ProgrammerModel = 1;
   bool flyRequest = false;
   std::string commandLineFile;
-  ProgrammerModel = 1;
 
-  // 3: the settings.
-  ReadSettings(port, savedCount, savedIndex, savedName, ignoreBlank);
+  // 3: the settings: the window's marks and values at once, the chip, the port and the ignore
+  // blank check switch later in the start-up.
+  Settings saved;
+  if (!ReadSettingsFile(AppDir + "pro.dat", saved)) LastDir = AppDir;
+  ApplySettings(saved);
+  int port = saved.Port;
+  const int savedCount = saved.ChipCount;
+  int savedIndex = saved.ChipIndex;
+  std::string savedName = saved.ChipName;
+  const bool ignoreBlank = saved.IgnoreBlank;
 
   // 4, 5: the board model and the socket.
   SetProgramVersion(ProgrammerModel, false);
@@ -214,60 +217,7 @@ void TProjFm::FormClose() {
 
 void TProjFm::Exit1Click() { Close(); }
 
-void TProjFm::ReadSettings(int& port, int& savedCount, int& savedIndex, std::string& savedName, bool& ignoreBlank) {
-  const std::string path = AppDir + "pro.dat";
-  if (!FileExists(path)) return;
-  std::vector<std::string> lines;
-  if (!ReadTextLines(path, lines)) {
-    // An unreadable file: these values, and no message.
-    port = 1;
-    savedCount = -1;
-    savedIndex = -1;
-    ProgrammerModel = 1;
-    Positive1.Checked = true;
-    Negative1.Checked = false;
-    LastDir = AppDir;
-    RecentFiles = {"?", "?", "?", "?"};
-    return;
-  }
-  if (lines.empty()) return;
-
-  Settings s;
-  s.Port = port;
-  s.ChipCount = savedCount;
-  s.ChipIndex = savedIndex;
-  s.ChipName = savedName;
-  s.AutoUpdate = AutoUpdateFiles1.Checked;
-  s.Model = ProgrammerModel;
-  s.Positive = Positive1.Checked;
-  s.IgnoreBlank = ignoreBlank;
-  s.CalInsertStyle = CalInsertStyle;
-  s.EepOverride = EepLineMode.Checked;
-  s.Icsp = ICSPMode1.Checked;
-  s.MplabAuto = mplabAuto1.Checked;
-  s.MplabPath = MplabPath;
-  s.Recent = RecentFiles;
-  ParseSettings(lines, s);
-
-  port = s.Port;
-  savedCount = s.ChipCount;
-  savedIndex = s.ChipIndex;
-  savedName = s.ChipName;
-  AutoUpdateFiles1.Checked = s.AutoUpdate;
-  ProgrammerModel = s.Model;
-  Positive1.Checked = s.Positive;
-  Negative1.Checked = !s.Positive;
-  ignoreBlank = s.IgnoreBlank;
-  CalInsertStyle = s.CalInsertStyle;
-  EepLineMode.Checked = s.EepOverride;
-  ICSPMode1.Checked = s.Icsp;
-  mplabAuto1.Checked = s.MplabAuto;
-  MplabPath = s.MplabPath;
-  if (FileExists(MplabPath)) Path1.Checked = true;
-  RecentFiles = s.Recent;
-}
-
-std::vector<std::string> TProjFm::SettingsLines() const {
+Settings TProjFm::CurrentSettings() const {
   Settings s;
   s.Port = Serial1.Port();
   s.ChipCount = static_cast<int>(ChipSelect.Items.size());
@@ -283,12 +233,26 @@ std::vector<std::string> TProjFm::SettingsLines() const {
   s.MplabAuto = mplabAuto1.Checked;
   s.MplabPath = MplabPath;
   s.Recent = RecentFiles;
-  return FormatSettings(s);
+  return s;
+}
+
+void TProjFm::ApplySettings(const Settings& s) {
+  AutoUpdateFiles1.Checked = s.AutoUpdate;
+  ProgrammerModel = s.Model;
+  Positive1.Checked = s.Positive;
+  Negative1.Checked = !s.Positive;
+  CalInsertStyle = s.CalInsertStyle;
+  EepLineMode.Checked = s.EepOverride;
+  ICSPMode1.Checked = s.Icsp;
+  mplabAuto1.Checked = s.MplabAuto;
+  MplabPath = s.MplabPath;
+  if (FileExists(MplabPath)) Path1.Checked = true;
+  RecentFiles = s.Recent;
 }
 
 void TProjFm::WriteSettings() {
   const std::string path = AppDir + "pro.dat";
   std::string reason;
-  if (!WriteTextLinesSafely(path, SettingsLines(), &reason))
+  if (!WriteSettingsFile(path, CurrentSettings(), &reason))
     ErrorBox("The settings could not be saved to " + path + "\r\r" + reason);
 }

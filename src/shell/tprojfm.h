@@ -32,6 +32,7 @@
 #include "shell/flyform.h"
 #include "shell/host.h"
 #include "shell/prompts.h"
+#include "shell/settings.h"
 
 // What the socket picture shows: the named built-in picture over a black area, or nothing.
 struct TSocketImage {
@@ -229,9 +230,11 @@ public:
   void Timer2Timer();
   bool ExecuteStartupProcedures();
   void Exit1Click();
-  void ReadSettings(int& port, int& savedCount, int& savedIndex, std::string& savedName, bool& ignoreBlank);
+  // The settings as the window holds them now, and the window set from settings (all but the
+  // start-up's own values: port, chip, ignore blank check).
+  Settings CurrentSettings() const;
+  void ApplySettings(const Settings& settings);
   void WriteSettings();
-  std::vector<std::string> SettingsLines() const;
 
   // Board models, caption, about, help (shell/boardmodels.cpp).
   void SetProgramVersion(int model, bool followUp);
