@@ -55,7 +55,7 @@ public:
   std::unique_ptr<TProjFm> fm;
 
 private:
-  bool Idle() const { return !fm->Timer1.Enabled() && fm->Protocol.ProtocolState == 0; }
+  bool Idle() const { return !fm->Timer1.Enabled() && fm->Protocol.ProtocolState == psIdle; }
   // Runs the loop until the program is idle. false when a second interrupt abandons the wait.
   bool WaitIdle(bool operation);
   void ShowProgress();

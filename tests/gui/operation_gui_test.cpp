@@ -20,7 +20,7 @@ TEST(OperationWindow, LockedWhileTheBoardWorksAndBackWhenItIsDone) {
     return CreatePortDeviceFor("sim:chip=16F84A,chipfile=" + rig.dir.File("chipinfo.cid"), rig.host);
   });
   rig.host.Advance(100);  // start-up: the port opens and the board is reset
-  auto idle = [&] { return fm.Protocol.ProtocolState == 0 && !fm.Timer1.Enabled(); };
+  auto idle = [&] { return fm.Protocol.ProtocolState == psIdle && !fm.Timer1.Enabled(); };
   ASSERT_TRUE(rig.host.RunUntil(idle));
   fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F84A");
   rig.skin->Forward([&] { fm.ChipSelectChange(); });
@@ -35,7 +35,7 @@ TEST(OperationWindow, LockedWhileTheBoardWorksAndBackWhenItIsDone) {
   ASSERT_EQ(menus.size(), 4);
 
   read->click();  // the operation starts; the board has not answered yet
-  EXPECT_GT(fm.Protocol.ProtocolState, 0);
+  EXPECT_NE(fm.Protocol.ProtocolState, psIdle);
   EXPECT_FALSE(panel->isEnabled());
   EXPECT_FALSE(chip->isEnabled());
   for (QAction* menu : menus) EXPECT_FALSE(menu->isEnabled()) << menu->text().toStdString();
@@ -60,7 +60,7 @@ TEST(OperationWindow, ADoubleClickOnTheCodeViewDuringAReadOpensNothing) {
     return CreatePortDeviceFor("sim:chip=16F84A,chipfile=" + rig.dir.File("chipinfo.cid"), rig.host);
   });
   rig.host.Advance(100);
-  auto idle = [&] { return fm.Protocol.ProtocolState == 0 && !fm.Timer1.Enabled(); };
+  auto idle = [&] { return fm.Protocol.ProtocolState == psIdle && !fm.Timer1.Enabled(); };
   ASSERT_TRUE(rig.host.RunUntil(idle));
   fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F84A");
   rig.skin->Forward([&] { fm.ChipSelectChange(); });
@@ -69,7 +69,7 @@ TEST(OperationWindow, ADoubleClickOnTheCodeViewDuringAReadOpensNothing) {
   ASSERT_TRUE(view);
 
   w->findChild<QPushButton*>("ReadButt")->click();
-  ASSERT_TRUE(rig.host.RunUntil([&] { return fm.Protocol.ProtocolState == 51; }));
+  ASSERT_TRUE(rig.host.RunUntil([&] { return fm.Protocol.ProtocolState == psReadRom; }));
   DoubleClick(view);
   EXPECT_TRUE(rig.scripted.dialogsShown.empty());
   ASSERT_TRUE(rig.host.RunUntil(idle));

@@ -90,7 +90,7 @@ TEST(ProgramRun, ABackupCalibrationThatDidNotHoldIsReported) {
   MakeImage(fm);
   fm.IgnoreBlankCheck1.Checked = true;  // a new chip is erased without a question
   fm.ProgButtClick();
-  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == 401; }, 10000));
+  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == psProgramRom; }, 10000));
   rig.Chip().FuseWords()[1] = 0x0FFF;  // lost after it was written back
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Backup calibration error\r\rGood 0x0C4C\rBad 0x0FFF"});
@@ -224,7 +224,7 @@ TEST(Verify, AnIdDifferenceEndsWithTheOneExit) {
   fm.SetIdText("12AB");
   fm.IgnoreBlankCheck1.Checked = true;
   fm.ProgButtClick();
-  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == 408; }, 10000));
+  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == psProgramConfigOff; }, 10000));
   rig.Chip().IdWords()[3] = 0x0C;
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"ID error\r\rGood 12AB\rBad 12AC"});
@@ -247,7 +247,7 @@ TEST(Lock, NoSecondChainStartsWhileOneRuns) {
   rig.wire.Clear();
   fm.Image.DataChanged = false;
   fm.ReadButtClick();
-  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == 51; }, 10000));
+  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == psReadRom; }, 10000));
   EXPECT_FALSE(fm.FlyForm.ProgButt.Enabled);
   EXPECT_FALSE(fm.FlyForm.VerfButt.Enabled);
   fm.FlyForm.ProgButtClick();
@@ -304,9 +304,9 @@ TEST(BlankCheck, OnlyAWholeCheckIsAVerdict) {
   TProjFm& fm = rig.Fm();
   rig.Select("16F84A");
   auto startBlankCheck = [&] {
-    fm.Protocol.StateAfterErase = -1;
+    fm.Protocol.StateAfterErase = psNone;
     fm.SetProgressMax(fm.Chip.RomSize);
-    fm.InitialiseProgrammerVariables(200);
+    fm.InitialiseProgrammerVariables(psBlankStart);
     rig.Feed("PI");
     rig.Feed(std::string(1, '\x01'));
     rig.Feed("V");
@@ -403,7 +403,7 @@ TEST(Faults, EveryOperationEndsWithItsFailure) {
       for (const char* success : successes) EXPECT_EQ(text.rfind(success, 0), std::string::npos) << text;
     EXPECT_EQ(fm.Protocol.LastOutcome.result, c.want) << DescribeOutcome(fm.Protocol.LastOutcome);
     EXPECT_NE(ExitStatusOf(fm.Protocol.LastOutcome.result), kExitOk);
-    EXPECT_EQ(fm.Protocol.ProtocolState, 0);
+    EXPECT_EQ(fm.Protocol.ProtocolState, psIdle);
   }
 }
 

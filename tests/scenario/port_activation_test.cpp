@@ -154,7 +154,7 @@ TEST(PortActivation, AnExchangeThatStopsGetsTheProbeThenTheBoardIsResetAgain) {
   // An operation has sent its variables and waits for the board.
   r.fm.DisableUserButtons();
   r.fm.Protocol.Resetting = false;
-  r.fm.Protocol.ProtocolState = 10;
+  r.fm.Protocol.ProtocolState = psVariablesReply;
   r.fm.Timer1.SetEnabled(true);
   const int64_t t0 = r.rig.host.now;
 
@@ -162,7 +162,7 @@ TEST(PortActivation, AnExchangeThatStopsGetsTheProbeThenTheBoardIsResetAgain) {
   EXPECT_EQ(r.line.sent, "");
   r.rig.host.Advance(1);
   EXPECT_EQ(r.line.sent, "?");
-  EXPECT_EQ(r.fm.Protocol.ProtocolState, 760);
+  EXPECT_EQ(r.fm.Protocol.ProtocolState, psProbeReply);
   EXPECT_TRUE(r.fm.Protocol.ProbeSent);
   EXPECT_FALSE(r.fm.Protocol.Resetting);
   EXPECT_EQ(r.fm.Protocol.WatchdogTicks, 10);
@@ -177,7 +177,7 @@ TEST(PortActivation, AnExchangeThatStopsGetsTheProbeThenTheBoardIsResetAgain) {
   EXPECT_EQ(r.statusAtBox[0], "Error...");
   // Then a new reset: the pulse, and the greeting is awaited again.
   EXPECT_EQ(r.Dtr("fake1", t0), (std::vector<std::pair<int64_t, bool>>{{1800, false}, {2800, true}}));
-  EXPECT_EQ(r.fm.Protocol.ProtocolState, 0);
+  EXPECT_EQ(r.fm.Protocol.ProtocolState, psIdle);
   EXPECT_FALSE(r.fm.Protocol.ProbeSent);
   EXPECT_TRUE(r.fm.Protocol.Resetting);
   r.rig.host.Advance(1400);
@@ -283,7 +283,7 @@ TEST(PortActivation, SerialOffAndOnAgainPulsesDtrAndAwaitsTheGreeting) {
     EXPECT_EQ(r.fm.SerialOff1.Caption, "Turn Serial &Off");
     EXPECT_EQ(r.Dtr("fake1", t0), c.dtr) << c.model;
     EXPECT_EQ(r.rig.host.sleeps, (std::vector<int>{200, 200}));
-    EXPECT_EQ(r.fm.Protocol.ProtocolState, 0);
+    EXPECT_EQ(r.fm.Protocol.ProtocolState, psIdle);
     EXPECT_TRUE(r.rig.host.TimerRunning("Timer1"));
     EXPECT_TRUE(r.Locked());
     EXPECT_TRUE(r.fm.ComLabel.Enabled);
@@ -319,7 +319,7 @@ TEST(PortActivation, ResetSerialReturnsEverythingToIdleAndKeepsReceivedBytes) {
   fm.ProgButt.Enabled = fm.LoadButt.Enabled = false;
   fm.ProgressBar1.Position = 40;
   fm.FlyForm.ProgressBar1.Position = 40;
-  fm.Protocol.ProtocolState = 401;
+  fm.Protocol.ProtocolState = psProgramRom;
   fm.Protocol.RxBuffer = "xyz";
   fm.Protocol.CancelRequested = fm.Protocol.ReplyError = fm.Protocol.ChipIdQuery = fm.Protocol.FuseWritePending = fm.Protocol.ConfigAfterVerify = true;
   fm.Protocol.ProbeSent = true;
@@ -344,7 +344,7 @@ TEST(PortActivation, ResetSerialReturnsEverythingToIdleAndKeepsReceivedBytes) {
     EXPECT_TRUE(c->Enabled) << c->Name;
   EXPECT_EQ(fm.ProgressBar1.Position, 0);
   EXPECT_EQ(fm.FlyForm.ProgressBar1.Position, 0);
-  EXPECT_EQ(fm.Protocol.ProtocolState, 0);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psIdle);
   EXPECT_EQ(fm.Protocol.RxBuffer, "");
   EXPECT_FALSE(fm.Protocol.CancelRequested || fm.Protocol.ReplyError || fm.Protocol.ChipIdQuery || fm.Protocol.FuseWritePending ||
                fm.Protocol.ConfigAfterVerify || fm.Protocol.ProbeSent);

@@ -37,10 +37,10 @@ TEST(PortRealTime, ASilentBoardOnARealPortGivesTheResetFailureAndTheProbe) {
 
     // An exchange that stops: the probe goes out on the line.
     fm.Protocol.Resetting = false;
-    fm.Protocol.ProtocolState = 10;
+    fm.Protocol.ProtocolState = psVariablesReply;
     fm.Timer1.SetEnabled(true);
     const int64_t stopped = host.NowMs();
-    EXPECT_TRUE(host.RunUntil([&] { return fm.Protocol.ProtocolState == 760; }, 2500));
+    EXPECT_TRUE(host.RunUntil([&] { return fm.Protocol.ProtocolState == psProbeReply; }, 2500));
     EXPECT_GE(host.NowMs() - stopped, 1390);
     EXPECT_EQ(board.Receive(1000, 1), "?");
   }

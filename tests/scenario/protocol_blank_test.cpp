@@ -44,7 +44,7 @@ TEST(BlankCheck, ProgressBytesAndTheVerdictInOneEvent) {
   EXPECT_EQ(fm.Protocol.TransferCount, 1024);
   EXPECT_EQ(fm.Protocol.BlankResult, 0);
   EXPECT_EQ(rig.line.sent.substr(sent), Bytes({0x06}));  // CycleVoltages, once
-  EXPECT_EQ(fm.Protocol.ProtocolState, 202);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psBlankEepromStart);
 }
 
 TEST(BlankCheck, ReportsOfABlankAndAProgrammedChip) {
@@ -208,7 +208,7 @@ TEST(Erase, NoToTheQuestionOrCancelInTheDialogSendsNothing) {
   rig.Prompts().Answer(mrNo);
   fm.BlankButtClick();
   EXPECT_TRUE(rig.wire.entries.empty());
-  EXPECT_EQ(fm.Protocol.ProtocolState, 0);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psIdle);
 }
 
 }  // namespace

@@ -20,25 +20,25 @@ TEST(Handshake, SplitRepliesAreGatheredAndBadLengthsWaitForTheTimeOut) {
   rig.Select("16F84A");
   fm.ReadButtClick();
   EXPECT_EQ(fm.StatusLabel.Caption, "Checking for 16F84A...");
-  EXPECT_EQ(fm.Protocol.ProtocolState, 10);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psVariablesReply);
   rig.Feed("P");
-  EXPECT_EQ(fm.Protocol.ProtocolState, 10);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psVariablesReply);
   rig.Feed("I");  // "PI" in two events
-  EXPECT_EQ(fm.Protocol.ProtocolState, 11);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psModelReply);
   EXPECT_EQ(rig.line.sent.back(), 0x14);
   rig.Feed(Bytes({1}));
-  EXPECT_EQ(fm.Protocol.ProtocolState, 13);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psVoltagesOnReply);
   rig.Feed("V");
-  EXPECT_EQ(fm.Protocol.ProtocolState, 14);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psConfigReply);
   const std::string config = Config();
   rig.Feed(config.substr(0, 10));  // a configuration reply split 10 + 17
-  EXPECT_EQ(fm.Protocol.ProtocolState, 14);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psConfigReply);
   rig.Feed(config.substr(10));
-  EXPECT_EQ(fm.Protocol.ProtocolState, 15);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psChipCheck);
   EXPECT_EQ(fm.Protocol.ConfigBlock, config.substr(1));
   EXPECT_EQ(rig.line.sent.back(), 0x05);
   rig.Feed("v");
-  EXPECT_EQ(fm.Protocol.ProtocolState, 50);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psReadStart);
   EXPECT_EQ(rig.line.sent.back(), 0x04);
   EXPECT_TRUE(rig.rig.prompts.shown.empty());
 }
@@ -67,7 +67,7 @@ TEST(Handshake, RepliesOfTheWrongLengthAreNeverTaken) {
     EXPECT_EQ(rig.line.sent.size(), sentBefore);  // nothing taken, nothing sent: the time-out
     rig.rig.host.Advance(100);
     EXPECT_EQ(rig.line.sent.back(), '?');
-    EXPECT_EQ(fm.Protocol.ProtocolState, 760);
+    EXPECT_EQ(fm.Protocol.ProtocolState, psProbeReply);
     EXPECT_TRUE(rig.rig.prompts.shown.empty());
   }
 }
@@ -108,10 +108,10 @@ TEST(ModelCheck, XLeadsToCommandModeAgainAndAnotherModelIsRefused) {
     rig.Feed("PI");
     rig.Feed("X");
     EXPECT_EQ(rig.line.sent.back(), 0x50);
-    EXPECT_EQ(fm.Protocol.ProtocolState, 12);
+    EXPECT_EQ(fm.Protocol.ProtocolState, psCommandModeAgain);
     rig.Feed("P");
     EXPECT_EQ(rig.line.sent.back(), 0x04);
-    EXPECT_EQ(fm.Protocol.ProtocolState, 13);
+    EXPECT_EQ(fm.Protocol.ProtocolState, psVoltagesOnReply);
   }
   {
     LineRig rig;
@@ -127,7 +127,7 @@ TEST(ModelCheck, XLeadsToCommandModeAgainAndAnotherModelIsRefused) {
     EXPECT_TRUE(timerStopped);
     EXPECT_TRUE(fm.Timer1.Enabled());
     EXPECT_EQ(rig.line.sent.back(), 0x01);
-    EXPECT_EQ(fm.Protocol.ProtocolState, 501);
+    EXPECT_EQ(fm.Protocol.ProtocolState, psExitReply);
     rig.Feed("Q");
     EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
   }
@@ -172,10 +172,10 @@ TEST(ChipCheck, AnotherChipIdAsksAndNoEndsTheChain) {
     EXPECT_TRUE(timerStopped);
     if (answer == mrNo) {
       EXPECT_EQ(rig.line.sent.back(), 0x01);
-      EXPECT_EQ(fm.Protocol.ProtocolState, 501);
+      EXPECT_EQ(fm.Protocol.ProtocolState, psExitReply);
     } else {
       EXPECT_EQ(rig.line.sent.back(), 0x04);
-      EXPECT_EQ(fm.Protocol.ProtocolState, 50);
+      EXPECT_EQ(fm.Protocol.ProtocolState, psReadStart);
     }
     EXPECT_TRUE(fm.Timer1.Enabled());
   }
@@ -194,7 +194,7 @@ TEST(ChipCheck, AChipWithoutIdNeverAsks) {
   rig.Feed(Config(0x1234));
   rig.Feed("v");
   EXPECT_TRUE(rig.rig.prompts.shown.empty());
-  EXPECT_EQ(fm.Protocol.ProtocolState, 50);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psReadStart);
 }
 
 TEST(ProtocolQuery, TheFirmwaresProtocolAgainstP018) {
@@ -211,7 +211,7 @@ TEST(ProtocolQuery, TheFirmwaresProtocolAgainstP018) {
     TProjFm& fm = rig.Fm();
     fm.Version1Click();
     EXPECT_EQ(rig.line.sent.substr(rig.line.sent.size() - 2), Bytes({0x50, 0x15}));
-    EXPECT_EQ(fm.Protocol.ProtocolState, 750);
+    EXPECT_EQ(fm.Protocol.ProtocolState, psProtocolReply);
     EXPECT_TRUE(fm.ButtonPanel.Enabled);  // the query leaves the window usable
     rig.Feed(c.reply);
     EXPECT_EQ(rig.rig.prompts.LastText(), c.text);

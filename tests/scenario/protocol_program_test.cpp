@@ -167,7 +167,7 @@ TEST(ProgramChip, TheStartChecks) {
   fm.ProgButtClick();
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"The FUSES are set to the default erased values.\r\rDo you wish to "
                                                   "edit the fuses before programming?"});
-  EXPECT_EQ(fm.Protocol.ProtocolState, 0);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psIdle);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST(ReadChip, CancelIsActedOnInTheTransferAndTheBoardIsReset) {
   fm.CanButtClick();  // during the handshake: nothing visible yet
   EXPECT_TRUE(fm.Protocol.CancelRequested);
   rig.Host().Advance(3);
-  EXPECT_GT(fm.Protocol.ProtocolState, 0);
+  EXPECT_NE(fm.Protocol.ProtocolState, psIdle);
   ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.StatusLabel.Caption == "Protocol.Resetting Korvanta..."; }, 5000));
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_TRUE(fm.Image.RomData.empty());  // the ROM block event was the one that took the cancel
@@ -151,7 +151,7 @@ TEST(ReadChip, ASavedChangedImageIsOfferedFirst) {
   fm.ReadButtClick();
   EXPECT_EQ(rig.Prompts().LastText(), "Data file has changed.\r\rDo you wish to save it?");
   EXPECT_EQ(rig.Prompts().shown.back().buttons, static_cast<TMsgDlgButtons>(mbYesNoCancel));
-  EXPECT_EQ(fm.Protocol.ProtocolState, 0);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psIdle);
   EXPECT_EQ(fm.Image.RomData.size(), 0x401u);  // Cancel: the image stays
 }
 

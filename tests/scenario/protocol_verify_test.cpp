@@ -103,7 +103,7 @@ TEST(Verify, NeedsAnImage) {
   rig.Select("16F84A");
   rig.Fm().VerfButtClick();
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Nothing to verify"});
-  EXPECT_EQ(rig.Fm().Protocol.ProtocolState, 0);
+  EXPECT_EQ(rig.Fm().Protocol.ProtocolState, psIdle);
 }
 
 }  // namespace

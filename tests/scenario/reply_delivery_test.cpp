@@ -37,7 +37,7 @@ public:
     for (const auto& [direction, bytes] : wire.entries) n += direction == '>' && bytes == "?";
     return n;
   }
-  bool Idle() { return Fm().Protocol.ProtocolState == 0 && !Fm().Timer1.Enabled(); }
+  bool Idle() { return Fm().Protocol.ProtocolState == psIdle && !Fm().Timer1.Enabled(); }
   bool RunUntilIdle(int ms) {
     return RunUntil([&] { return Idle(); }, ms);
   }

@@ -93,7 +93,7 @@ TEST(Lock, EveryPathToALockedCommandIsRefused) {
   TProjFm& fm = rig.Fm();
   rig.Select("16F84A");
   fm.ReadButtClick();
-  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == 51; }, 10000));
+  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == psReadRom; }, 10000));
   for (const char* command : {"CodeImageDblClick", "EditHEXCode1Click", "LoadButtClick", "FuseButtClick",
                               "Clear1Click", "Edit1Click", "ChipSelectChange", "SaveButtClick"})
     EXPECT_TRUE(fm.RunCommand(command)) << command;

@@ -110,7 +110,7 @@ void ProtoRig::Select(const std::string& name) { SelectByName(Fm(), name); }
 
 bool ProtoRig::RunUntilIdle(int64_t maxMs) {
   TProjFm& fm = Fm();
-  return rig.host.RunUntil([&] { return fm.Protocol.ProtocolState == 0 && !fm.Timer1.Enabled(); }, maxMs);
+  return rig.host.RunUntil([&] { return fm.Protocol.ProtocolState == psIdle && !fm.Timer1.Enabled(); }, maxMs);
 }
 
 LineRig::LineRig(int model) {
@@ -120,7 +120,7 @@ LineRig::LineRig(int model) {
   rig.StartUp();        // opens the port and starts the reset pulse
   rig.host.Advance(1);  // the pulse ends; the program waits for the hello
   Feed("B" + std::string(1, static_cast<char>(model)));
-  EXPECT_EQ(fm.Protocol.ProtocolState, 0);
+  EXPECT_EQ(fm.Protocol.ProtocolState, psIdle);
   EXPECT_FALSE(fm.Timer1.Enabled());
   rig.prompts.Clear();
 }
