@@ -7,13 +7,9 @@
 
 TEditFm::TEditFm() : TForm("EditFm") {
   Caption = "芯片编辑";
-  ChipGrid.Name = "ChipGrid";
+  NameControls({KORVANTA_CONTROL(ChipGrid), KORVANTA_CONTROL(CloseButt, "关闭"), KORVANTA_CONTROL(HelpButt, "Help")});
   ChipGrid.ColCount = 2;
   ChipGrid.SetRowCount(1);
-  CloseButt.Name = "CloseButt";
-  CloseButt.Caption = "关闭";
-  HelpButt.Name = "HelpButt";
-  HelpButt.Caption = "Help";
 }
 
 namespace {

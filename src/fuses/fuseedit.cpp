@@ -13,20 +13,12 @@ TFuseEditFM::TFuseEditFM() : TForm("FuseEditFM") {
     Lists[n].Tag = n;
     Lists[n].Visible = false;
   }
-  IDLabel.Name = "IDLabel";
-  IDLabel.Caption = "ID";
+  NameControls({KORVANTA_CONTROL(IDLabel, "ID"), KORVANTA_CONTROL(IDedit), KORVANTA_CONTROL(OKButt, "OK"),
+                KORVANTA_CONTROL(CancelButt, "Cancel"), KORVANTA_CONTROL(DefButt, "默认值(Default)"),
+                KORVANTA_CONTROL(HelpButt, "Help")});
   IDLabel.Visible = false;
-  IDedit.Name = "IDedit";
   IDedit.Visible = false;
   IDedit.MaxLength = 4;
-  OKButt.Name = "OKButt";
-  OKButt.Caption = "OK";
-  CancelButt.Name = "CancelButt";
-  CancelButt.Caption = "Cancel";
-  DefButt.Name = "DefButt";
-  DefButt.Caption = "默认值(Default)";
-  HelpButt.Name = "HelpButt";
-  HelpButt.Caption = "Help";
 }
 
 void TFuseEditFM::ResetFuseEdits() {

@@ -13,10 +13,7 @@ TFuseValFm::TFuseValFm() : TForm("FuseValFm") {
     FuseLabels[i].Name = "FuseLabel" + std::to_string(i + 1);
     FuseLabels[i].Tag = i;
   }
-  OKButt.Name = "OKButt";
-  OKButt.Caption = "OK";
-  HelpButt.Name = "HelpButt";
-  HelpButt.Caption = "Help";
+  NameControls({KORVANTA_CONTROL(OKButt, "OK"), KORVANTA_CONTROL(HelpButt, "Help")});
 }
 
 void TFuseValFm::ShowLabels(int lastTag, bool calibration) {

@@ -7,28 +7,14 @@
 
 TOscCalFm::TOscCalFm() : TForm("OscCalFm") {
   Caption = "内部时钟校正";
-  OscalLabel.Name = "OscalLabel";
-  OscalLabel.Caption = "OSCAL Value";
-  RetlwLab.Name = "RetlwLab";
-  RetlwLab.Caption = "0C";
-  OscEdit.Name = "OscEdit";
+  NameControls({KORVANTA_CONTROL(OscalLabel, "OSCAL Value"), KORVANTA_CONTROL(RetlwLab, "0C"), KORVANTA_CONTROL(OscEdit),
+                KORVANTA_CONTROL(BandGapLabel, "Bandgap"), KORVANTA_CONTROL(BGedit), KORVANTA_CONTROL(OKbutt, "OK"),
+                KORVANTA_CONTROL(CanButt, "Cancel"), KORVANTA_CONTROL(ReadButt, "&Read", "Read chip"),
+                KORVANTA_CONTROL(HelpButt, "Help"), KORVANTA_CONTROL(Panel1)});
   OscEdit.Text = "FF";
   OscEdit.MaxLength = 2;
-  BandGapLabel.Name = "BandGapLabel";
-  BandGapLabel.Caption = "Bandgap";
-  BGedit.Name = "BGedit";
   BGedit.Text = "11";
   BGedit.MaxLength = 2;
-  OKbutt.Name = "OKbutt";
-  OKbutt.Caption = "OK";
-  CanButt.Name = "CanButt";
-  CanButt.Caption = "Cancel";
-  ReadButt.Name = "ReadButt";
-  ReadButt.Caption = "&Read";
-  ReadButt.Hint = "Read chip";
-  HelpButt.Name = "HelpButt";
-  HelpButt.Caption = "Help";
-  Panel1.Name = "Panel1";
 }
 
 char TOscCalFm::OscEditKeyPress(char key) const {

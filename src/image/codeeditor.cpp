@@ -9,18 +9,9 @@
 
 TEditCodeFm::TEditCodeFm() : TForm("EditCodeFm") {
   Caption = "代码编辑";
-  Label1.Name = "Label1";
-  Label1.Caption = "ROM";
-  Label2.Name = "Label2";
-  Label2.Caption = "EEPROM";
-  ROMGrid.Name = "ROMGrid";
-  EEPROMGrid.Name = "EEPROMGrid";
-  SpeedButton1.Name = "SpeedButton1";
-  SpeedButton1.Caption = "确定";
-  SpeedButton2.Name = "SpeedButton2";
-  SpeedButton2.Caption = "取消";
-  BitBtn2.Name = "BitBtn2";
-  BitBtn2.Caption = "Help";
+  NameControls({KORVANTA_CONTROL(Label1, "ROM"), KORVANTA_CONTROL(Label2, "EEPROM"), KORVANTA_CONTROL(ROMGrid),
+                KORVANTA_CONTROL(EEPROMGrid), KORVANTA_CONTROL(SpeedButton1, "确定"),
+                KORVANTA_CONTROL(SpeedButton2, "取消"), KORVANTA_CONTROL(BitBtn2, "Help")});
 }
 
 void TEditCodeFm::FormCreate() {

@@ -7,17 +7,10 @@
 
 TDebugFm::TDebugFm() : TForm("DebugFm") {
   Caption = "DEBUG Vector";
-  Label1.Name = "Label1";
-  Label1.Caption = "GOTO 0x";
-  DbEdit.Name = "DbEdit";
+  NameControls({KORVANTA_CONTROL(Label1, "GOTO 0x"), KORVANTA_CONTROL(DbEdit), KORVANTA_CONTROL(OKButt, "OK"),
+                KORVANTA_CONTROL(CancelButt, "Cancel"), KORVANTA_CONTROL(HelpButt, "Help")});
   DbEdit.Text = "0000";
   DbEdit.MaxLength = 4;
-  OKButt.Name = "OKButt";
-  OKButt.Caption = "OK";
-  CancelButt.Name = "CancelButt";
-  CancelButt.Caption = "Cancel";
-  HelpButt.Name = "HelpButt";
-  HelpButt.Caption = "Help";
 }
 
 char TDebugFm::DbEditKeyPress(char key) const {

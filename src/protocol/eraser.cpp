@@ -2,17 +2,9 @@
 
 TEraseFm::TEraseFm() : TForm("EraseFm") {
   Caption = "擦除";
-  Echeck.Name = "Echeck";
-  Echeck.Caption = "查空";
+  NameControls({KORVANTA_CONTROL(Echeck, "查空"), KORVANTA_CONTROL(Echip, "擦除"), KORVANTA_CONTROL(OKButt, "OK"),
+                KORVANTA_CONTROL(CancelButt, "Cancel"), KORVANTA_CONTROL(HelpButt, "Help")});
   Echeck.Checked = true;
-  Echip.Name = "Echip";
-  Echip.Caption = "擦除";
-  OKButt.Name = "OKButt";
-  OKButt.Caption = "OK";
-  CancelButt.Name = "CancelButt";
-  CancelButt.Caption = "Cancel";
-  HelpButt.Name = "HelpButt";
-  HelpButt.Caption = "Help";
 }
 
 void TEraseFm::CheckBlank() {

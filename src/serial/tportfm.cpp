@@ -2,14 +2,9 @@
 
 TPortFm::TPortFm() : TForm("PortFm") {
   Caption = "改变连接端口";
-  Label1.Name = "Label1";
-  Label1.Caption = "输入串口编号";
-  PortEdit.Name = "PortEdit";
+  NameControls({KORVANTA_CONTROL(Label1, "输入串口编号"), KORVANTA_CONTROL(PortEdit), KORVANTA_CONTROL(BitBtn1, "OK"),
+                KORVANTA_CONTROL(BitBtn2, "Cancel")});
   PortEdit.MaxLength = 1;
-  BitBtn1.Name = "BitBtn1";
-  BitBtn1.Caption = "OK";
-  BitBtn2.Name = "BitBtn2";
-  BitBtn2.Caption = "Cancel";
 }
 
 // Digits, Backspace and Enter only; the edit shows upper case.

@@ -2,6 +2,7 @@
 // and forwards the user's actions to the handler named in `Handler`.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -94,3 +95,21 @@ struct TMenuItem : TControl {
   bool IsSeparator = false;
   std::vector<TMenuItem*> Items;  // children, in order
 };
+
+// Names controls and gives them their captions and hints from one table: a dialog's
+// constructor lists its controls in a row each.
+struct ControlRow {
+  TControl* control;
+  const char* name;
+  const char* caption = "";
+  const char* hint = "";
+};
+inline void NameControls(std::initializer_list<ControlRow> rows) {
+  for (const ControlRow& row : rows) {
+    row.control->Name = row.name;
+    row.control->Caption = row.caption;
+    row.control->Hint = row.hint;
+  }
+}
+// A row whose name is the member's own.
+#define KORVANTA_CONTROL(member, ...) ControlRow{&member, #member, ##__VA_ARGS__}

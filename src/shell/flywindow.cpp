@@ -4,19 +4,13 @@
 
 TFlyForm::TFlyForm() : TForm("FlyForm") {
   Caption = "Korvanta V5";
-  ProgButt.Name = "ProgButt";
-  ProgButt.Caption = "编程";
-  ProgButt.Hint = "Program chip";
+  NameControls({KORVANTA_CONTROL(ProgButt, "编程", "Program chip"), KORVANTA_CONTROL(VerfButt, "校验", "Verify chip"),
+                KORVANTA_CONTROL(StatusLabel), KORVANTA_CONTROL(ProgressBar1)});
   ProgButt.Handler = "ProgButtClick";
   ProgButt.Icon = "program";
-  VerfButt.Name = "VerfButt";
-  VerfButt.Caption = "校验";
-  VerfButt.Hint = "Verify chip";
   VerfButt.Handler = "VerfButtClick";
   VerfButt.Icon = "verify";
-  StatusLabel.Name = "StatusLabel";
   StatusLabel.Visible = false;
-  ProgressBar1.Name = "ProgressBar1";
 }
 
 void TFlyForm::FormCreate() { TopMostSet = false; }
