@@ -5,6 +5,7 @@ KORVANTA_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev
+  libcli11-dev nlohmann-json3-dev
   fonts-liberation fonts-wqy-microhei
   gputils srecord
 )

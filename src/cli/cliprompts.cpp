@@ -1,5 +1,6 @@
 #include "cli/cliprompts.h"
 
+#include "protocol/debugvector.h"
 #include "protocol/eraser.h"
 
 TModalResult CliPrompts::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
@@ -33,6 +34,7 @@ TModalResult CliPrompts::MessageDlg(const std::string& text, TMsgDlgType type, T
     if (source) console.Box(mtConfirmation, text + "\r-> " + ModalResultName(result) + " (" + source + ")");
   }
   shown.push_back({type, text, result});
+  if (AfterBox) AfterBox(type, text, result);
   return result;
 }
 
@@ -42,6 +44,7 @@ TModalResult CliPrompts::ShowModal(TForm& form) {
     erase->Echip.Checked = eraseChosen;
     return mrOk;
   }
+  if (dynamic_cast<TDebugFm*>(&form)) return debugVectorChosen ? mrOk : mrCancel;
   return mrCancel;  // no other dialog has a command-line form
 }
 

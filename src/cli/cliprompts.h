@@ -32,13 +32,17 @@ public:
   bool StartProgram(const std::string&) override { return false; }
   void Beep() override {}
 
-  // Run before a box is shown, so that the status line leading to it is on screen first.
+  // Run before a box is shown, so that the status line leading to it is on screen first, and
+  // after it with its answer.
   std::function<void()> BeforeBox;
+  std::function<void(TMsgDlgType, const std::string&, TModalResult)> AfterBox;
   // The open dialog's answers, in order; the save dialog's answer.
   std::deque<std::string> openFiles;
   std::string saveFile;
   // The erase dialog's choice: the erase (Echip) rather than the blank check (Echeck).
   bool eraseChosen = false;
+  // The debug vector dialog is answered OK (its address set by the command).
+  bool debugVectorChosen = false;
   // Questions the command itself answers (by their exact text).
   std::map<std::string, TModalResult> preset;
 

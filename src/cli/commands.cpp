@@ -10,7 +10,14 @@
 
 namespace {
 
-void PrintLine(const std::string& text) { std::fprintf(stdout, "%s\n", text.c_str()); }
+// The command's data: standard output, or standard error while it holds the JSON events.
+Console* dataConsole = nullptr;
+void PrintLine(const std::string& text) {
+  if (dataConsole)
+    dataConsole->Data(text);
+  else
+    std::fprintf(stdout, "%s\n", text.c_str());
+}
 
 const char* YesNo(bool flag) { return flag ? "yes" : "no"; }
 
@@ -78,22 +85,9 @@ void PrintCodeView(const TProjFm& fm) {
 
 // The board commands share their start: the chip file, the chip, the files, then the board.
 int Prepare(Session& s) {
-  if (int code = s.LoadChipFile()) return code;
-  if (int code = s.SelectChip(s.o.chip)) return code;
+  dataConsole = &s.console;
+  if (int code = s.PrepareChip()) return code;
   return s.LoadHexFiles();
-}
-
-// The files for an image that is written or programmed: data outside the chip's memory fails
-// the command unless --allow-outside is given (the program's message has named it already).
-int LoadImageFiles(Session& s) {
-  if (int code = s.LoadHexFiles()) return code;
-  const OutsideData& outside = s.fm->Image.Outside;
-  if (outside.bytes == 0 || s.o.allowOutside) return kExitOk;
-  s.console.Error(std::to_string(outside.bytes) + (outside.bytes == 1 ? " byte" : " bytes") +
-                  " of the HEX files lie outside the memory of the " + s.fm->SelectedChipName() +
-                  ", the first at address " + HexAddressText(outside.first) + " in " +
-                  ExtractFileName(s.fm->Image.OutsideFile) + ": give --allow-outside to go on without them");
-  return s.Fail(kExitHexFile);
 }
 
 int StartBoardCommand(Session& s) {
@@ -103,8 +97,18 @@ int StartBoardCommand(Session& s) {
 
 }  // namespace
 
+void ReportFigures(Session& s, const std::string& what) {
+  const ImageFigures f = s.Figures();
+  s.console.Note(what + ": " + DescribeFigures(f));
+  char sum[8];
+  std::snprintf(sum, sizeof sum, "%04X", f.checksum);
+  s.console.result["checksum"] = sum;
+  s.console.result["sha256"] = f.sha256;
+}
+
 int RunChips(const CliOptions& o, Console& console) {
   Session s(o, console);
+  dataConsole = &console;
   if (int code = s.LoadChipFile()) return code;
   if (o.show.empty()) {
     for (const std::string& name : s.fm->ChipSelect.Items) PrintLine(name);
@@ -117,14 +121,15 @@ int RunChips(const CliOptions& o, Console& console) {
 
 int RunHex(const CliOptions& o, Console& console) {
   Session s(o, console);
-  if (int code = s.LoadChipFile()) return code;
-  if (int code = s.SelectChip(o.chip)) return code;
-  if (int code = LoadImageFiles(s)) return code;
+  dataConsole = &console;
+  if (int code = s.PrepareChip()) return code;
+  if (int code = s.LoadImage()) return code;
   if (!o.output.empty()) {
     if (int code = s.SaveImage()) return code;
     console.Note("wrote " + o.output);
   }
   if (o.dump) PrintCodeView(*s.fm);
+  ReportFigures(s, "the image of " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
   return s.Fail(kExitOk);
 }
 
@@ -143,6 +148,7 @@ int RunRead(const CliOptions& o, Console& console) {
     console.Note("saved the " + s.fm->SelectedChipName() + " read from the chip to " + o.output);
   }
   if (o.dump) PrintCodeView(*s.fm);
+  ReportFigures(s, "the " + s.fm->SelectedChipName() + " read");
   return s.Fail(kExitOk);
 }
 

@@ -10,3 +10,12 @@ int RunRead(const CliOptions& options, Console& console);
 int RunVerify(const CliOptions& options, Console& console);
 int RunBlank(const CliOptions& options, Console& console);
 int RunErase(const CliOptions& options, Console& console);
+int RunProgram(const CliOptions& options, Console& console);
+int RunAuto(const CliOptions& options, Console& console);
+int RunId(const CliOptions& options, Console& console);
+int RunCalibration(const CliOptions& options, Console& console);
+int RunDebugVector(const CliOptions& options, Console& console);
+
+class Session;
+// Tells the image's checksum and SHA-256 (a note, and the result event's fields).
+void ReportFigures(Session& s, const std::string& what);

@@ -72,7 +72,16 @@ std::string ProgressLine(const std::string& status, int position, int maximum, i
   return line;
 }
 
-Console::Console(bool quiet) : quiet(quiet), terminal(::isatty(2) == 1) {}
+Console::Console(bool quiet, bool json) : events(json), quiet(quiet), terminal(::isatty(2) == 1) {}
+
+void Console::Data(const std::string& line) {
+  if (events.Enabled()) {
+    ClearLine();
+    Write(line + "\n");
+  } else {
+    std::fprintf(stdout, "%s\n", line.c_str());
+  }
+}
 
 int Console::Width() const {
   struct winsize size {};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/events.h"
 #include "shell/prompts.h"
 
 // Set by SIGINT and SIGTERM; the handler is installed without SA_RESTART, so a question
@@ -22,7 +23,14 @@ std::string ProgressLine(const std::string& status, int position, int maximum, i
 
 class Console {
 public:
-  explicit Console(bool quiet);
+  Console(bool quiet, bool json = false);
+
+  // The --json events, and what the command adds to its result event.
+  Events events;
+  nlohmann::json result = nlohmann::json::object();
+  // A line of the command's data (a chip list, a dump): standard output, or with --json
+  // standard error, as standard output holds the events then.
+  void Data(const std::string& line);
 
   bool Quiet() const { return quiet; }
   bool Terminal() const { return terminal; }

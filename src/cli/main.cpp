@@ -1,6 +1,7 @@
 // korvanta-cli: the program from the command line, for scripts, makefiles and production
 // benches. A thin host over the program's own handlers and state machine.
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ const char* const kCommonOptions =
     "  --quiet, -q    no progress, and of the messages only the errors\n"
     "  --log FILE     append the trace log to FILE: every message, status text and byte\n"
     "                 on the serial line\n"
+    "  --json         every event of the run as a JSON object a line on standard output\n"
+    "                 (start, stage, progress, message, chip, summary, result); the\n"
+    "                 command's own lines go to standard error then\n"
     "  --yes, --no    answer every question of the program so (default: ask on the\n"
     "                 terminal; without one a question fails the command, status 9)\n"
     "  --help, -h     this help\n";
@@ -42,7 +46,7 @@ const char* const kExitStatus =
     "Exit status:\n"
     "  0  the operation finished with its good result (verify: \"Data verified\";\n"
     "     blank: an erased chip; erase: \"Chip has been erased\"; read: the chip read and,\n"
-    "     with -o, saved)\n"
+    "     with -o, saved; program: \"Programming complete\"; auto: every chip programmed)\n"
     "  1  the operation was refused or did not reach its result\n"
     "  2  usage error, or a chip the chip list does not offer\n"
     "  3  chip file error (missing, syntax error, no chip left)\n"
@@ -52,7 +56,8 @@ const char* const kExitStatus =
     "  6  the board does not answer or answers wrongly (reset failed, not responding,\n"
     "     received data error, another board model, a function the firmware lacks)\n"
     "  7  verify found a difference; the chip is not blank; the erase could not write\n"
-    "     the calibration back\n"
+    "     the calibration back; a word did not take or the check after programming found\n"
+    "     a difference; the debug vector was not programmed\n"
     "  8  cancelled by SIGINT or SIGTERM (Cancel was pressed; the board is reset)\n"
     "  9  a question needed an answer, and there was no terminal and no --yes or --no\n";
 
@@ -124,17 +129,28 @@ int main(int argc, char** argv) {
   InstallInterruptHandlers();
   RegisterSimBoard();
 
-  Console console(options.quiet);
+  Console console(options.quiet, options.json);
   const std::string& c = options.command;
-  int code = c == "chips"    ? RunChips(options, console)
-             : c == "hex"    ? RunHex(options, console)
-             : c == "read"   ? RunRead(options, console)
-             : c == "verify" ? RunVerify(options, console)
-             : c == "blank"  ? RunBlank(options, console)
-                             : RunErase(options, console);
+  console.events.Emit("start", {{"command", c},
+                                {"chip", options.chip},
+                                {"port", options.port},
+                                {"files", options.files},
+                                {"version", std::string(kVersionText) + "(" + kProtocolName + ")"}});
+  using Command = int (*)(const CliOptions&, Console&);
+  static const std::map<std::string, Command> commands = {
+      {"chips", RunChips},     {"hex", RunHex},          {"read", RunRead},
+      {"verify", RunVerify},   {"blank", RunBlank},      {"erase", RunErase},
+      {"program", RunProgram}, {"auto", RunAuto},        {"id", RunId},
+      {"calibration", RunCalibration}, {"debug-vector", RunDebugVector},
+  };
+  int code = commands.at(c)(options, console);
   if (gInterrupts.load() > 0 && code != kExitCancelled) {
     console.Error("interrupted");
     code = kExitCancelled;
   }
+  nlohmann::json result = console.result;
+  result["command"] = c;
+  result["status"] = code;
+  console.events.Emit("result", result);
   return code;
 }

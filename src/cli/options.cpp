@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <cstdlib>
+#include <map>
 #include <set>
 
 #include "shell/boardmodels.h"
@@ -54,6 +58,46 @@ const char* const kEraseHelp =
     "writes the chip's calibration word and bandgap bits back. Chips that are not flash\n"
     "chips cannot be erased.\n";
 
+const char* const kProgramHelp =
+    "Programs the chip with the HEX files (the first opened, the others merged, as the hex\n"
+    "command does): the program's own run, with its blank check, the erase of a flash chip\n"
+    "that is not blank, the calibration kept as the options say, and everything read back.\n"
+    "Exit status 0 only for a run that ends \"Programming complete\"; the image's checksum and\n"
+    "SHA-256 are printed with the result.\n"
+    "\n"
+    "  --eeprom-override    read EEPROM data one byte per word (the EEPROM Override option)\n"
+    "  --allow-outside      go on when a file holds data outside the chip's memory\n"
+    "  --reload             load the files again before each chip (the auto-update switch)\n"
+    "  --calibration P      the chip's own calibration against the file's: keep (the chip's\n"
+    "                       values go into the image; the default), file (the file's values\n"
+    "                       are programmed) or ask (the program's question)\n"
+    "  --ignore-blank       erase and program a chip that is not blank without asking\n"
+    "  --default-fuses-ok   program erased (default) fuse words without asking\n"
+    "  --record FILE        append a JSON line for the chip to FILE (time, board, chip, files\n"
+    "                       and their SHA-256, figures, fuses, calibration, the outcome)\n";
+
+const char* const kAutoHelp =
+    "Automatic programming: the board reports each chip put into its socket, the chip is\n"
+    "programmed as the program command does, and the next one is awaited once it has been\n"
+    "taken out; until --count chips are done, Ctrl-C, or a chip fails (--keep-going: on).\n"
+    "A line per chip, and a summary at the end. Takes the program command's options and:\n"
+    "\n"
+    "  --count N            stop after N chips\n"
+    "  --keep-going         go on after a chip that failed\n";
+
+const char* const kIdHelp =
+    "Reads the chip's device ID and revision (the program's chip ID query).\n";
+
+const char* const kCalibrationHelp =
+    "Reads the chip's own calibration: its OSCAL value and, on bandgap chips, the bandgap\n"
+    "bits (the OSCAL dialog's Read).\n";
+
+const char* const kDebugVectorHelp =
+    "Reads the debug vector of an 18F chip, or writes it.\n"
+    "\n"
+    "  --write ADDR         write a GOTO to the byte address ADDR (1-4 hexadecimal digits); the\n"
+    "                       DEBUG fuse must be on, the location blank and the chip unprotected\n";
+
 bool MakeAbsolute(std::string& path) {
   if (path.empty() || path[0] == '/') return true;
   char buffer[4096];
@@ -64,11 +108,12 @@ bool MakeAbsolute(std::string& path) {
   return true;
 }
 
-// Switches that take a value, and those that do not.
-const std::set<std::string> kValued = {"--chip", "--file", "--model", "--port", "-o", "--output", "--show", "--log"};
-const std::set<std::string> kFlags = {"--icsp", "--eeprom-override", "--dump", "--quiet", "-q",  "--yes",
-                                      "-y",     "--no",              "-n",     "--help",  "-h", "--version",
-                                      "--allow-outside"};
+// Every switch of every command, as it may be written.
+const std::set<std::string> kAllSwitches = {
+    "--chip", "--file", "--model", "--port", "-o", "--output", "--show", "--log", "--record", "--calibration",
+    "--count", "--write", "--icsp", "--eeprom-override", "--dump", "--quiet", "-q", "--yes", "-y", "--no", "-n",
+    "--help", "-h", "--version", "--allow-outside", "--json", "--reload", "--ignore-blank", "--default-fuses-ok",
+    "--keep-going"};
 
 }  // namespace
 
@@ -90,6 +135,21 @@ const std::vector<CliCommand>& CliCommands() {
        true, true, 0, 0, false, false, false, false},
       {"erase", "erase a flash chip", "korvanta-cli erase --chip NAME [--port P] [--model N] [--icsp]", kEraseHelp,
        true, true, 0, 0, false, false, false, false},
+      {"program", "program the chip with HEX files",
+       "korvanta-cli program --chip NAME [--port P] [--model N] [--icsp] [--calibration keep|file|ask]\n"
+       "       [--ignore-blank] [--default-fuses-ok] [--reload] [--record FILE] IN.hex...",
+       kProgramHelp, true, true, 1, -1, false, false, true, false, true, true},
+      {"auto", "program one chip after another as they are put into the socket",
+       "korvanta-cli auto --chip NAME [--port P] [--count N] [--keep-going] [program's options] IN.hex...",
+       kAutoHelp, true, true, 1, -1, false, false, true, false, true, true, true},
+      {"id", "read the chip's device ID and revision", "korvanta-cli id --chip NAME [--port P] [--model N] [--icsp]",
+       kIdHelp, true, true, 0, 0, false, false, false, false},
+      {"calibration", "read the chip's OSCAL value and bandgap bits",
+       "korvanta-cli calibration --chip NAME [--port P] [--model N] [--icsp]", kCalibrationHelp, true, true, 0, 0,
+       false, false, false, false},
+      {"debug-vector", "read or write the debug vector of an 18F chip",
+       "korvanta-cli debug-vector --chip NAME [--port P] [--model N] [--icsp] [--write ADDR]", kDebugVectorHelp, true,
+       true, 0, 0, false, false, false, false, false, false, false, true},
   };
   return commands;
 }
@@ -109,116 +169,180 @@ bool IsPortNumber(const std::string& port) {
   return true;
 }
 
-bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string& error) {
-  std::set<std::string> given;
-  bool endOfSwitches = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (endOfSwitches || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (o.command.empty()) {
-        if (arg == "help") {
-          o.help = true;
-          continue;
-        }
-        o.command = arg;
-        if (!FindCliCommand(o.command) && !(o.help && o.command == "sim")) {
-          error = "unknown command " + arg;
-          return false;
-        }
-      } else {
-        o.files.push_back(arg);
-      }
-      continue;
-    }
-    if (arg == "--") {
-      endOfSwitches = true;
-      continue;
-    }
-    std::string value;
-    bool hasValue = false;
-    if (size_t eq = arg.find('='); StartsWith(arg, "--") && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      hasValue = true;
-    }
-    if (kValued.count(arg)) {
-      if (!hasValue) {
-        if (i + 1 >= args.size()) {
-          error = arg + " needs a value";
-          return false;
-        }
-        value = args[++i];
-      }
-    } else if (kFlags.count(arg)) {
-      if (hasValue) {
-        error = arg + " takes no value";
-        return false;
-      }
-    } else {
-      error = "unknown switch " + arg;
-      return false;
-    }
-    if (arg == "--output") arg = "-o";
-    if (arg == "-q") arg = "--quiet";
-    if (arg == "-y") arg = "--yes";
-    if (arg == "-n") arg = "--no";
-    if (arg == "-h") arg = "--help";
-    if (given.count(arg) && kValued.count(arg)) {
-      error = arg + " is given twice";
-      return false;
-    }
-    given.insert(arg);
+namespace {
 
-    if (arg == "--chip") o.chip = value;
-    else if (arg == "--file") o.chipFile = value;
-    else if (arg == "--port") o.port = value;
-    else if (arg == "-o") o.output = value;
-    else if (arg == "--show") o.show = value;
-    else if (arg == "--log") o.log = value;
-    else if (arg == "--icsp") o.icsp = true;
-    else if (arg == "--eeprom-override") o.eepromOverride = true;
-    else if (arg == "--allow-outside") o.allowOutside = true;
-    else if (arg == "--dump") o.dump = true;
-    else if (arg == "--quiet") o.quiet = true;
-    else if (arg == "--yes") o.answer = CliAnswer::Yes;
-    else if (arg == "--no") o.answer = CliAnswer::No;
-    else if (arg == "--help") o.help = true;
-    else if (arg == "--version") o.version = true;
-    else if (arg == "--model") {
-      o.model = ParseModel(value);
-      if (o.model < 0) {
-        error = "--model " + value + ": give 0 to 5 or a model's name (RT-1, RT-21, RT-22, RT-3, RT-4, RT-5)";
-        return false;
-      }
-    }
-    if ((arg == "--chip" || arg == "--file" || arg == "--port" || arg == "-o" || arg == "--show" || arg == "--log") &&
-        value.empty()) {
-      error = arg + " needs a value";
-      return false;
+// The switches of a command, on its CLI11 subcommand (the help texts are the program's own).
+struct Switches {
+  std::string model, calibration, count;
+  bool yes = false, no = false;
+};
+
+void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& text) {
+  sub.add_option("--file", o.chipFile);
+  sub.add_option("--model", text.model);
+  sub.add_flag("--quiet,-q", o.quiet);
+  sub.add_flag("--json", o.json);
+  sub.add_option("--log", o.log);
+  sub.add_flag("--yes,-y", text.yes);
+  sub.add_flag("--no,-n", text.no);
+  sub.add_flag("--help,-h", o.help);
+  if (c.needsChip) sub.add_option("--chip", o.chip);
+  if (c.board) {
+    sub.add_option("--port", o.port);
+    sub.add_flag("--icsp", o.icsp);
+  }
+  if (c.output) sub.add_option("-o,--output", o.output);
+  if (c.dump) sub.add_flag("--dump", o.dump);
+  if (c.eepromOverride) sub.add_flag("--eeprom-override", o.eepromOverride);
+  if (c.show) sub.add_option("--show", o.show);
+  if (c.allowOutside) sub.add_flag("--allow-outside", o.allowOutside);
+  if (c.programs) {
+    sub.add_flag("--reload", o.reload);
+    sub.add_option("--calibration", text.calibration);
+    sub.add_flag("--ignore-blank", o.ignoreBlank);
+    sub.add_flag("--default-fuses-ok", o.defaultFusesOk);
+    sub.add_option("--record", o.record);
+  }
+  if (c.series) {
+    sub.add_option("--count", text.count);
+    sub.add_flag("--keep-going", o.keepGoing);
+  }
+  if (c.vector) sub.add_option("--write", o.writeVector);
+  sub.add_option("files", o.files);
+  sub.allow_extras();
+  sub.set_help_flag();
+  sub.positionals_at_end(false);
+}
+
+// The first of the arguments left over that is a switch, as the user wrote it.
+std::string FirstSwitch(const std::vector<std::string>& rest) {
+  for (const std::string& arg : rest)
+    if (!arg.empty() && arg[0] == '-') return arg.substr(0, arg.find('='));
+  return "";
+}
+
+}  // namespace
+
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string& error) {
+  // "help" and "help sim" as a command.
+  std::vector<std::string> argv = args;
+  // Switches may come before the command too: the command goes first.
+  for (size_t i = 1; i < argv.size() && !argv.empty() && argv[0][0] == '-'; ++i) {
+    if (argv[i] == "--") break;
+    if (FindCliCommand(argv[i]) || argv[i] == "help") {
+      const std::string command = argv[i];
+      argv.erase(argv.begin() + static_cast<long>(i));
+      argv.insert(argv.begin(), command);
+      break;
     }
   }
-  if (o.help || o.version) return true;
-
-  if (o.command.empty()) {
-    error = "no command given";
+  if (!argv.empty() && FindCliCommand(argv[0])) o.command = argv[0];
+  if (!argv.empty() && argv[0] == "help") {
+    o.help = true;
+    if (argv.size() > 1) o.command = argv[1];
+    return true;
+  }
+  CLI::App app("korvanta-cli");
+  app.set_help_flag();
+  app.add_flag("--help,-h", o.help);
+  app.add_flag("--version", o.version);
+  app.allow_extras();
+  Switches text;
+  std::map<std::string, CLI::App*> subs;
+  for (const CliCommand& c : CliCommands()) {
+    CLI::App* sub = app.add_subcommand(c.name);
+    AddSwitches(*sub, c, o, text);
+    subs[c.name] = sub;
+  }
+  std::vector<std::string> reversed(argv.rbegin(), argv.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ArgumentMismatch& e) {
+    // "--chip: At Most 1 required but received 2", "--chip: 1 required TEXT missing".
+    const std::string what = e.what();
+    const std::string sw = what.substr(0, what.find(':'));
+    error = sw + (what.find("At Most") != std::string::npos ? " is given twice" : " needs a value");
+    return false;
+  } catch (const CLI::ParseError& e) {
+    error = e.what();
     return false;
   }
+  o.command.clear();
+  for (const auto& [name, sub] : subs)
+    if (sub->parsed()) o.command = name;
+  if (o.command.empty()) {
+    if (o.help || o.version) return true;
+    const std::vector<std::string> rest = app.remaining();
+    if (!rest.empty() && rest[0][0] != '-') {
+      error = "unknown command " + rest[0];
+    } else if (!rest.empty()) {
+      error = "unknown switch " + FirstSwitch(rest);
+    } else {
+      error = "no command given";
+    }
+    return false;
+  }
+  CLI::App& sub = *subs[o.command];
   const CliCommand& c = *FindCliCommand(o.command);
-  if (given.count("--yes") && given.count("--no")) {
+  if (const std::string sw = FirstSwitch(sub.remaining()); !sw.empty()) {
+    error = kAllSwitches.count(sw) ? o.command + " does not take " + sw : "unknown switch " + sw;
+    return false;
+  }
+  if (o.help || o.version) return true;
+  for (CLI::Option* opt : sub.get_options()) {
+    if (opt->get_positional() || opt->get_type_size() == 0 || opt->count() < 2) continue;
+    error = opt->get_name() + " is given twice";
+    return false;
+  }
+  if (text.yes && text.no) {
     error = "--yes and --no cannot both be given";
     return false;
   }
-  auto refuse = [&](const char* sw, bool allowed) {
-    if (given.count(sw) && !allowed) {
-      error = o.command + " does not take " + sw;
-      return true;
+  o.answer = text.yes ? CliAnswer::Yes : text.no ? CliAnswer::No : CliAnswer::Ask;
+  for (const char* name : {"--chip", "--file", "--port", "-o", "--show", "--log", "--record", "--write"}) {
+    CLI::Option* opt = nullptr;
+    try {
+      opt = sub.get_option(name);
+    } catch (const CLI::OptionNotFound&) {
+      continue;
     }
-    return false;
-  };
-  if (refuse("--chip", c.needsChip) || refuse("--port", c.board) || refuse("--icsp", c.board) ||
-      refuse("-o", c.output) || refuse("--dump", c.dump) || refuse("--eeprom-override", c.eepromOverride) ||
-      refuse("--show", c.show) || refuse("--allow-outside", c.allowOutside))
-    return false;
+    if (opt->count() > 0 && opt->as<std::string>().empty()) {
+      error = std::string(name) + " needs a value";
+      return false;
+    }
+  }
+  if (!text.model.empty()) {
+    o.model = ParseModel(text.model);
+    if (o.model < 0) {
+      error = "--model " + text.model + ": give 0 to 5 or a model's name (RT-1, RT-21, RT-22, RT-3, RT-4, RT-5)";
+      return false;
+    }
+  }
+  if (!text.calibration.empty()) {
+    const std::string p = text.calibration;
+    o.calInsertStyle = p == "ask" ? 0 : p == "keep" ? 1 : p == "file" ? 2 : -1;
+    if (o.calInsertStyle < 0) {
+      error = "--calibration " + p + ": give keep, file or ask";
+      return false;
+    }
+  }
+  if (!text.count.empty()) {
+    char* end = nullptr;
+    const long n = std::strtol(text.count.c_str(), &end, 10);
+    if (*end != '\0' || n < 1 || n > 1000000) {
+      error = "--count " + text.count + ": give a number of chips, 1 or more";
+      return false;
+    }
+    o.count = static_cast<int>(n);
+  }
+  if (!o.writeVector.empty()) {
+    bool hex = o.writeVector.size() <= 4;
+    for (char ch : o.writeVector) hex = hex && std::isxdigit(static_cast<unsigned char>(ch));
+    if (!hex) {
+      error = "--write " + o.writeVector + ": give the byte address in 1 to 4 hexadecimal digits";
+      return false;
+    }
+  }
   if (c.needsChip && o.chip.empty()) {
     error = o.command + " needs --chip NAME";
     return false;
@@ -232,7 +356,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     error = o.command + " takes no file (" + o.files[static_cast<size_t>(c.maxFiles)] + ")";
     return false;
   }
-  bool ok = MakeAbsolute(o.chipFile) && MakeAbsolute(o.output) && MakeAbsolute(o.log);
+  bool ok = MakeAbsolute(o.chipFile) && MakeAbsolute(o.output) && MakeAbsolute(o.log) && MakeAbsolute(o.record);
   for (auto& f : o.files) ok = ok && MakeAbsolute(f);
   if (!ok) {
     error = "the current folder cannot be found";

@@ -7,7 +7,7 @@
 enum class CliAnswer { Ask, Yes, No };
 
 struct CliOptions {
-  std::string command;            // chips, hex, read, verify, blank, erase
+  std::string command;            // chips, hex, read, verify, blank, erase, program, auto, id, ...
   bool help = false;              // --help (for the command, or in general)
   bool version = false;           // --version
   std::string chip;               // --chip NAME
@@ -21,9 +21,19 @@ struct CliOptions {
   bool dump = false;              // --dump
   std::string show;               // chips --show NAME
   bool quiet = false;             // --quiet
+  bool json = false;              // --json: every event as a JSON line on standard output
   std::string log;                // --log FILE (made absolute)
+  std::string record;             // --record FILE (made absolute): a JSON line per chip
   CliAnswer answer = CliAnswer::Ask;  // --yes / --no
   std::vector<std::string> files;     // HEX files (made absolute)
+  // program and auto
+  bool reload = false;            // --reload: load the files again before each chip
+  int calInsertStyle = 1;         // --calibration ask|keep|file: the insert styles 0, 1, 2
+  bool ignoreBlank = false;       // --ignore-blank
+  bool defaultFusesOk = false;    // --default-fuses-ok
+  int count = 0;                  // auto --count N (0: until stopped)
+  bool keepGoing = false;         // auto --keep-going
+  std::string writeVector;        // debug-vector --write ADDR ("": read it)
 };
 
 // The commands and what each takes.
@@ -37,6 +47,9 @@ struct CliCommand {
   int minFiles, maxFiles;   // HEX files (-1: no limit)
   bool output, dump, eepromOverride, show;
   bool allowOutside = false;
+  bool programs = false;    // --reload, --calibration, --ignore-blank, --default-fuses-ok, --record
+  bool series = false;      // --count, --keep-going
+  bool vector = false;      // --write
 };
 const std::vector<CliCommand>& CliCommands();
 const CliCommand* FindCliCommand(const std::string& name);

@@ -41,8 +41,14 @@ Session::Session(const CliOptions& options, Console& console)
   fm->Timer1.SetEnabled(false);
   fm->ChipFilePath = o.chipFile;
   prompts.BeforeBox = [this] { ShowProgress(); };
+  prompts.AfterBox = [this](TMsgDlgType type, const std::string& text, TModalResult answer) {
+    this->console.events.Message(MsgDlgTypeName(type), text, ModalResultName(answer));
+  };
   host.OnRepaint = [this] { ShowProgress(); };
-  fm->OnStatusChanged = [this] { ShowProgress(); };
+  fm->OnStatusChanged = [this] {
+    this->console.events.Stage(fm->StatusLabel.Caption);
+    ShowProgress();
+  };
 }
 
 Session::~Session() {
@@ -57,8 +63,28 @@ void Session::BackToStartFolder() {
 }
 
 void Session::ShowProgress() {
-  if (showProgress) console.Progress(fm->StatusLabel.Caption, fm->ProgressBar1.Position, fm->ProgressBar1.Max);
+  if (!showProgress) return;
+  console.Progress(fm->StatusLabel.Caption, fm->ProgressBar1.Position, fm->ProgressBar1.Max);
+  console.events.Progress(fm->ProgressBar1.Position, fm->ProgressBar1.Max);
 }
+
+int Session::PrepareChip() {
+  if (int code = LoadChipFile()) return code;
+  return SelectChip(o.chip);
+}
+
+int Session::LoadImage() {
+  if (int code = LoadHexFiles()) return code;
+  const OutsideData& outside = fm->Image.Outside;
+  if (outside.bytes == 0 || o.allowOutside) return kExitOk;
+  console.Error(std::to_string(outside.bytes) + (outside.bytes == 1 ? " byte" : " bytes") +
+                " of the HEX files lie outside the memory of the " + fm->SelectedChipName() +
+                ", the first at address " + HexAddressText(outside.first) + " in " +
+                ExtractFileName(fm->Image.OutsideFile) + ": give --allow-outside to go on without them");
+  return Fail(kExitHexFile);
+}
+
+ImageFigures Session::Figures() const { return FiguresOf(fm->Image.Content(fm->IdText()), fm->Chip); }
 
 int Session::LoadChipFile() {
   fm->SetProgramVersion(o.model, false);

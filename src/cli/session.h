@@ -12,6 +12,7 @@
 #include "cli/console.h"
 #include "cli/exitcodes.h"
 #include "cli/options.h"
+#include "image/checksum.h"
 #include "shell/loophost.h"
 #include "shell/tprojfm.h"
 
@@ -39,8 +40,18 @@ public:
   int LoadHexFiles();
   // Writes the image to -o with the Save command.
   int SaveImage();
+  // The chip file and the chip of --chip.
+  int PrepareChip();
+  // The HEX files of an image that is written or programmed: data outside the chip's memory
+  // fails the command unless --allow-outside is given (the program's message has named it).
+  int LoadImage();
+  // The image's checksum and SHA-256.
+  ImageFigures Figures() const;
+  std::string PortName() const;
   // Opens the port and resets the board; waits for its hello.
   int Connect();
+  // Waits until the board's reset (and its greeting) is over.
+  void WaitIdleAfterReset() { WaitIdle(false); }
   // Runs an operation's handler and waits until the program is idle again. -1 when it ran
   // to its end without a board failure (the caller judges its result), else the exit code.
   int RunOperation(const std::function<void()>& click);
@@ -60,7 +71,6 @@ private:
   bool WaitIdle(bool operation);
   void ShowProgress();
   void BackToStartFolder();
-  std::string PortName() const;
 
   std::string startFolder;
   bool showProgress = false;

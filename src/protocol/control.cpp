@@ -24,6 +24,7 @@ bool TProjFm::CheckButtonsAllow(bool needChip) {
 void TProjFm::InitialiseProgrammerVariables(int next) {
   Protocol.Resetting = false;
   Protocol.LastOutcome = Outcome{};
+  ++Protocol.ChainsStarted;
   DisableUserButtons();
   Send(wire::Bytes({wire::EnterCommandMode, wire::InitialiseVariables}) + wire::VariablesBlock(Chip, ICSPMode1.Checked));
   Protocol.TransferCount = 0;

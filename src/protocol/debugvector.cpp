@@ -35,16 +35,20 @@ void TDebugFm::FormClose() {
   DebugVectorText = "0x EF FO " + hex.substr(2, 2) + " " + hex.substr(4, 2);
 }
 
+std::string TProjFm::DebugVectorQuestion(const std::string& vectorText) {
+  return "Code to be programmed into debug vector...\r\r" + vectorText + "\r\r" +
+         "To program the DEBUG vector, the DEBUG option must have\r" +
+         "been enabled in the fuses when the 18F452 chip was programmed.\r" + "The DEBUG location must be blank.\r" +
+         "Code protection must be disabled.\r\r" + "Proceed...";
+}
+
 void TProjFm::WriteDebugClick() {
   if (!CheckButtonsAllow(true)) return;
   if (ShowModal(DebugFm) != mrOk) {
     SetOutcome(Result::Refused);
     return;
   }
-  if (!AskYesNo("Code to be programmed into debug vector...\r\r" + DebugFm.DebugVectorText + "\r\r" +
-               "To program the DEBUG vector, the DEBUG option must have\r" +
-               "been enabled in the fuses when the 18F452 chip was programmed.\r" + "The DEBUG location must be blank.\r" +
-               "Code protection must be disabled.\r\r" + "Proceed...")) {
+  if (!AskYesNo(DebugVectorQuestion(DebugFm.DebugVectorText))) {
     SetOutcome(Result::Refused);
     return;
   }
@@ -97,6 +101,7 @@ void TProjFm::RxDebugStates(int len) {
       Protocol.ProtocolState = psChainEnd;
       Timer1.SetEnabled(false);
       SetStatus("QBasic vector read result...");
+      Protocol.DebugVector = Protocol.RxBuffer.substr(0, 4);
       std::string text = "Debug Vector\r\r0x ";
       for (int i = 0; i < 4; ++i) {
         if (i) text += ' ';

@@ -38,9 +38,7 @@ void TProjFm::ProgButtClick() {
     for (int n = 1; n <= 7; ++n) defaults = defaults && Image.FuseValue[n] == Chip.FuseBlank[n];
   }
   if (defaults) {
-    TModalResult answer = MessageDlg(
-        "The FUSES are set to the default erased values.\r\rDo you wish to edit the fuses before programming?",
-        mtConfirmation, mbYesNoCancel);
+    TModalResult answer = MessageDlg(kDefaultFusesQuestion, mtConfirmation, mbYesNoCancel);
     if (answer == mrCancel) {
       stop(Result::Refused);
       return;

@@ -8,6 +8,10 @@
 #include "protocol/outcome.h"
 #include "protocol/states.h"
 
+// The question a programming run asks when the fuses are still at their erased values.
+constexpr const char* kDefaultFusesQuestion =
+    "The FUSES are set to the default erased values.\r\rDo you wish to edit the fuses before programming?";
+
 struct ProtocolSession {
   std::string RxBuffer;        // bytes received and not yet consumed
   int ProtocolState = psIdle;  // the current state
@@ -15,6 +19,8 @@ struct ProtocolSession {
   int StateAfterErase = psNone;  // a programming run's state after its blank check; psNone: the Blank command
   int TransferCount = 0;       // words or bytes of the current phase; the progress position
   std::string ConfigBlock;     // the 26 bytes of the last configuration read
+  std::string HandshakeConfig;  // the configuration block the last handshake read (the chip as it came)
+  std::string DebugVector;     // the 4 bytes the last debug vector read gave
   bool ReplyError = false;     // the reply is not what the state expects
   bool EventEnded = false;     // the current state's action ended the event early
   bool CancelRequested = false;
@@ -35,6 +41,7 @@ struct ProtocolSession {
   Outcome LastOutcome;
   bool Greeted = false;
   bool ChainStartsRun = false;  // a chain starts its own run (automatic programming)
+  int ChainsStarted = 0;        // operations started (InitialiseProgrammerVariables) since the program began
 
   // Back to idle (the protocol's part of ResetSerial): no state, nothing received, no flag,
   // the time-out counting afresh and taken as a failed reset until an operation starts.

@@ -180,6 +180,7 @@ void TProjFm::RxCoreStates(int len) {
       }
       SendVoltagesOff16();
       Protocol.ConfigBlock = Protocol.RxBuffer.substr(1, kConfigBlockSize);
+      Protocol.HandshakeConfig = Protocol.ConfigBlock;
       Protocol.RxBuffer.clear();
       Protocol.ProtocolState = psChipCheck;
       return;

@@ -62,7 +62,7 @@ void TProjFm::ResetProgrammer(bool dropReceived) {
   DisableUserButtons();
   Protocol.Resetting = true;
   SetProgrammerReset(ResetLevel == 1 ? 0 : 1);
-  SetStatus("Protocol.Resetting Korvanta...");
+  SetStatus("Resetting Korvanta...");
   Repaint();
   host.Sleep(kResetPulseMs);
   // After an exchange that was cut short, what has come by now is the rest of it (the board

@@ -335,6 +335,8 @@ public:
   void ReadCalibrationAndBG();
   void OscalButtClick();
   void WriteDebugClick();
+  // The question that confirms a debug vector write of this vector.
+  static std::string DebugVectorQuestion(const std::string& vectorText);
   void ReadDebugClick();
   void AutoProgramClick();
 

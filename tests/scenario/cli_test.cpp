@@ -193,7 +193,7 @@ TEST_F(CliBoard, AnInterruptCancelsTheRead) {
   ASSERT_NE(cancel, std::string::npos) << r.err;
   // The board is reset; its hello may come after data that was on its way and be dropped
   // with it, so the program may end idle without "board connected".
-  EXPECT_NE(r.err.find("Protocol.Resetting Korvanta...\n", cancel), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Resetting Korvanta...\n", cancel), std::string::npos) << r.err;
   const std::string last = "korvanta-cli: cancelled\n";
   ASSERT_GE(r.err.size(), last.size());
   EXPECT_EQ(r.err.substr(r.err.size() - last.size()), last) << r.err;
@@ -209,7 +209,7 @@ TEST_F(CliBoard, ProgressFitsAPipeAndATerminal) {
   ASSERT_EQ(piped.status, kOk) << Describe(piped);
   EXPECT_EQ(piped.err.find('\r'), std::string::npos);
   EXPECT_EQ(piped.err.find('\x1b'), std::string::npos);
-  EXPECT_NE(piped.err.find("Protocol.Resetting Korvanta...\nRT-21 board connected\nChecking for 16F84A...\nVerifying ROM...\n"),
+  EXPECT_NE(piped.err.find("Resetting Korvanta...\nRT-21 board connected\nChecking for 16F84A...\nVerifying ROM...\n"),
             std::string::npos)
       << piped.err;
   int tenths = 0;
@@ -404,7 +404,8 @@ TEST(CliFiles, DataOutsideTheChipFailsHexUnlessAllowed) {
 
 // The help of every command, and the usage errors.
 TEST(CliUsage, HelpAndUsageErrors) {
-  for (const char* command : {"chips", "hex", "read", "verify", "blank", "erase"}) {
+  for (const char* command : {"chips", "hex", "read", "verify", "blank", "erase", "program", "auto", "id", "calibration",
+                              "debug-vector"}) {
     SCOPED_TRACE(command);
     CliResult r = RunCli({command, "--help"});
     EXPECT_EQ(r.status, kOk);
@@ -421,7 +422,13 @@ TEST(CliUsage, HelpAndUsageErrors) {
   };
   const std::vector<Case> cases = {
       {{}, "korvanta-cli: no command given\n"},
-      {{"program"}, "korvanta-cli: unknown command program\n"},
+      {{"flash"}, "korvanta-cli: unknown command flash\n"},
+      {{"program", "--chip", "16F84A"}, "korvanta-cli: program needs a HEX file\n"},
+      {{"program", "--chip", "16F84A", "--calibration", "maybe", "x.hex"}, "korvanta-cli: --calibration maybe: give keep"},
+      {{"auto", "--chip", "16F84A", "--count", "0", "x.hex"}, "korvanta-cli: --count 0: give a number of chips"},
+      {{"read", "--chip", "16F84A", "--chip", "16F628A"}, "korvanta-cli: --chip is given twice\n"},
+      {{"read", "--chip", "16F84A", "--record", "r.jsonl"}, "korvanta-cli: read does not take --record\n"},
+      {{"debug-vector", "--chip", "18F452", "--write", "G1"}, "korvanta-cli: --write G1: give the byte address"},
       {{"read", "--port", "sim"}, "korvanta-cli: read needs --chip NAME\n"},
       {{"verify", "--chip", "16F84A"}, "korvanta-cli: verify needs a HEX file\n"},
       {{"blank", "--chip", "16F84A", "x.hex"}, "korvanta-cli: blank takes no file (x.hex)\n"},

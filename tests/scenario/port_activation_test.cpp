@@ -76,7 +76,7 @@ TEST(PortActivation, StartUpOpensThePortShowsItAndResetsTheBoard) {
   EXPECT_EQ(r.fm.ComLabel.Caption, "COM 1");
   EXPECT_TRUE(r.fm.ComLabel.ShowHint);
   EXPECT_EQ(r.fm.ComLabel.Hint, "Double click to change port");
-  EXPECT_EQ(r.fm.StatusLabel.Caption, "Protocol.Resetting Korvanta...");
+  EXPECT_EQ(r.fm.StatusLabel.Caption, "Resetting Korvanta...");
   EXPECT_TRUE(r.rig.host.TimerRunning("Timer1"));
   EXPECT_TRUE(r.Locked());
   // The component's own settings for the board's line.
@@ -103,7 +103,7 @@ TEST(PortActivation, TheResetPulseDrivesDtrAgainstTheRunLevelForOneSecond) {
     EXPECT_EQ(r.Dtr("fake1", t0), (std::vector<std::pair<int64_t, bool>>{{0, !run}, {1000, run}})) << c.model;
     EXPECT_EQ(r.rig.host.sleeps, std::vector<int>{1000});
     EXPECT_GT(r.rig.host.repaints, repaints);
-    EXPECT_EQ(r.fm.StatusLabel.Caption, "Protocol.Resetting Korvanta...");
+    EXPECT_EQ(r.fm.StatusLabel.Caption, "Resetting Korvanta...");
     EXPECT_TRUE(r.Locked());
     EXPECT_TRUE(r.fm.Protocol.Resetting);
     EXPECT_TRUE(r.rig.host.TimerRunning("Timer1"));

@@ -92,7 +92,7 @@ TEST(Hello, DroppedAndForeignGreetings) {
   EXPECT_EQ(rig.rig.prompts.shown.back().type, mtInformation);
   EXPECT_EQ(fm.ProgrammerModel, 3);
   EXPECT_TRUE(fm.RT31.Checked);
-  EXPECT_EQ(fm.StatusLabel.Caption, "Protocol.Resetting Korvanta...");
+  EXPECT_EQ(fm.StatusLabel.Caption, "Resetting Korvanta...");
   rig.rig.host.Advance(1000);
   rig.Feed("B\x03");
   EXPECT_EQ(fm.StatusLabel.Caption, "RT-3 board connected");
@@ -147,7 +147,7 @@ TEST(ModelCheck, AModelReplyAbove5IsADataErrorOrClosesTheQuietWindow) {
       EXPECT_TRUE(rig.rig.prompts.shown.empty());
     } else {
       EXPECT_EQ(rig.rig.prompts.LastText(), "Received data error.\r\rAbout to apply reset...");
-      EXPECT_EQ(fm.StatusLabel.Caption, "Protocol.Resetting Korvanta...");
+      EXPECT_EQ(fm.StatusLabel.Caption, "Resetting Korvanta...");
       EXPECT_FALSE(fm.Closed);
     }
   }

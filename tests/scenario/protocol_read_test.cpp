@@ -134,7 +134,7 @@ TEST(ReadChip, CancelIsActedOnInTheTransferAndTheBoardIsReset) {
   EXPECT_TRUE(fm.Protocol.CancelRequested);
   rig.Host().Advance(3);
   EXPECT_NE(fm.Protocol.ProtocolState, psIdle);
-  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.StatusLabel.Caption == "Protocol.Resetting Korvanta..."; }, 5000));
+  ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.StatusLabel.Caption == "Resetting Korvanta..."; }, 5000));
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_TRUE(fm.Image.RomData.empty());  // the ROM block event was the one that took the cancel
   EXPECT_EQ(fm.StatusLabel.Caption, "RT-21 board connected");

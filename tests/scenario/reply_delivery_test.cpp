@@ -294,7 +294,7 @@ TEST(CutShortExchange, WhatIsLeftOfItIsDroppedAtTheReset) {
   rig.rig.prompts.onMessage = [&](const PromptRecord&) { rig.line.Feed("\x3F\xFF\x3F"); };
   rig.Feed("PX");  // not "PI": the error exit
   ASSERT_EQ(rig.rig.prompts.Texts(), std::vector<std::string>{"Received data error.\r\rAbout to apply reset..."});
-  EXPECT_EQ(fm.StatusLabel.Caption, "Protocol.Resetting Korvanta...");
+  EXPECT_EQ(fm.StatusLabel.Caption, "Resetting Korvanta...");
   rig.Feed(std::string("B\x01", 2));
   EXPECT_EQ(fm.StatusLabel.Caption, "RT-21 board connected");
   EXPECT_FALSE(fm.Timer1.Enabled());

@@ -1,0 +1,84 @@
+#include "cli/events.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/strutil.h"
+
+int64_t Events::NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Events::Emit(const std::string& kind, nlohmann::json fields) {
+  if (!enabled) return;
+  nlohmann::json line = {{"event", kind}};
+  for (auto& [key, value] : fields.items()) line[key] = value;
+  line["ms"] = NowMs() - startMs;
+  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void Events::Stage(const std::string& status) {
+  if (!enabled || status == lastStage) return;
+  lastStage = status;
+  Emit("stage", {{"status", status}});
+}
+
+void Events::Progress(int position, int maximum) {
+  if (!enabled || maximum <= 0) return;
+  const int hundredth = static_cast<int>(static_cast<int64_t>(position) * 100 / maximum);
+  if (hundredth == lastHundredth && maximum == lastMaximum) return;
+  lastHundredth = hundredth;
+  lastMaximum = maximum;
+  Emit("progress", {{"position", position}, {"maximum", maximum}});
+}
+
+void Events::Message(const char* type, const std::string& text, const char* answer) {
+  Emit("message", {{"type", type}, {"text", PlainText(text)}, {"answer", answer}});
+}
+
+std::string PlainText(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (c == '\r') c = '\n';
+  return out;
+}
+
+nlohmann::json OutcomeJson(const Outcome& o) {
+  nlohmann::json j = {{"result", ResultName(o.result)}};
+  if (!o.memory.empty()) j["memory"] = o.memory;
+  if (o.address >= 0) j["address"] = o.address;
+  if (o.result == Result::Difference || o.result == Result::NotWritten) {
+    if (o.good || o.bad || o.address >= 0) {
+      j["good"] = o.good;
+      j["bad"] = o.bad;
+    }
+  }
+  if (!o.text.empty()) j["text"] = PlainText(o.text);
+  return j;
+}
+
+bool AppendRecord(const std::string& path, const nlohmann::json& record, std::string& error) {
+  const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const ssize_t n = ::write(fd, line.data(), line.size());
+  const int writeError = n == static_cast<ssize_t>(line.size()) ? 0 : (n < 0 ? errno : ENOSPC);
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  if (writeError != 0 || !synced) {
+    error = std::strerror(writeError != 0 ? writeError : errno);
+    return false;
+  }
+  return true;
+}

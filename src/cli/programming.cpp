@@ -1,0 +1,333 @@
+// korvanta-cli's commands that program chips, one or a series, and read the chip's own facts
+// (ID, calibration, debug vector): each a run of the program's own handlers and states.
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+#include "cli/commands.h"
+#include "cli/session.h"
+#include "protocol/wire.h"
+#include "shell/boardmodels.h"
+#include "shell/strutil.h"
+#include "shell/textfile.h"
+
+namespace {
+
+std::string Hex(int value, int digits) { return HexDigits(static_cast<unsigned>(value), digits); }
+
+std::string UtcTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buffer;
+}
+
+std::string HostName() {
+  char buffer[256] = {};
+  return ::gethostname(buffer, sizeof buffer - 1) == 0 ? std::string(buffer) : std::string();
+}
+
+// The chip ID word and the calibration of a configuration block, as the record has them.
+nlohmann::json ChipOfBlock(const TProjFm& fm, const std::string& block, bool withId) {
+  nlohmann::json j = nlohmann::json::object();
+  if (block.size() < static_cast<size_t>(wire::kConfigBlockSize)) return j;
+  if (withId && fm.Chip.ChipId != 0xFFFF) {
+    const int word = wire::ConfigChipIdWord(block);
+    j["chip_id"] = Hex(word & 0x3FE0, 4);
+    j["revision"] = word & 0x1F;
+  }
+  if (fm.Chip.CalWord) j["oscal"] = Hex(wire::ConfigByte(block, 25), 2);
+  if (fm.Chip.BandGapChip) {
+    const int fuse1 = wire::ConfigFuseWord(block, 1);
+    j["bandgap"] = std::string(1, (fuse1 & 0x2000) ? '1' : '0') + ((fuse1 & 0x1000) ? '1' : '0');
+  }
+  return j;
+}
+
+// What the program's options mean for a run: the calibration policy, the blank check, the
+// reload, and the answer to the erased-fuses question.
+void ApplyRunOptions(Session& s) {
+  TProjFm& fm = *s.fm;
+  fm.CalInsertStyle = s.o.calInsertStyle;
+  fm.SetCalInsertStyle();
+  fm.IgnoreBlankCheck1.Checked = s.o.ignoreBlank;
+  fm.AutoUpdateFiles1.Checked = s.o.reload;
+  // No: do not edit the fuses, program them as they are.
+  if (s.o.defaultFusesOk) s.prompts.preset[kDefaultFusesQuestion] = mrNo;
+}
+
+// The line of --record (and the chip event of --json) for the chip just programmed.
+nlohmann::json ChipRecord(Session& s, const Outcome& outcome, int64_t elapsedMs) {
+  TProjFm& fm = *s.fm;
+  nlohmann::json record = {{"time", UtcTime()},
+                           {"host", HostName()},
+                           {"board_model", BoardModelOf(fm.ProgrammerModel).ShortName},
+                           {"port", s.PortName()},
+                           {"chip", fm.SelectedChipName()}};
+  const nlohmann::json before = ChipOfBlock(fm, fm.Protocol.HandshakeConfig, true);
+  for (const char* key : {"chip_id", "revision"})
+    if (before.contains(key)) record[key] = before[key];
+  nlohmann::json files = nlohmann::json::array();
+  for (const std::string& file : s.o.files) {
+    std::string bytes;
+    ReadFileBytes(file, bytes);
+    files.push_back({{"name", file}, {"sha256", Sha256Hex(bytes)}});
+  }
+  record["files"] = files;
+  const ImageFigures figures = s.Figures();
+  record["checksum"] = Hex(figures.checksum, 4);
+  record["sha256"] = figures.sha256;
+  nlohmann::json fuses = nlohmann::json::array();
+  for (int n = 1; n <= fm.Chip.FuseCount && n <= 7; ++n) fuses.push_back(Hex(fm.Image.FuseValue[static_cast<size_t>(n)], 4));
+  record["fuses"] = fuses;
+  record["id"] = fm.IdText();
+  const nlohmann::json after = ChipOfBlock(fm, fm.Protocol.ConfigBlock, false);
+  for (const char* key : {"oscal", "bandgap"}) {
+    if (before.contains(key)) record[std::string(key) + "_before"] = before[key];
+    if (after.contains(key)) record[std::string(key) + "_after"] = after[key];
+  }
+  record["outcome"] = OutcomeJson(outcome);
+  record["status"] = ExitStatusOf(outcome.result);
+  record["elapsed_ms"] = elapsedMs;
+  return record;
+}
+
+void WriteRecord(Session& s, const nlohmann::json& record) {
+  if (s.o.record.empty()) return;
+  std::string error;
+  if (!AppendRecord(s.o.record, record, error)) s.console.Error("--record " + s.o.record + ": " + error);
+}
+
+// The exit status of a programming run's outcome, with its line.
+int RunResult(Session& s, const Outcome& outcome) {
+  switch (outcome.result) {
+    case Result::Completed: return kExitOk;
+    case Result::Difference:
+      s.console.Error("the chip does not hold what was programmed: " + DescribeOutcome(outcome));
+      return kExitChipResult;
+    case Result::NotWritten:
+      s.console.Error("the board could not write the chip: " + DescribeOutcome(outcome));
+      return kExitChipResult;
+    case Result::HexFile:
+      s.console.Error("the HEX files could not be loaded again");
+      return kExitHexFile;
+    default:
+      s.console.Error("the programming run did not finish (" + std::string(ResultName(outcome.result)) + ")");
+      return ExitStatusOf(outcome.result);
+  }
+}
+
+}  // namespace
+
+int RunProgram(const CliOptions& o, Console& console) {
+  Session s(o, console);
+  if (int code = s.PrepareChip()) return code;
+  if (int code = s.LoadImage()) return code;
+  ApplyRunOptions(s);
+  if (int code = s.Connect()) return code;
+  const int64_t start = Events::NowMs();
+  const int ran = s.RunOperation([&] { s.fm->ProgButtClick(); });
+  const Outcome outcome = s.fm->Protocol.LastOutcome;
+  const nlohmann::json record = ChipRecord(s, outcome, Events::NowMs() - start);
+  WriteRecord(s, record);
+  console.result["outcome"] = OutcomeJson(outcome);
+  if (ran >= 0) return ran;
+  const int status = RunResult(s, outcome);
+  if (status == kExitOk) ReportFigures(s, "programmed the " + s.fm->SelectedChipName());
+  return s.Fail(status);
+}
+
+int RunAuto(const CliOptions& o, Console& console) {
+  Session s(o, console);
+  if (int code = s.PrepareChip()) return code;
+  if (int code = s.LoadImage()) return code;
+  ApplyRunOptions(s);
+  if (int code = s.Connect()) return code;
+  TProjFm& fm = *s.fm;
+  int done = 0, failed = 0;
+  std::map<std::string, int> failures;  // by outcome
+  bool stop = false;
+  int status = kExitOk;
+  int64_t start = Events::NowMs();  // of the chip in the socket now
+
+  auto chipEnded = [&](const Outcome& outcome) {
+    const int number = done + failed + 1;
+    const nlohmann::json record = ChipRecord(s, outcome, Events::NowMs() - start);
+    WriteRecord(s, record);
+    nlohmann::json event = record;
+    event["number"] = number;
+    console.events.Emit("chip", event);
+    if (outcome.result == Result::Completed) {
+      ++done;
+      console.Note("chip " + std::to_string(number) + ": programmed, " + DescribeFigures(s.Figures()));
+    } else {
+      ++failed;
+      ++failures[ResultName(outcome.result)];
+      console.Error("chip " + std::to_string(number) + ": " + DescribeOutcome(outcome));
+      if (!o.keepGoing) stop = true;
+    }
+    if (o.count > 0 && done + failed >= o.count) stop = true;
+  };
+  auto switchOn = [&] {
+    fm.Protocol.LastOutcome = Outcome{};
+    fm.AutoProgramClick();
+    return fm.AutoProgram.Checked;
+  };
+
+  if (!switchOn()) return s.Fail(kExitFailed);
+  int recorded = fm.Protocol.ChainsStarted;
+  // A run has ended once the chain waits for the chip's removal or the next chip again.
+  auto runOver = [&] {
+    const int state = fm.Protocol.ProtocolState;
+    return fm.Protocol.ChainsStarted > recorded &&
+           (state == psAutoRemoveReply || state == psAutoRemoved || state == psAutoInsertReply ||
+            (state == psAutoInserted && fm.Protocol.LastOutcome.result != Result::None));
+  };
+  // A run that stopped at one of its start questions leaves the chain waiting in its
+  // insertion state with the refusal as its outcome.
+  auto refused = [&] {
+    return fm.Protocol.ChainsStarted == recorded && fm.Protocol.ProtocolState == psAutoInserted &&
+           fm.Protocol.LastOutcome.result != Result::None;
+  };
+  while (!stop) {
+    const int seen = gInterrupts.load();
+    s.host.RunUntil([&] { return runOver() || refused() || !fm.AutoProgram.Checked || gInterrupts.load() != seen; }, 100);
+    if (gInterrupts.load() > 0) {
+      status = kExitCancelled;
+      break;
+    }
+    if (runOver() || refused()) {
+      chipEnded(fm.Protocol.LastOutcome);
+      recorded = fm.Protocol.ChainsStarted;
+      const bool wasRefused = fm.Protocol.ProtocolState == psAutoInserted;
+      fm.Protocol.LastOutcome = Outcome{};
+      if (wasRefused && !stop) {
+        fm.CanButtClick();  // the mode ends with a reset; then on again for the next chip
+        s.WaitIdleAfterReset();
+        if (!switchOn()) break;
+        recorded = fm.Protocol.ChainsStarted;
+      }
+      start = Events::NowMs();
+      continue;
+    }
+    if (!fm.AutoProgram.Checked) {
+      // An error, a time-out or a reset ended the mode.
+      if (fm.Protocol.ChainsStarted > recorded) chipEnded(fm.Protocol.LastOutcome);
+      s.WaitIdleAfterReset();
+      if (stop || !switchOn()) break;
+      recorded = fm.Protocol.ChainsStarted;
+      start = Events::NowMs();
+    }
+  }
+  if (fm.AutoProgram.Checked) {
+    fm.CanButtClick();  // the mode ends with a board reset
+    s.WaitIdleAfterReset();
+  }
+  std::string summary = "auto: " + std::to_string(done + failed) + " chips, " + std::to_string(done) + " done, " +
+                        std::to_string(failed) + " failed";
+  nlohmann::json kinds = nlohmann::json::object();
+  for (const auto& [kind, n] : failures) {
+    summary += ", " + std::to_string(n) + " " + kind;
+    kinds[kind] = n;
+  }
+  console.Note(summary);
+  console.events.Emit("summary", {{"chips", done + failed}, {"done", done}, {"failed", failed}, {"failures", kinds}});
+  console.result["done"] = done;
+  console.result["failed"] = failed;
+  if (status == kExitOk && failed > 0) status = kExitChipResult;
+  if (status == kExitOk && o.count > 0 && done < o.count) status = kExitFailed;
+  return s.Fail(status);
+}
+
+int RunId(const CliOptions& o, Console& console) {
+  Session s(o, console);
+  if (int code = s.PrepareChip()) return code;
+  if (s.fm->Chip.ChipId == 0xFFFF || s.fm->Chip.CoreType == 4) {
+    console.Error("the " + s.fm->SelectedChipName() + " has no chip ID");
+    return kExitFailed;
+  }
+  if (int code = s.Connect()) return code;
+  const int ran = s.RunOperation([&] { s.fm->ReadChipID1Click(); });
+  if (ran >= 0) return ran;
+  if (s.fm->Protocol.LastOutcome.result != Result::Completed) {
+    console.Error("the chip ID query did not finish");
+    return s.Fail(kExitFailed);
+  }
+  const int word = wire::ConfigChipIdWord(s.fm->Protocol.ConfigBlock);
+  console.Data(s.fm->SelectedChipName() + ": chip ID " + Hex(word & 0x3FE0, 4) + ", revision " + std::to_string(word & 0x1F));
+  console.result["chip_id"] = Hex(word & 0x3FE0, 4);
+  console.result["revision"] = word & 0x1F;
+  return s.Fail(kExitOk);
+}
+
+int RunCalibration(const CliOptions& o, Console& console) {
+  Session s(o, console);
+  if (int code = s.PrepareChip()) return code;
+  TProjFm& fm = *s.fm;
+  if (!fm.Chip.CalWord && !fm.Chip.BandGapChip) {
+    console.Error("the " + fm.SelectedChipName() + " has no calibration word and no bandgap bits");
+    return kExitFailed;
+  }
+  if (int code = s.Connect()) return code;
+  const int ran = s.RunOperation([&] { fm.ReadCalibrationAndBG(); });
+  if (ran >= 0) return ran;
+  if (fm.Protocol.LastOutcome.result != Result::Completed) {
+    console.Error("the calibration read did not finish");
+    return s.Fail(kExitFailed);
+  }
+  std::string line = fm.SelectedChipName() + ":";
+  if (fm.Chip.CalWord) {
+    line += " OSCAL " + fm.OscCalFm.OscEdit.Text;
+    console.result["oscal"] = fm.OscCalFm.OscEdit.Text;
+  }
+  if (fm.Chip.BandGapChip) {
+    line += std::string(fm.Chip.CalWord ? "," : "") + " bandgap " + fm.OscCalFm.BGedit.Text;
+    console.result["bandgap"] = fm.OscCalFm.BGedit.Text;
+  }
+  console.Data(line);
+  return s.Fail(kExitOk);
+}
+
+int RunDebugVector(const CliOptions& o, Console& console) {
+  Session s(o, console);
+  if (int code = s.PrepareChip()) return code;
+  TProjFm& fm = *s.fm;
+  if (!fm.ReadDebug.Enabled) {
+    console.Error("the debug vector is for 18F chips, not the " + fm.SelectedChipName());
+    return kExitFailed;
+  }
+  if (int code = s.Connect()) return code;
+  if (!o.writeVector.empty()) {
+    fm.DebugFm.DbEdit.Text = UpperCase(o.writeVector);
+    s.prompts.debugVectorChosen = true;
+    // Running the command is the confirmation the program asks for.
+    TDebugFm probe = fm.DebugFm;
+    probe.FormClose();
+    s.prompts.preset[TProjFm::DebugVectorQuestion(probe.DebugVectorText)] = mrYes;
+    const int ran = s.RunOperation([&] { fm.WriteDebugClick(); });
+    if (ran >= 0) return ran;
+    const Result r = fm.Protocol.LastOutcome.result;
+    if (r == Result::Completed) return s.Fail(kExitOk);
+    if (r == Result::NotWritten) {
+      console.Error("the debug vector was not programmed (the DEBUG fuse off, the location not blank, or code protection)");
+      return s.Fail(kExitChipResult);
+    }
+    console.Error("the debug vector write did not finish");
+    return s.Fail(kExitFailed);
+  }
+  const int ran = s.RunOperation([&] { fm.ReadDebugClick(); });
+  if (ran >= 0) return ran;
+  if (fm.Protocol.LastOutcome.result != Result::Completed || fm.Protocol.DebugVector.size() != 4) {
+    console.Error("the debug vector read did not finish");
+    return s.Fail(kExitFailed);
+  }
+  std::string bytes;
+  for (unsigned char c : fm.Protocol.DebugVector) bytes += (bytes.empty() ? "" : " ") + Hex(c, 2);
+  console.Data(bytes);
+  console.result["debug_vector"] = bytes;
+  return s.Fail(kExitOk);
+}
