@@ -104,6 +104,10 @@ void ReportFigures(Session& s, const std::string& what) {
   std::snprintf(sum, sizeof sum, "%04X", f.checksum);
   s.console.result["checksum"] = sum;
   s.console.result["sha256"] = f.sha256;
+  Json fuses = Json::array();
+  for (int n = 1; n <= s.fm->Chip.FuseCount && n <= 7; ++n)
+    fuses.push_back(HexDigits(static_cast<unsigned>(s.fm->Image.FuseValue[static_cast<size_t>(n)]), 4));
+  s.console.result["fuses"] = fuses;
 }
 
 int RunChips(const CliOptions& o, Console& console) {

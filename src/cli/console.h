@@ -27,7 +27,7 @@ public:
 
   // The --json events, and what the command adds to its result event.
   Events events;
-  nlohmann::json result = nlohmann::json::object();
+  Json result = Json::object();
   // A line of the command's data (a chip list, a dump): standard output, or with --json
   // standard error, as standard output holds the events then.
   void Data(const std::string& line);

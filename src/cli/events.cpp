@@ -15,12 +15,12 @@ int64_t Events::NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void Events::Emit(const std::string& kind, nlohmann::json fields) {
+void Events::Emit(const std::string& kind, Json fields) {
   if (!enabled) return;
-  nlohmann::json line = {{"event", kind}};
+  Json line = {{"event", kind}};
   for (auto& [key, value] : fields.items()) line[key] = value;
   line["ms"] = NowMs() - startMs;
-  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
@@ -51,8 +51,8 @@ std::string PlainText(const std::string& text) {
   return out;
 }
 
-nlohmann::json OutcomeJson(const Outcome& o) {
-  nlohmann::json j = {{"result", ResultName(o.result)}};
+Json OutcomeJson(const Outcome& o) {
+  Json j = {{"result", ResultName(o.result)}};
   if (!o.memory.empty()) j["memory"] = o.memory;
   if (o.address >= 0) j["address"] = o.address;
   if (o.result == Result::Difference || o.result == Result::NotWritten) {
@@ -65,8 +65,8 @@ nlohmann::json OutcomeJson(const Outcome& o) {
   return j;
 }
 
-bool AppendRecord(const std::string& path, const nlohmann::json& record, std::string& error) {
-  const std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+bool AppendRecord(const std::string& path, const Json& record, std::string& error) {
+  const std::string line = record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = std::strerror(errno);

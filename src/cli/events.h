@@ -9,13 +9,16 @@
 
 #include "protocol/outcome.h"
 
+// Objects keep their keys in the order they are written ("event" first).
+using Json = nlohmann::ordered_json;
+
 class Events {
 public:
   explicit Events(bool enabled) : enabled(enabled) {}
   bool Enabled() const { return enabled; }
 
   // {"event": kind, ...fields, "ms": time since the start}.
-  void Emit(const std::string& kind, nlohmann::json fields = nlohmann::json::object());
+  void Emit(const std::string& kind, Json fields = Json::object());
   void Stage(const std::string& status);
   // Only when the position has moved by a hundredth of the maximum, or the maximum changed.
   void Progress(int position, int maximum);
@@ -34,10 +37,10 @@ public:
 
 // The outcome as JSON: {"result": "difference", "memory": "ROM", "address": 8, "good": ..,
 // "bad": .., "text": ..}, the fields that apply.
-nlohmann::json OutcomeJson(const Outcome& outcome);
+Json OutcomeJson(const Outcome& outcome);
 // A message's text for a script: each "\r" a "\n".
 std::string PlainText(const std::string& text);
 
 // Appends one line to the record file so that a crash leaves every earlier line whole (one
 // write of the whole line to a file opened for appending, then fsync). false with the reason.
-bool AppendRecord(const std::string& path, const nlohmann::json& record, std::string& error);
+bool AppendRecord(const std::string& path, const Json& record, std::string& error);

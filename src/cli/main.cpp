@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     console.Error("interrupted");
     code = kExitCancelled;
   }
-  nlohmann::json result = console.result;
+  Json result = console.result;
   result["command"] = c;
   result["status"] = code;
   console.events.Emit("result", result);

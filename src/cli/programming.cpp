@@ -32,8 +32,8 @@ std::string HostName() {
 }
 
 // The chip ID word and the calibration of a configuration block, as the record has them.
-nlohmann::json ChipOfBlock(const TProjFm& fm, const std::string& block, bool withId) {
-  nlohmann::json j = nlohmann::json::object();
+Json ChipOfBlock(const TProjFm& fm, const std::string& block, bool withId) {
+  Json j = Json::object();
   if (block.size() < static_cast<size_t>(wire::kConfigBlockSize)) return j;
   if (withId && fm.Chip.ChipId != 0xFFFF) {
     const int word = wire::ConfigChipIdWord(block);
@@ -61,17 +61,17 @@ void ApplyRunOptions(Session& s) {
 }
 
 // The line of --record (and the chip event of --json) for the chip just programmed.
-nlohmann::json ChipRecord(Session& s, const Outcome& outcome, int64_t elapsedMs) {
+Json ChipRecord(Session& s, const Outcome& outcome, int64_t elapsedMs) {
   TProjFm& fm = *s.fm;
-  nlohmann::json record = {{"time", UtcTime()},
+  Json record = {{"time", UtcTime()},
                            {"host", HostName()},
                            {"board_model", BoardModelOf(fm.ProgrammerModel).ShortName},
                            {"port", s.PortName()},
                            {"chip", fm.SelectedChipName()}};
-  const nlohmann::json before = ChipOfBlock(fm, fm.Protocol.HandshakeConfig, true);
+  const Json before = ChipOfBlock(fm, fm.Protocol.HandshakeConfig, true);
   for (const char* key : {"chip_id", "revision"})
     if (before.contains(key)) record[key] = before[key];
-  nlohmann::json files = nlohmann::json::array();
+  Json files = Json::array();
   for (const std::string& file : s.o.files) {
     std::string bytes;
     ReadFileBytes(file, bytes);
@@ -81,11 +81,11 @@ nlohmann::json ChipRecord(Session& s, const Outcome& outcome, int64_t elapsedMs)
   const ImageFigures figures = s.Figures();
   record["checksum"] = Hex(figures.checksum, 4);
   record["sha256"] = figures.sha256;
-  nlohmann::json fuses = nlohmann::json::array();
+  Json fuses = Json::array();
   for (int n = 1; n <= fm.Chip.FuseCount && n <= 7; ++n) fuses.push_back(Hex(fm.Image.FuseValue[static_cast<size_t>(n)], 4));
   record["fuses"] = fuses;
   record["id"] = fm.IdText();
-  const nlohmann::json after = ChipOfBlock(fm, fm.Protocol.ConfigBlock, false);
+  const Json after = ChipOfBlock(fm, fm.Protocol.ConfigBlock, false);
   for (const char* key : {"oscal", "bandgap"}) {
     if (before.contains(key)) record[std::string(key) + "_before"] = before[key];
     if (after.contains(key)) record[std::string(key) + "_after"] = after[key];
@@ -96,7 +96,7 @@ nlohmann::json ChipRecord(Session& s, const Outcome& outcome, int64_t elapsedMs)
   return record;
 }
 
-void WriteRecord(Session& s, const nlohmann::json& record) {
+void WriteRecord(Session& s, const Json& record) {
   if (s.o.record.empty()) return;
   std::string error;
   if (!AppendRecord(s.o.record, record, error)) s.console.Error("--record " + s.o.record + ": " + error);
@@ -132,7 +132,7 @@ int RunProgram(const CliOptions& o, Console& console) {
   const int64_t start = Events::NowMs();
   const int ran = s.RunOperation([&] { s.fm->ProgButtClick(); });
   const Outcome outcome = s.fm->Protocol.LastOutcome;
-  const nlohmann::json record = ChipRecord(s, outcome, Events::NowMs() - start);
+  const Json record = ChipRecord(s, outcome, Events::NowMs() - start);
   WriteRecord(s, record);
   console.result["outcome"] = OutcomeJson(outcome);
   if (ran >= 0) return ran;
@@ -156,9 +156,9 @@ int RunAuto(const CliOptions& o, Console& console) {
 
   auto chipEnded = [&](const Outcome& outcome) {
     const int number = done + failed + 1;
-    const nlohmann::json record = ChipRecord(s, outcome, Events::NowMs() - start);
+    const Json record = ChipRecord(s, outcome, Events::NowMs() - start);
     WriteRecord(s, record);
-    nlohmann::json event = record;
+    Json event = record;
     event["number"] = number;
     console.events.Emit("chip", event);
     if (outcome.result == Result::Completed) {
@@ -229,7 +229,7 @@ int RunAuto(const CliOptions& o, Console& console) {
   }
   std::string summary = "auto: " + std::to_string(done + failed) + " chips, " + std::to_string(done) + " done, " +
                         std::to_string(failed) + " failed";
-  nlohmann::json kinds = nlohmann::json::object();
+  Json kinds = Json::object();
   for (const auto& [kind, n] : failures) {
     summary += ", " + std::to_string(n) + " " + kind;
     kinds[kind] = n;

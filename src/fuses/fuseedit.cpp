@@ -206,6 +206,7 @@ void TProjFm::FuseButtClick() {
   const std::string savedId = IdText();
   if (ShowModal(FuseEditFM) == mrOk) {
     CreateFuseValueFromFuseEdits();
+    RefreshImageHint();
   } else {
     Image.FuseValue = savedFuses;
     SetIdText(savedId);

@@ -10,7 +10,15 @@ constexpr int kVisibleLines = 16;
 
 }  // namespace
 
+void TProjFm::RefreshImageHint() {
+  // The image's figures under the code view's own hint, for the label of a programmed chip.
+  CodeImageCtl.Hint = "Double click to edit";
+  if (ChipSelected() && !Image.Empty())
+    CodeImageCtl.Hint += "\n" + DescribeFigures(FiguresOf(Image.Content(IdText()), Chip));
+}
+
 void TProjFm::CreateCodeData() {
+  RefreshImageHint();
   CodeImage.PaintWhite();
   SetStatus("Sorting data...");
   Repaint();

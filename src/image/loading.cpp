@@ -266,6 +266,7 @@ void TProjFm::ResetCodeMemory(bool fillBlank, bool clearFiles) {
   SetIdText(blankId);
   FuseEditFM.IDedit.MaxLength = static_cast<int>(blankId.size());
   CodeImage.PaintWhite();
+  RefreshImageHint();
   CodeScroll.Max = 0;
   if (CodeScroll.Position > CodeScroll.Max) CodeScroll.Position = CodeScroll.Max;
   FuseEditFM.SelectFirstOptions();

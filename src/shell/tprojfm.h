@@ -392,6 +392,7 @@ public:
   void AutoUpdateFiles1Click();
   void EepLineModeClick();
   void CreateCodeData();
+  void RefreshImageHint();  // the code view's hint with the image's checksum and SHA-256
   void DisplayCodeLines();
   void CodeScrollChange();
   void CodeScrollEnter();

@@ -39,7 +39,9 @@ TEST(CodeViewWidget, PaintsTheGutterHeadingsAndLines) {
 
   CodeViewWidget widget(fm);
   EXPECT_EQ(widget.size(), QSize(438, 231));
-  EXPECT_EQ(widget.toolTip(), QString("Double click to edit"));
+  // The hint names the image's figures, for the label of a programmed chip.
+  EXPECT_TRUE(widget.toolTip().startsWith("Double click to edit\nchecksum ")) << widget.toolTip().toStdString();
+  EXPECT_TRUE(widget.toolTip().contains("sha256 ")) << widget.toolTip().toStdString();
 
   QImage image(TCodePicture::Width, TCodePicture::Height, QImage::Format_RGB32);
   image.fill(Qt::black);

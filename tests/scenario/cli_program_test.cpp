@@ -1,0 +1,257 @@
+// korvanta-cli programs chips: the program command on each core (in-process and over a pty
+// against korvanta-board), every exit status of a run, automatic programming with records,
+// the JSON events parsed as JSON, and the image's checksum against srec_cat's view of the file.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "boardprocess.h"
+#include "clirun.h"
+#include "fixture.h"
+#include "protocol/outcome.h"
+#include "shell/textfile.h"
+#include "tools.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string Describe(const CliResult& r) { return "status " + std::to_string(r.status) + "\nstderr:\n" + r.err + "\nstdout:\n" + r.out; }
+
+// The JSON lines of standard output, each parsed; a line that is no JSON fails the test.
+std::vector<json> Events(const CliResult& r) {
+  std::vector<json> events;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    json j = json::parse(line, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << "not JSON: " << line;
+    if (!j.is_discarded()) events.push_back(j);
+  }
+  return events;
+}
+
+json ResultEvent(const CliResult& r) {
+  const auto events = Events(r);
+  if (events.empty() || events.back().value("event", "") != "result") return json::object();
+  return events.back();
+}
+
+struct Fixture {
+  const char* name;
+  const char* chip;
+  bool inhx8m;
+  bool readsId;  // a read takes the chip's ID (not on 12-bit chips whose ID follows no ROM rule)
+  const char* calibration;  // --calibration for a calibrated chip
+};
+
+// A gpasm fixture is programmed onto a new chip, verified, and read back with the same figures.
+class CliProgram : public ::testing::TestWithParam<Fixture> {};
+
+TEST_P(CliProgram, ProgramsTheChipAndReadsItBackEqual) {
+  const Fixture f = GetParam();
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(AssembleFixture(f.name, f.inhx8m, dir.File("fw.hex"), &error)) << error;
+  const std::string port = std::string("sim:chip=") + f.chip + ",state=" + dir.File("chip.state");
+  // A new calibrated chip is blank but for its calibration: the run erases it.
+  CliResult program = RunCli({"program", "--chip", f.chip, "--port", port, "--default-fuses-ok", "--ignore-blank",
+                              "--calibration", f.calibration, "--json", dir.File("fw.hex")});
+  ASSERT_EQ(program.status, kExitOk) << Describe(program);
+  const json result = ResultEvent(program);
+  ASSERT_EQ(result.value("status", -1), 0) << program.out;
+  EXPECT_EQ(result["outcome"]["result"], "completed");
+
+  CliResult verify = RunCli({"verify", "--chip", f.chip, "--port", port, dir.File("fw.hex")});
+  EXPECT_EQ(verify.status, kExitOk) << Describe(verify);
+  CliResult read = RunCli({"read", "--chip", f.chip, "--port", port, "--json", "-o", dir.File("back.hex")});
+  ASSERT_EQ(read.status, kExitOk) << Describe(read);
+  // What was read is what was programmed: the same figures.
+  if (f.readsId) EXPECT_EQ(ResultEvent(read)["sha256"], result["sha256"]) << read.out;
+  EXPECT_EQ(ResultEvent(read)["checksum"], result["checksum"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCore, CliProgram,
+                         ::testing::Values(Fixture{"p16f84a", "16F84A", true, true, "keep"},
+                                           Fixture{"p18f452", "18F452", false, true, "keep"},
+                                           // the file's calibration word, so that the chip verifies against the file
+                                           Fixture{"p12f508", "12F508", true, false, "file"}),
+                         [](const auto& info) { return std::string(info.param.chip); });
+
+// The same over a real pseudo-terminal, against korvanta-board.
+TEST(CliProgramOverAPty, A16BitChipOnKorvantaBoard) {
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(AssembleFixture("p18f452", false, dir.File("fw.hex"), &error)) << error;
+  BoardProcess board({dir.File("com1"), "chip=18F452", "timing=instant", "state=" + dir.File("chip.state")},
+                     dir.File("board.out"));
+  ASSERT_TRUE(WaitForLink(dir.File("com1"), 5000)) << board.Output();
+  CliResult program =
+      RunCli({"program", "--chip", "18F452", "--port", dir.File("com1"), "--default-fuses-ok", dir.File("fw.hex")});
+  ASSERT_EQ(program.status, kExitOk) << Describe(program);
+  CliResult verify = RunCli({"verify", "--chip", "18F452", "--port", dir.File("com1"), dir.File("fw.hex")});
+  EXPECT_EQ(verify.status, kExitOk) << Describe(verify);
+}
+
+// Every way a programming run ends has its status.
+struct StatusCase {
+  const char* what;
+  std::vector<std::string> args;  // after "program --chip 16F84A"
+  int status;
+  const char* err;  // part of standard error
+};
+
+class CliProgramStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(CliProgramStatus, HasItsExitStatus) {
+  const StatusCase c = GetParam();
+  TempDir dir;
+  dir.Write("fw.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n");
+  dir.Write("eeprom.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:024200001200AA\r\n:00000001FF\r\n");
+  dir.Write("blankfuse.hex", ":0400000001280228A9\r\n:00000001FF\r\n");
+  std::vector<std::string> args = {"program", "--chip", "16F84A"};
+  for (std::string a : c.args) {
+    for (const char* name : {"fw.hex", "eeprom.hex", "blankfuse.hex", "missing.hex", "none"})
+      if (a == name) a = dir.File(name);
+    args.push_back(a);
+  }
+  CliRunOptions options;
+  if (c.status == kExitCancelled) options.interruptAt = "Programming ROM...";
+  CliResult r = RunCli(args, options);
+  EXPECT_EQ(r.status, c.status) << Describe(r);
+  EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Programming complete"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliProgramStatus,
+    ::testing::Values(
+        StatusCase{"refused", {"--port", "sim:chip=16F628A", "--no", "fw.hex"}, kExitFailed, "Continue anyway?"},
+        StatusCase{"HEX file", {"--port", "sim", "missing.hex"}, kExitHexFile, "no such file"},
+        StatusCase{"port", {"--port", "none", "fw.hex"}, kExitPort, "cannot open the port"},
+        StatusCase{"board", {"--port", "sim:fault=wrong-letter:ProgramRom", "fw.hex"}, kExitBoard,
+                   "Received data error."},
+        StatusCase{"a word that does not take", {"--port", "sim:fault=rom-fail:1", "fw.hex"}, kExitChipResult,
+                   "ROM programming error at address 0x0001"},
+        StatusCase{"a difference after programming", {"--port", "sim:fault=eeprom-fail:0", "eeprom.hex"},
+                   kExitChipResult, "EEPROM error at 0x0000"},
+        StatusCase{"cancelled", {"--port", "sim:timing=real", "fw.hex"}, kExitCancelled, "cancelled"},
+        StatusCase{"an unanswered question", {"--port", "sim", "blankfuse.hex"}, kExitUnanswered,
+                   "this question needs an answer"}),
+    [](const auto& info) {
+      std::string name;
+      for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return name;
+    });
+
+// auto --count 3 with the simulated operator swapping chips: three chips, three records.
+TEST(CliAuto, ThreeChipsGiveThreeRecords) {
+  TempDir dir;
+  dir.Write("fw.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n");
+  CliResult r = RunCli({"auto", "--chip", "16F84A", "--port", "sim:chip=16F84A,swap=100", "--count", "3", "--record",
+                        dir.File("rec.jsonl"), "--json", dir.File("fw.hex")});
+  ASSERT_EQ(r.status, kExitOk) << Describe(r);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines(dir.File("rec.jsonl"), lines));
+  ASSERT_EQ(lines.size(), 3u);
+  for (const std::string& line : lines) {
+    const json record = json::parse(line);
+    EXPECT_EQ(record["chip"], "16F84A");
+    EXPECT_EQ(record["outcome"]["result"], "completed");
+    EXPECT_EQ(record["chip_id"], "0560");
+    EXPECT_EQ(record["fuses"], json::array({"3FF1"}));
+    EXPECT_EQ(record["files"][0]["name"], dir.File("fw.hex"));
+    EXPECT_EQ(record["files"][0]["sha256"].get<std::string>().size(), 64u);
+  }
+  int chips = 0;
+  json summary;
+  for (const json& e : Events(r)) {
+    chips += e["event"] == "chip";
+    if (e["event"] == "summary") summary = e;
+  }
+  EXPECT_EQ(chips, 3);
+  EXPECT_EQ(summary["done"], 3);
+  EXPECT_EQ(summary["failed"], 0);
+  EXPECT_NE(r.err.find("auto: 3 chips, 3 done, 0 failed"), std::string::npos) << r.err;
+}
+
+// --json: every line of standard output is a JSON object; the run begins with "start", ends
+// with "result", and the stages, progress and messages come between.
+TEST(CliJson, EveryEventIsAJsonLine) {
+  TempDir dir;
+  dir.Write("fw.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n");
+  CliResult r = RunCli({"program", "--chip", "16F84A", "--port", "sim:chip=16F84A", "--json", dir.File("fw.hex")});
+  ASSERT_EQ(r.status, kExitOk) << Describe(r);
+  const auto events = Events(r);
+  ASSERT_GE(events.size(), 4u);
+  EXPECT_EQ(events.front()["event"], "start");
+  EXPECT_EQ(events.front()["command"], "program");
+  EXPECT_EQ(events.back()["event"], "result");
+  EXPECT_EQ(events.back()["status"], 0);
+  bool stage = false, progress = false, message = false;
+  int64_t last = -1;
+  for (const json& e : events) {
+    ASSERT_TRUE(e.contains("ms"));
+    EXPECT_GE(e["ms"].get<int64_t>(), last);
+    last = e["ms"];
+    if (e["event"] == "stage" && e["status"] == "Programming ROM...") stage = true;
+    if (e["event"] == "progress") {
+      progress = true;
+      EXPECT_LE(e["position"].get<int>(), e["maximum"].get<int>());
+    }
+    if (e["event"] == "message" && e["text"] == "Programming complete.") {
+      message = true;
+      EXPECT_EQ(e["type"], "information");
+      EXPECT_EQ(e["answer"], "OK");
+    }
+  }
+  EXPECT_TRUE(stage && progress && message);
+  EXPECT_EQ(r.err.find("{\"event\""), std::string::npos);  // the events are on standard output alone
+}
+
+// The checksum of each assembled fixture against a sum worked out from srec_cat's binary view
+// of the same file: the program words in the chip's width, then the fuse words the program
+// took from the file (as the hex command reports them).
+TEST(ImageChecksum, AgreesWithASumOverSrecCatsOutput) {
+  struct Case {
+    const char* fixture;
+    const char* chip;
+    bool inhx8m;
+    uint32_t romBytes;   // the ROM in HEX byte addresses
+    unsigned mask;       // the word width
+  } cases[] = {
+      {"p16f84a", "16F84A", true, 0x800, 0x3FFF},   {"p16f88", "16F88", true, 0x2000, 0x3FFF},
+      {"p12f508", "12F508", true, 0x400, 0x0FFF},   {"p16f54", "16F54", true, 0x400, 0x0FFF},
+      {"p12c508a", "12C508A", true, 0x400, 0x0FFF}, {"p18f452", "18F452", false, 0x8000, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(AssembleFixture(c.fixture, c.inhx8m, dir.File("fw.hex"), &error)) << error;
+    auto binary = [&](uint32_t start, uint32_t end, const char* name) {
+      const std::string out = dir.File(name);
+      const int status = RunTool({"srec_cat", dir.File("fw.hex"), "-intel", "-crop", std::to_string(start),
+                                  std::to_string(end), "-fill", "0xFF", std::to_string(start), std::to_string(end),
+                                  "-offset", "-" + std::to_string(start), "-o", out, "-binary"});
+      EXPECT_EQ(status, 0);
+      std::string bytes;
+      ReadFileBytes(out, bytes);
+      return bytes;
+    };
+    uint32_t sum = 0;
+    const std::string rom = binary(0, c.romBytes, "rom.bin");
+    for (size_t i = 0; i + 1 < rom.size(); i += 2)
+      sum += (static_cast<uint8_t>(rom[i]) | static_cast<uint8_t>(rom[i + 1]) << 8) & c.mask;
+    CliResult r = RunCli({"hex", "--chip", c.chip, "--json", dir.File("fw.hex")});
+    ASSERT_EQ(r.status, kExitOk) << Describe(r);
+    const json result = ResultEvent(r);
+    for (const json& fuse : result["fuses"]) sum += std::stoul(fuse.get<std::string>(), nullptr, 16) & c.mask;
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%04X", sum & 0xFFFF);
+    EXPECT_EQ(result["checksum"], std::string(expected)) << r.out;
+  }
+}
+
+}  // namespace
