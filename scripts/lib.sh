@@ -7,7 +7,7 @@ KORVANTA_PACKAGES=(
   libgtest-dev
   libcli11-dev nlohmann-json3-dev
   fonts-liberation fonts-wqy-microhei
-  gputils srecord
+  gputils srecord jq
 )
 
 korvanta_install_missing() {

@@ -64,8 +64,8 @@ void Session::BackToStartFolder() {
 
 void Session::ShowProgress() {
   if (!showProgress) return;
-  console.Progress(fm->StatusLabel.Caption, fm->ProgressBar1.Position, fm->ProgressBar1.Max);
-  console.events.Progress(fm->ProgressBar1.Position, fm->ProgressBar1.Max);
+  console.Progress(fm->StatusLabel.Caption, fm->ProgressBar1.Shown(), fm->ProgressBar1.Max);
+  console.events.Progress(fm->ProgressBar1.Shown(), fm->ProgressBar1.Max);
 }
 
 int Session::PrepareChip() {

@@ -57,7 +57,7 @@ void FlyWindow::Sync() {
   statusLabel->setText(Q(fly.StatusLabel.Caption));
   ApplyControl(statusLabel, fly.StatusLabel);
   progressBar->setRange(fly.ProgressBar1.Min, fly.ProgressBar1.Max);
-  progressBar->setValue(fly.ProgressBar1.Position);
+  progressBar->setValue(fly.ProgressBar1.Shown());
   ApplyControl(progressBar, fly.ProgressBar1);
 
   const bool shouldShow = fly.Visible && !skin.fm.Closed;

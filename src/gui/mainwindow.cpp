@@ -252,7 +252,7 @@ void MainWindow::Sync() {
   codeView->Sync();
 
   progressBar->setRange(fm.ProgressBar1.Min, fm.ProgressBar1.Max);
-  progressBar->setValue(fm.ProgressBar1.Position);
+  progressBar->setValue(fm.ProgressBar1.Shown());
   ApplyControl(progressBar, fm.ProgressBar1);
 
   if (fm.SocketImage.Version != shownSocketVersion) {

@@ -38,6 +38,8 @@ struct TProgressBar : TControl {
   int Min = 0;
   int Max = 100;
   int Position = 0;
+  // The bar shows a position beyond its range at the nearer end.
+  int Shown() const { return Position < Min ? Min : (Position > Max ? Max : Position); }
 };
 
 struct TScrollBar : TControl {

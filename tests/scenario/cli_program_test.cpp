@@ -180,7 +180,8 @@ TEST(CliAuto, ThreeChipsGiveThreeRecords) {
 // with "result", and the stages, progress and messages come between.
 TEST(CliJson, EveryEventIsAJsonLine) {
   TempDir dir;
-  dir.Write("fw.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n");
+  // EEPROM data too: its stages move the bar's range under its position.
+  dir.Write("fw.hex", ":0400000001280228A9\r\n:044200001100220087\r\n:02400E00F13F80\r\n:00000001FF\r\n");
   CliResult r = RunCli({"program", "--chip", "16F84A", "--port", "sim:chip=16F84A", "--json", dir.File("fw.hex")});
   ASSERT_EQ(r.status, kExitOk) << Describe(r);
   const auto events = Events(r);
