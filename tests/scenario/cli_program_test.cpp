@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "boardprocess.h"
 #include "clirun.h"
@@ -46,15 +48,24 @@ struct Fixture {
   const char* calibration;  // --calibration for a calibrated chip
 };
 
-// A gpasm fixture is programmed onto a new chip, verified, and read back with the same figures.
-class CliProgram : public ::testing::TestWithParam<Fixture> {};
+// A gpasm fixture is programmed onto a new chip, verified, and read back with the same figures:
+// on the simulated board in-process, and over a real pseudo-terminal against korvanta-board.
+class CliProgram : public ::testing::TestWithParam<std::tuple<Fixture, bool>> {};
 
 TEST_P(CliProgram, ProgramsTheChipAndReadsItBackEqual) {
-  const Fixture f = GetParam();
+  const auto [f, overPty] = GetParam();
   TempDir dir;
   std::string error;
   ASSERT_TRUE(AssembleFixture(f.name, f.inhx8m, dir.File("fw.hex"), &error)) << error;
-  const std::string port = std::string("sim:chip=") + f.chip + ",state=" + dir.File("chip.state");
+  std::unique_ptr<BoardProcess> board;
+  std::string port = std::string("sim:chip=") + f.chip + ",state=" + dir.File("chip.state");
+  if (overPty) {
+    board = std::make_unique<BoardProcess>(
+        std::vector<std::string>{dir.File("com1"), std::string("chip=") + f.chip, "timing=instant", "state=" + dir.File("chip.state")},
+        dir.File("board.out"));
+    ASSERT_TRUE(WaitForLink(dir.File("com1"), 5000)) << board->Output();
+    port = dir.File("com1");
+  }
   // A new calibrated chip is blank but for its calibration: the run erases it.
   CliResult program = RunCli({"program", "--chip", f.chip, "--port", port, "--default-fuses-ok", "--ignore-blank",
                               "--calibration", f.calibration, "--json", dir.File("fw.hex")});
@@ -73,26 +84,15 @@ TEST_P(CliProgram, ProgramsTheChipAndReadsItBackEqual) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCore, CliProgram,
-                         ::testing::Values(Fixture{"p16f84a", "16F84A", true, true, "keep"},
-                                           Fixture{"p18f452", "18F452", false, true, "keep"},
-                                           // the file's calibration word, so that the chip verifies against the file
-                                           Fixture{"p12f508", "12F508", true, false, "file"}),
-                         [](const auto& info) { return std::string(info.param.chip); });
-
-// The same over a real pseudo-terminal, against korvanta-board.
-TEST(CliProgramOverAPty, A16BitChipOnKorvantaBoard) {
-  TempDir dir;
-  std::string error;
-  ASSERT_TRUE(AssembleFixture("p18f452", false, dir.File("fw.hex"), &error)) << error;
-  BoardProcess board({dir.File("com1"), "chip=18F452", "timing=instant", "state=" + dir.File("chip.state")},
-                     dir.File("board.out"));
-  ASSERT_TRUE(WaitForLink(dir.File("com1"), 5000)) << board.Output();
-  CliResult program =
-      RunCli({"program", "--chip", "18F452", "--port", dir.File("com1"), "--default-fuses-ok", dir.File("fw.hex")});
-  ASSERT_EQ(program.status, kExitOk) << Describe(program);
-  CliResult verify = RunCli({"verify", "--chip", "18F452", "--port", dir.File("com1"), dir.File("fw.hex")});
-  EXPECT_EQ(verify.status, kExitOk) << Describe(verify);
-}
+                         ::testing::Combine(::testing::Values(Fixture{"p16f84a", "16F84A", true, true, "keep"},
+                                                              Fixture{"p18f452", "18F452", false, true, "keep"},
+                                                              // the file's calibration word, so that the chip
+                                                              // verifies against the file
+                                                              Fixture{"p12f508", "12F508", true, false, "file"}),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).chip) + (std::get<1>(info.param) ? "_pty" : "_sim");
+                         });
 
 // Every way a programming run ends has its status.
 struct StatusCase {
