@@ -33,6 +33,9 @@ const char* const kHexHelp =
     "  --allow-outside    go on when a file holds data outside the chip's memory (the\n"
     "                     program leaves that data out; without this switch it fails the\n"
     "                     command with status 4)\n"
+    "  --allow-overlap    merge files that give the same address different data (the\n"
+    "                     earlier file's data is kept); without it every such range is\n"
+    "                     named and the command fails with status 4 before it writes\n"
     "  -o OUT.hex         write the image to OUT.hex (an existing file is replaced)\n"
     "  --dump             print the code view's lines on standard output\n";
 
@@ -47,7 +50,8 @@ const char* const kVerifyHelp =
     "and verifies the chip against them. The first difference is reported and ends the\n"
     "verify with exit status 7.\n"
     "\n"
-    "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n";
+    "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
+    "  --allow-overlap    merge files that give the same address different data\n";
 
 const char* const kBlankHelp =
     "Blank-checks the chip: ROM, EEPROM, ID and fuses. Exit status 0 for an erased chip,\n"
@@ -67,6 +71,9 @@ const char* const kProgramHelp =
     "\n"
     "  --eeprom-override    read EEPROM data one byte per word (the EEPROM Override option)\n"
     "  --allow-outside      go on when a file holds data outside the chip's memory\n"
+    "  --allow-overlap      merge files that give the same address different data (the\n"
+    "                       earlier file's data is kept; without it the command names every\n"
+    "                       such range and fails with status 4 before it programs)\n"
     "  --reload             load the files again before each chip (the auto-update switch)\n"
     "  --calibration P      the chip's own calibration against the file's: keep (the chip's\n"
     "                       values go into the image; the default), file (the file's values\n"
@@ -74,7 +81,23 @@ const char* const kProgramHelp =
     "  --ignore-blank       erase and program a chip that is not blank without asking\n"
     "  --default-fuses-ok   program erased (default) fuse words without asking\n"
     "  --record FILE        append a JSON line for the chip to FILE (time, board, chip, files\n"
-    "                       and their SHA-256, figures, fuses, calibration, the outcome)\n";
+    "                       and their SHA-256, figures, fuses, calibration, the outcome)\n"
+    "  --serial START[:STEP]  a serial number into each chip: START for the first chip,\n"
+    "                       then STEP more for each chip that verified (decimal or 0x hex)\n"
+    "  --serial-at PLACE    where the number goes: id (the ID digits), eeprom:ADDR[:BYTES][:be|le]\n"
+    "                       (EEPROM bytes, 2 and big-endian by default) or rom:ADDR[:BYTES][:be|le]\n"
+    "                       (RETLW instructions, one byte each, from the program address ADDR)\n"
+    "  --serial-file F      keep the next number in F (a new file starts at START); a number is\n"
+    "                       used up only by a chip that verified; several runs can share F\n"
+    "  --serial-overwrite   let the number replace the image's own data at PLACE (without it\n"
+    "                       such a place is refused, naming the words)\n"
+    "  --watch              (program) stay, and program and verify the chip again whenever\n"
+    "                       one of the files is replaced, until Ctrl-C; a file that does not\n"
+    "                       load is reported and the last good image kept\n"
+    "\n"
+    "--port takes several ports (--port 1,2,3 or --port A --port B): each board is run at\n"
+    "the same time by its own korvanta-cli, its lines prefixed with its port; the exit status\n"
+    "is 0 only when every port succeeded, else that of the first port that did not.\n";
 
 const char* const kAutoHelp =
     "Automatic programming: the board reports each chip put into its socket, the chip is\n"
@@ -113,7 +136,7 @@ const std::set<std::string> kAllSwitches = {
     "--chip", "--file", "--model", "--port", "-o", "--output", "--show", "--log", "--record", "--calibration",
     "--count", "--write", "--icsp", "--eeprom-override", "--dump", "--quiet", "-q", "--yes", "-y", "--no", "-n",
     "--help", "-h", "--version", "--allow-outside", "--json", "--reload", "--ignore-blank", "--default-fuses-ok",
-    "--keep-going"};
+    "--keep-going", "--allow-overlap", "--serial", "--serial-at", "--serial-file", "--serial-overwrite", "--watch"};
 
 }  // namespace
 
@@ -173,7 +196,8 @@ namespace {
 
 // The switches of a command, on its CLI11 subcommand (the help texts are the program's own).
 struct Switches {
-  std::string model, calibration, count;
+  std::string model, calibration, count, serial, serialAt;
+  std::vector<std::string> ports;
   bool yes = false, no = false;
 };
 
@@ -188,9 +212,10 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   sub.add_flag("--help,-h", o.help);
   if (c.needsChip) sub.add_option("--chip", o.chip);
   if (c.board) {
-    sub.add_option("--port", o.port);
+    sub.add_option("--port", text.ports)->allow_extra_args(false);
     sub.add_flag("--icsp", o.icsp);
   }
+  if (c.maxFiles != 0) sub.add_flag("--allow-overlap", o.allowOverlap);
   if (c.output) sub.add_option("-o,--output", o.output);
   if (c.dump) sub.add_flag("--dump", o.dump);
   if (c.eepromOverride) sub.add_flag("--eeprom-override", o.eepromOverride);
@@ -202,6 +227,11 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
     sub.add_flag("--ignore-blank", o.ignoreBlank);
     sub.add_flag("--default-fuses-ok", o.defaultFusesOk);
     sub.add_option("--record", o.record);
+    sub.add_option("--serial", text.serial);
+    sub.add_option("--serial-at", text.serialAt);
+    sub.add_option("--serial-file", o.serialFile);
+    sub.add_flag("--serial-overwrite", o.serialOverwrite);
+    if (std::string(c.name) == "program") sub.add_flag("--watch", o.watch);
   }
   if (c.series) {
     sub.add_option("--count", text.count);
@@ -223,7 +253,25 @@ std::string FirstSwitch(const std::vector<std::string>& rest) {
 
 }  // namespace
 
+std::vector<std::string> SplitPortList(const std::string& value) {
+  std::vector<std::string> ports;
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = value.find(',', from);
+    const std::string part = value.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    const bool startsPort = ports.empty() || IsPortNumber(part) || (!part.empty() && part[0] == '/') ||
+                            part == "sim" || part.rfind("sim:", 0) == 0;
+    if (startsPort)
+      ports.push_back(part);
+    else
+      ports.back() += "," + part;
+    if (comma == std::string::npos) return ports;
+    from = comma + 1;
+  }
+}
+
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string& error) {
+  o.args = args;
   // "help" and "help sim" as a command.
   std::vector<std::string> argv = args;
   // Switches may come before the command too: the command goes first.
@@ -290,7 +338,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   }
   if (o.help || o.version) return true;
   for (CLI::Option* opt : sub.get_options()) {
-    if (opt->get_positional() || opt->get_type_size() == 0 || opt->count() < 2) continue;
+    if (opt->get_positional() || opt->get_type_size() == 0 || opt->count() < 2 || opt->get_name() == "--port") continue;
     error = opt->get_name() + " is given twice";
     return false;
   }
@@ -299,14 +347,16 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     return false;
   }
   o.answer = text.yes ? CliAnswer::Yes : text.no ? CliAnswer::No : CliAnswer::Ask;
-  for (const char* name : {"--chip", "--file", "--port", "-o", "--show", "--log", "--record", "--write"}) {
+  for (const char* name : {"--chip", "--file", "--port", "-o", "--show", "--log", "--record", "--write", "--serial",
+                           "--serial-at", "--serial-file"}) {
     CLI::Option* opt = nullptr;
     try {
       opt = sub.get_option(name);
     } catch (const CLI::OptionNotFound&) {
       continue;
     }
-    if (opt->count() > 0 && opt->as<std::string>().empty()) {
+    const std::vector<std::string> values = opt->count() > 0 ? opt->as<std::vector<std::string>>() : std::vector<std::string>{};
+    if (opt->count() > 0 && (values.empty() || values.back().empty())) {
       error = std::string(name) + " needs a value";
       return false;
     }
@@ -343,6 +393,25 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
       return false;
     }
   }
+  for (const std::string& value : text.ports)
+    for (const std::string& port : SplitPortList(value)) o.ports.push_back(port);
+  if (!o.ports.empty()) o.port = o.ports.front();
+  if (o.ports.size() > 1 && !o.output.empty()) {
+    error = o.command + " -o writes one file: give one port";
+    return false;
+  }
+  if (!text.serial.empty() && !ParseSerialSeries(text.serial, o.series, error)) return false;
+  o.seriesGiven = !text.serial.empty();
+  o.serial = o.seriesGiven || !o.serialFile.empty();
+  if (!text.serialAt.empty() && !ParseSerialPlace(text.serialAt, o.serialAt, error)) return false;
+  if (o.serial && text.serialAt.empty()) {
+    error = "--serial needs --serial-at PLACE (id, eeprom:ADDR or rom:ADDR)";
+    return false;
+  }
+  if (!o.serial && (!text.serialAt.empty() || o.serialOverwrite)) {
+    error = std::string(o.serialOverwrite ? "--serial-overwrite" : "--serial-at") + " goes with --serial START";
+    return false;
+  }
   if (c.needsChip && o.chip.empty()) {
     error = o.command + " needs --chip NAME";
     return false;
@@ -356,7 +425,8 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     error = o.command + " takes no file (" + o.files[static_cast<size_t>(c.maxFiles)] + ")";
     return false;
   }
-  bool ok = MakeAbsolute(o.chipFile) && MakeAbsolute(o.output) && MakeAbsolute(o.log) && MakeAbsolute(o.record);
+  bool ok = MakeAbsolute(o.chipFile) && MakeAbsolute(o.output) && MakeAbsolute(o.log) && MakeAbsolute(o.record) &&
+            MakeAbsolute(o.serialFile);
   for (auto& f : o.files) ok = ok && MakeAbsolute(f);
   if (!ok) {
     error = "the current folder cannot be found";

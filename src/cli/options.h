@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "image/serialnumber.h"
+
 enum class CliAnswer { Ask, Yes, No };
 
 struct CliOptions {
@@ -13,10 +15,12 @@ struct CliOptions {
   std::string chip;               // --chip NAME
   std::string chipFile;           // --file F (made absolute)
   int model = 1;                  // --model N; the program starts with model 1
-  std::string port = "1";         // --port N | DEVICE | sim[:options]
+  std::string port = "1";         // --port N | DEVICE | sim[:options]: the port of this run
+  std::vector<std::string> ports; // every port given (--port A,B or --port A --port B)
   bool icsp = false;              // --icsp
   bool eepromOverride = false;    // --eeprom-override
   bool allowOutside = false;      // --allow-outside
+  bool allowOverlap = false;      // --allow-overlap: merge files that disagree (the first wins)
   std::string output;             // -o OUT.hex (made absolute)
   bool dump = false;              // --dump
   std::string show;               // chips --show NAME
@@ -34,6 +38,15 @@ struct CliOptions {
   int count = 0;                  // auto --count N (0: until stopped)
   bool keepGoing = false;         // auto --keep-going
   std::string writeVector;        // debug-vector --write ADDR ("": read it)
+  // program and auto: a serial number into each chip
+  bool serial = false;            // --serial START[:STEP] or --serial-file given
+  SerialSeries series;            // --serial START[:STEP]
+  bool seriesGiven = false;
+  SerialPlace serialAt;           // --serial-at PLACE
+  std::string serialFile;         // --serial-file F (made absolute): the next number, kept
+  bool serialOverwrite = false;   // --serial-overwrite: the place may hold the image's data
+  bool watch = false;             // program --watch: program again whenever a file changes
+  std::vector<std::string> args;  // the arguments as given, for a run on each of several ports
 };
 
 // The commands and what each takes.
@@ -64,3 +77,7 @@ int ParseModel(const std::string& text);
 
 // A port value: a number (the program's port naming), else a device or a sim spec.
 bool IsPortNumber(const std::string& port);
+
+// The ports of a --port value: split at commas, where a comma starts a new port (a number, a
+// device path, or "sim"); the commas of a sim spec's options stay with it.
+std::vector<std::string> SplitPortList(const std::string& value);

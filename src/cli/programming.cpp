@@ -7,6 +7,7 @@
 #include <map>
 
 #include "cli/commands.h"
+#include "cli/serialpool.h"
 #include "cli/session.h"
 #include "protocol/wire.h"
 #include "shell/boardmodels.h"
@@ -59,6 +60,91 @@ void ApplyRunOptions(Session& s) {
   // No: do not edit the fuses, program them as they are.
   if (s.o.defaultFusesOk) s.prompts.preset[kDefaultFusesQuestion] = mrNo;
 }
+
+// The serial numbers of a run: checked against the chip and the image once the files are
+// loaded, one taken and put into the image as each programming run starts, and used up or
+// given back as the chip's run ends.
+class SerialNumbers {
+public:
+  explicit SerialNumbers(Session& s) : s(s), pool(s.o.serialFile, s.o.series, s.o.seriesGiven) {}
+
+  // The place against the chip and the loaded image: an exit code.
+  int Check() {
+    TProjFm& fm = *s.fm;
+    const std::string unfit = CheckSerialPlace(s.o.serialAt, fm.Chip);
+    if (!unfit.empty()) {
+      s.console.Error("--serial-at " + s.o.serialAt.text + ": " + unfit + " on the " + fm.SelectedChipName());
+      return kExitUsage;
+    }
+    return Overlapping() ? kExitUsage : kExitOk;
+  }
+
+  // The programming run's hook.
+  bool Place() {
+    TProjFm& fm = *s.fm;
+    std::string error;
+    if (!held) {
+      std::vector<std::string> notes;
+      if (!pool.Take(number, error, &notes)) {
+        s.console.Error("--serial-file " + error);
+        return false;
+      }
+      for (const std::string& note : notes) s.console.Error(note);
+      held = true;
+    }
+    const uint64_t most = SerialCapacity(s.o.serialAt, fm.Chip);
+    if (number > most) {
+      s.console.Error("serial " + pool.Text(number) + " does not fit in " + s.o.serialAt.text + " (at most " +
+                      pool.Text(most) + ")");
+      Give(false);
+      return false;
+    }
+    // Files loaded again for this chip are checked again.
+    if (s.o.reload && Overlapping()) {
+      Give(false);
+      return false;
+    }
+    std::string id = fm.IdText();
+    PlaceSerial(s.o.serialAt, fm.Chip, number, fm.Image, id);
+    if (s.o.serialAt.kind == SerialPlace::Id) fm.SetIdText(id);
+    placed = true;
+    return true;
+  }
+
+  // The chip's run has ended: the number is used up when the chip verified. The record gets
+  // the number and its place.
+  void End(bool verified, Json& record) {
+    if (!held) return;
+    if (placed) record["serial"] = {{"number", number}, {"text", pool.Text(number)}, {"at", s.o.serialAt.text}};
+    Give(verified && placed);
+    if (verified && placed) s.console.Note("serial " + pool.Text(number) + " in " + s.o.serialAt.text);
+  }
+
+private:
+  bool Overlapping() {
+    TProjFm& fm = *s.fm;
+    if (s.o.serialOverwrite) return false;
+    const std::vector<std::string> used = SerialOverlaps(s.o.serialAt, fm.Chip, fm.Image, fm.IdText());
+    if (used.empty()) return false;
+    std::string list;
+    for (const std::string& u : used) list += (list.empty() ? "" : ", ") + u;
+    s.console.Error("--serial-at " + s.o.serialAt.text + " would overwrite the image's own data: " + list +
+                    " (give --serial-overwrite to put the number there anyway)");
+    return true;
+  }
+
+  void Give(bool used) {
+    std::string error;
+    const bool ok = used ? pool.Commit(number, error) : pool.Release(number, error);
+    if (!ok) s.console.Error("--serial-file " + error);
+    held = placed = false;
+  }
+
+  Session& s;
+  SerialPool pool;
+  bool held = false, placed = false;
+  uint64_t number = 0;
+};
 
 // The line of --record (and the chip event of --json) for the chip just programmed.
 Json ChipRecord(Session& s, const Outcome& outcome, int64_t elapsedMs) {
@@ -128,13 +214,20 @@ int RunProgram(const CliOptions& o, Console& console) {
   if (int code = s.PrepareChip()) return code;
   if (int code = s.LoadImage()) return code;
   ApplyRunOptions(s);
+  SerialNumbers serial(s);
+  if (o.serial) {
+    if (int code = serial.Check()) return code;
+    s.fm->BeforeProgramming = [&] { return serial.Place(); };
+  }
   if (int code = s.Connect()) return code;
   const int64_t start = Events::NowMs();
   const int ran = s.RunOperation([&] { s.fm->ProgButtClick(); });
   const Outcome outcome = s.fm->Protocol.LastOutcome;
-  const Json record = ChipRecord(s, outcome, Events::NowMs() - start);
+  Json record = ChipRecord(s, outcome, Events::NowMs() - start);
+  serial.End(ran < 0 && outcome.result == Result::Completed, record);
   WriteRecord(s, record);
   console.result["outcome"] = OutcomeJson(outcome);
+  if (record.contains("serial")) console.result["serial"] = record["serial"];
   if (ran >= 0) return ran;
   const int status = RunResult(s, outcome);
   if (status == kExitOk) ReportFigures(s, "programmed the " + s.fm->SelectedChipName());
@@ -146,6 +239,11 @@ int RunAuto(const CliOptions& o, Console& console) {
   if (int code = s.PrepareChip()) return code;
   if (int code = s.LoadImage()) return code;
   ApplyRunOptions(s);
+  SerialNumbers serial(s);
+  if (o.serial) {
+    if (int code = serial.Check()) return code;
+    s.fm->BeforeProgramming = [&] { return serial.Place(); };
+  }
   if (int code = s.Connect()) return code;
   TProjFm& fm = *s.fm;
   int done = 0, failed = 0;
@@ -156,7 +254,8 @@ int RunAuto(const CliOptions& o, Console& console) {
 
   auto chipEnded = [&](const Outcome& outcome) {
     const int number = done + failed + 1;
-    const Json record = ChipRecord(s, outcome, Events::NowMs() - start);
+    Json record = ChipRecord(s, outcome, Events::NowMs() - start);
+    serial.End(outcome.result == Result::Completed, record);
     WriteRecord(s, record);
     Json event = record;
     event["number"] = number;
@@ -227,6 +326,8 @@ int RunAuto(const CliOptions& o, Console& console) {
     fm.CanButtClick();  // the mode ends with a board reset
     s.WaitIdleAfterReset();
   }
+  Json unfinished;
+  serial.End(false, unfinished);  // a chip left without a result gives its number back
   std::string summary = "auto: " + std::to_string(done + failed) + " chips, " + std::to_string(done) + " done, " +
                         std::to_string(failed) + " failed";
   Json kinds = Json::object();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/exitcodes.h"
+#include "image/overlap.h"
 #include "serial/portdevice.h"
 #include "serial/portnames.h"
 #include "shell/boardmodels.h"
@@ -112,6 +113,32 @@ int Session::LoadHexFiles() {
       console.Error(file + ": no such file");
       return kExitHexFile;
     }
+  }
+  if (o.files.size() > 1) {
+    // Files that disagree are named before anything of them is taken.
+    std::vector<HexFileLines> files;
+    for (const std::string& file : o.files) {
+      HexFileLines f{file, {}};
+      std::string error;
+      if (!ReadTextLines(file, f.lines, &error)) {
+        console.Error(file + ": " + error);
+        return kExitHexFile;
+      }
+      files.push_back(std::move(f));
+    }
+    const std::vector<MergeOverlap> overlaps = FindMergeOverlaps(files);
+    if (!overlaps.empty() && !o.allowOverlap) {
+      console.Error("the HEX files give the same addresses different data:");
+      for (const MergeOverlap& overlap : overlaps) console.Error("  " + DescribeOverlap(overlap));
+      console.Error("give --allow-overlap to merge them anyway (the earlier file's data is kept)");
+      Json list = Json::array();
+      for (const MergeOverlap& overlap : overlaps)
+        list.push_back({{"first", overlap.first}, {"second", overlap.second}, {"start", HexAddressText(overlap.start)},
+                        {"end", HexAddressText(overlap.end)}});
+      console.result["overlaps"] = list;
+      return kExitHexFile;
+    }
+    fm->AskMergeOverlap = false;  // checked here, and allowed
   }
   if (o.eepromOverride && !fm->EepLineMode.Checked) fm->EepLineModeClick();
   for (size_t i = 0; i < o.files.size(); ++i) {

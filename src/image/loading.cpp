@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "image/overlap.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
 #include "shell/trace.h"
@@ -113,6 +114,10 @@ bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
     if (!prompts.ExecuteOpen(OpenDialog1)) return false;
     name = OpenDialog1.FileName;
     if (!merge) ResetCodeMemory(true, true);
+    if (merge && !MergeOverlapAccepted(name)) {
+      CurrentDirectory(AppDir);
+      return false;
+    }
   }
   UpdateIDedit();
   if (!merge) {
@@ -219,6 +224,27 @@ void TProjFm::Merge1Click() {
   if (!IsChipSelected()) return;
   // Into an empty image a merge is an open (which blanks the image once a file is chosen).
   DoLoadProcedure(!(Image.RomData.empty() && Image.EepromData.empty()), "");
+}
+
+bool TProjFm::MergeOverlapAccepted(const std::string& fileName) {
+  if (!AskMergeOverlap || Image.LoadedFiles.empty()) return true;
+  std::vector<HexFileLines> files;
+  for (const std::string& loaded : Image.LoadedFiles) {
+    HexFileLines f{loaded, {}};
+    if (ReadTextLines(loaded, f.lines)) files.push_back(std::move(f));
+  }
+  HexFileLines added{fileName, {}};
+  if (!ReadTextLines(fileName, added.lines)) return true;  // the open reports it
+  files.push_back(std::move(added));
+  std::vector<MergeOverlap> overlaps;
+  for (const MergeOverlap& o : FindMergeOverlaps(files))
+    if (o.second == fileName) overlaps.push_back(o);
+  if (overlaps.empty()) return true;
+  const std::string question = ExtractFileName(fileName) +
+                               " and the loaded files define the same addresses with different data:\r\r" +
+                               DescribeOverlaps(overlaps, 8, "\r") +
+                               "\rMerge it anyway? Where both give a word, the image keeps its own.";
+  return MessageDlg(question, mtConfirmation, mbYesNo) == mrYes;
 }
 
 // A reload replaces the image with the files: changes made since are offered for saving first.

@@ -23,6 +23,10 @@ void TProjFm::ProgButtClick() {
     stop(Result::HexFile);
     return;
   }
+  if (BeforeProgramming && !BeforeProgramming()) {
+    stop(Result::Refused);
+    return;
+  }
   if (Chip.CPWarn &&
       !AskYesNo("WARNING!\r\rThis device has code protection that cannot be erased.\rDo you wish to continue?")) {
     stop(Result::Refused);

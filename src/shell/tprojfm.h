@@ -194,6 +194,9 @@ public:
   std::vector<std::string> CodeLines;
   bool CodeScrollFocused = false;
   bool SaveFailed = false;  // the last Save command chose a file but could not write it
+  // The Merge command asks before it merges a file that disagrees with the loaded files
+  // (the command line checks every file itself first and clears this).
+  bool AskMergeOverlap = true;
 
   // The ID text of the image (held by the fuse editor's ID edit).
   const std::string& IdText() const { return FuseEditFM.IDedit.Text; }
@@ -212,6 +215,10 @@ public:
   void SetStatus(const std::string& text);
   // Hears of every new status text (the command line shows each one).
   std::function<void()> OnStatusChanged;
+  // Called as a programming run starts, once the files are reloaded (when they are) and
+  // before anything is checked or sent: the command line puts each chip's serial number into
+  // the image here. false stops the run as refused (the hook has said why).
+  std::function<bool()> BeforeProgramming;
   void Repaint() { host.Repaint(); }
   // Closes the main window: the close query, then FormClose; the program then ends.
   void Close();
@@ -369,6 +376,9 @@ public:
   bool SaveINHX8MFile(const std::string& fileName);
   bool SaveINHX32File(const std::string& fileName);
   bool DoLoadProcedure(bool merge, const std::string& fileName);
+  // Whether a file chosen to be merged may be: where it and the loaded files both define an
+  // address with different data, the question naming the ranges must be answered Yes.
+  bool MergeOverlapAccepted(const std::string& fileName);
   // After a file has loaded: counts what it holds outside the chip and says so (in quiet mode
   // in the trace log only).
   void ReportOutsideData(const std::string& fileName);

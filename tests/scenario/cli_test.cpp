@@ -333,7 +333,7 @@ TEST(CliFiles, HexRoundTripOfAssembledFiles) {
   const std::string a = dir.File("a.hex"), b = dir.File("b.hex");
   dir.Write("a.hex", ":040000004130860005\n:00000001FF\n");
   dir.Write("b.hex", ":06000000FF3F341200284E\n:00000001FF\n");
-  CliResult merged = RunCli({"hex", "--chip", "16F84A", a, b, "--dump"});
+  CliResult merged = RunCli({"hex", "--chip", "16F84A", a, b, "--dump", "--allow-overlap"});
   ASSERT_EQ(merged.status, kOk) << Describe(merged);
   EXPECT_NE(merged.out.find("\n0000: 3041 0086 2800 3FFF"), std::string::npos) << merged.out;
 
