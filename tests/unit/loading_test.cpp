@@ -81,8 +81,10 @@ TEST(Loading, MergeRuleJoinedRecentEntryAndItsReload) {
   LoadRig r;
   TProjFm& fm = r.fm;
   r.Open(r.a);
+  r.rig.prompts.Answer(mrYes);  // merge, although the files disagree
   r.Merge(r.b);
   EXPECT_EQ(r.rig.prompts.fileDialogs.back().Title, "Merge HEX File");
+  r.rig.prompts.Clear();
   // The first file wins where both have data; a blank word takes the merged file's word.
   EXPECT_EQ(fm.Image.RomData[0], 0x3001);
   EXPECT_EQ(fm.Image.RomData[1], 0x3A01);
@@ -107,6 +109,33 @@ TEST(Loading, MergeRuleJoinedRecentEntryAndItsReload) {
   EXPECT_EQ(fm.Image.LoadedFiles, (std::vector<std::string>{r.a, r.b}));
   EXPECT_EQ(fm.RecentFiles[0], r.a + "+" + r.b);
   EXPECT_TRUE(r.rig.prompts.shown.empty());
+}
+
+// Before it merges a file that gives the loaded file's addresses other data, the Merge command
+// names the ranges; No keeps the image as it was.
+TEST(Loading, AMergeThatDisagreesAsksFirst) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  r.Open(r.a);
+  const auto rom = fm.Image.RomData;
+  r.rig.prompts.Answer(mrNo);
+  r.Merge(r.b);
+  ASSERT_EQ(r.rig.prompts.shown.size(), 1u);
+  const PromptRecord& asked = r.rig.prompts.shown[0];
+  EXPECT_EQ(asked.type, mtConfirmation);
+  EXPECT_EQ(asked.buttons, mbYesNo);
+  EXPECT_EQ(asked.text.substr(0, 74), "b.hex and the loaded files define the same addresses with different data:\r");
+  EXPECT_NE(asked.text.find("\r0x0000-0x0005: a.hex and b.hex\r"), std::string::npos) << asked.text;
+  EXPECT_NE(asked.text.find("\r0x4200: a.hex and b.hex\r"), std::string::npos) << asked.text;
+  EXPECT_EQ(fm.Image.RomData, rom);
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.a});
+
+  // A file that agrees wherever both give data is merged without a question.
+  r.rig.dir.Write("agrees.hex", File14({0x3001}, 0x11, "1234", 0x3FF1));
+  r.rig.prompts.Clear();
+  r.Merge(r.rig.dir.File("agrees.hex"));
+  EXPECT_TRUE(r.rig.prompts.shown.empty()) << r.rig.prompts.LastText();
+  EXPECT_EQ(fm.Image.LoadedFiles.size(), 2u);
 }
 
 TEST(Loading, AFailedMergeKeepsTheImage) {
