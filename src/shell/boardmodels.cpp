@@ -113,8 +113,8 @@ void TProjFm::Version1Click() {
 void TProjFm::Contents1Click() {
   if (Timer1.Enabled()) return;
   CurrentDirectory(AppDir);
-  prompts.ShowHelp(AppDir + HelpFile, 0);
+  prompts.ShowHelp(HelpFileToRead(AppDir, HelpFile), 0);
   SetTheCurrentDirectory();
 }
 
-void TProjFm::ShowHelpTopic(int topic) { prompts.ShowHelp(AppDir + HelpFile, topic); }
+void TProjFm::ShowHelpTopic(int topic) { prompts.ShowHelp(HelpFileToRead(AppDir, HelpFile), topic); }

@@ -1,6 +1,7 @@
 // Start-up and shutdown of the main window, and the settings file.
 #include <ctime>
 
+#include "shell/programfiles.h"
 #include "shell/settings.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
@@ -214,7 +215,7 @@ void TProjFm::FormClose() {
 void TProjFm::Exit1Click() { Close(); }
 
 void TProjFm::ReadSettings(int& port, int& savedCount, int& savedIndex, std::string& savedName, bool& ignoreBlank) {
-  const std::string path = AppDir + "pro.dat";
+  const std::string path = SettingsFileToRead(AppDir);
   if (!FileExists(path)) return;
   std::vector<std::string> lines;
   if (!ReadTextLines(path, lines)) {
@@ -286,7 +287,7 @@ std::vector<std::string> TProjFm::SettingsLines() const {
 }
 
 void TProjFm::WriteSettings() {
-  const std::string path = AppDir + "pro.dat";
+  const std::string path = SettingsFileToWrite(AppDir);
   std::string reason;
   if (!WriteTextLinesSafely(path, SettingsLines(), &reason))
     ErrorBox("The settings could not be saved to " + path + "\r\r" + reason);

@@ -28,6 +28,7 @@
 #include "shell/controls.h"
 #include "shell/flyform.h"
 #include "shell/host.h"
+#include "shell/programfiles.h"
 #include "shell/prompts.h"
 
 // What the socket picture shows: the named built-in picture over a black area, or nothing.
@@ -200,7 +201,7 @@ public:
   // The chip file to use in place of AppDir + "chipinfo.cid" (the command line's --file);
   // empty: the one beside the executable.
   std::string ChipFilePath;
-  std::string ChipFileName() const { return ChipFilePath.empty() ? AppDir + "chipinfo.cid" : ChipFilePath; }
+  std::string ChipFileName() const { return ChipFilePath.empty() ? ChipFileToRead(AppDir) : ChipFilePath; }
 
   // ---- Device image ------------------------------------------------------------------------
   std::vector<int> RomData;     // word at each address

@@ -99,7 +99,9 @@ TEST(MainWindow, RegionsStandAtTheirPlaces) {
     EXPECT_GT(c->y(), panel2->geometry().bottom()) << r.name;
     EXPECT_LE(c->geometry().bottom(), 270) << r.name;
     left = c->geometry().right();
-    if (auto* frame = qobject_cast<QFrame*>(c)) EXPECT_EQ(frame->frameShadow(), QFrame::Sunken) << r.name;
+    if (auto* frame = qobject_cast<QFrame*>(c)) {
+      EXPECT_EQ(frame->frameShadow(), QFrame::Sunken) << r.name;
+    }
   }
   EXPECT_EQ(Child<QLabel>(w, "StatusLabel")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
 
@@ -160,7 +162,9 @@ TEST(MainWindow, FontsResolveToInstalledFamiliesAndChineseHasAFont) {
   // The Windows families map to fonts that exist here (Liberation where it is installed).
   EXPECT_TRUE(QFontDatabase::hasFamily(QFontInfo(status).family()));
   EXPECT_TRUE(QFontDatabase::hasFamily(QFontInfo(Child(w, "LoadButt")->font()).family()));
-  if (QFontDatabase::hasFamily("Liberation Mono")) EXPECT_EQ(QFontInfo(status).family(), "Liberation Mono");
+  if (QFontDatabase::hasFamily("Liberation Mono")) {
+    EXPECT_EQ(QFontInfo(status).family(), "Liberation Mono");
+  }
   EXPECT_FALSE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
 }
 
@@ -177,7 +181,9 @@ TEST(MainWindow, MenuTreeMatchesTheCore) {
           EXPECT_EQ(action, w->ActionOf(&item));
           EXPECT_EQ(action->isSeparator(), item.IsSeparator);
           EXPECT_EQ(action->isVisible(), item.Visible);
-          if (item.Visible) EXPECT_EQ(action->isEnabled(), item.Enabled);  // Qt disables hidden actions
+          if (item.Visible) {
+            EXPECT_EQ(action->isEnabled(), item.Enabled);  // Qt disables hidden actions
+          }
           if (item.IsSeparator) continue;
           EXPECT_EQ(action->text(), QString::fromStdString(item.Caption));
           EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromStdString(item.ShortCut)));
