@@ -9,6 +9,7 @@
 
 #include "gui/qthost.h"
 #include "gui/qtprompts.h"
+#include "gui/runtimedir.h"
 #include "gui/skin.h"
 #include "gui/skinstyle.h"
 #include "shell/tprojfm.h"
@@ -28,6 +29,7 @@ std::string ExecutableDir(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProvideRuntimeDir();
   QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of argv
   QApplication::setApplicationName(QStringLiteral("Korvanta"));
   QApplication::setQuitOnLastWindowClosed(false);  // the core decides when the program ends
