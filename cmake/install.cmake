@@ -63,7 +63,7 @@ set(CPACK_PACKAGE_NAME korvanta)
 set(CPACK_PACKAGE_VENDOR "Korvanta developers")
 set(CPACK_PACKAGE_CONTACT "Korvanta developers <korvanta@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "control program for the Tarn RT serial-port PIC programmer boards")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Korvanta drives the Tarn RT serial-port programmer boards for Microchip PIC chips: pick the chip from its "
     "chip file, load Intel HEX files, then program, read, verify, blank-check or erase the chip in the board's "
     "socket or over ICSP, and edit fuses, ID digits and calibration values. It comes with korvanta-cli, the same "

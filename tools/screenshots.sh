@@ -31,9 +31,8 @@ cp "$build/bin/korvanta" "$build/bin/chipinfo.cid" "$build/bin/korvanta.hlp" "$w
 cp tools/screenshots/blink.asm "$work/"
 (cd "$work" && gpasm -q -o blink.hex blink.asm)
 
-# A display of its own.
-display=:$((50 + RANDOM % 400))
-Xvfb "$display" -screen 0 1100x700x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display of its own, on a number the X server picks.
+Xvfb -displayfd 3 -screen 0 1100x700x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 pids=()
 cleanup() {
@@ -42,10 +41,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-# A desktop in a calm grey, as behind the windows of the README.
-xsetroot -solid '#5a6e7f' 2>/dev/null || true
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "screenshots.sh: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
 
 export KORVANTA_COM1="sim:chip=16F628A,timing=real,state=$work/chip.state"
 export KORVANTA_LOG=$work/trace.log
@@ -126,7 +124,7 @@ wait "${pids[-1]}" || { echo "screenshots.sh: programming the simulated chip fai
 # 2. The main window after a read: the settings of the run above select the chip.
 at=$(mark)
 start
-window main '^Tarn RT-21 v140904'
+window main '^Tarn RT-21 '
 await at 'board connected'
 at=$(mark)
 keys "$main" F10            # Read
