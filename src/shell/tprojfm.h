@@ -198,8 +198,8 @@ public:
   std::vector<std::string> ChipList;
   std::string SyntaxErrorChip;
   ChipInfo Chip;
-  // The chip file to use in place of AppDir + "chipinfo.cid" (the command line's --file);
-  // empty: the one beside the executable.
+  // The chip file to use in place of the program's own (the command line's --file); empty:
+  // the program's own (ChipFileToRead).
   std::string ChipFilePath;
   std::string ChipFileName() const { return ChipFilePath.empty() ? ChipFileToRead(AppDir) : ChipFilePath; }
 
