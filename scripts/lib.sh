@@ -1,4 +1,7 @@
-# Shared by run.sh and test.sh: install what is missing, then build.
+# Shared by run.sh and test.sh: install what is missing, then build. The list holds what
+# the build, the tests and the Debian package need (help2man makes the manual pages,
+# rsvg-convert the icon's PNG sizes, dpkg-dev and file let cpack find the package's
+# library dependencies).
 # Works as root or through sudo on Debian 12.
 
 KORVANTA_PACKAGES=(
@@ -8,6 +11,8 @@ KORVANTA_PACKAGES=(
   libcli11-dev nlohmann-json3-dev
   fonts-liberation fonts-wqy-microhei
   gputils srecord jq
+  help2man librsvg2-bin
+  dpkg-dev file
 )
 
 korvanta_install_missing() {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "shell/programfiles.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
 #include "simoptions.h"
@@ -173,7 +174,7 @@ bool ReadChipFileEntry(const std::string& path, const std::string& wanted, SimCh
 bool BuildChipKind(const SimOptions& o, const std::string& exeDir, SimChipKind& kind, std::string& error) {
   SimChipKind s;
   if (!o.chip.empty()) {
-    std::string path = o.chipFile.empty() ? exeDir + "chipinfo.cid" : o.chipFile;
+    std::string path = o.chipFile.empty() ? ChipFileToRead(exeDir) : o.chipFile;
     if (!ReadChipFileEntry(path, o.chip, s, error)) return false;
   } else if (o.DescribesChip()) {
     // A chip described from scratch: the usual blank values of its core.

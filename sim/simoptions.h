@@ -79,7 +79,7 @@ struct SimOptions {
   // The chip: named from a chip file, described directly, or both (the description
   // overrides the entry's fields). Nothing given: a 16F84A.
   std::string chip;
-  std::string chipFile;       // default: chipinfo.cid beside the executable
+  std::string chipFile;       // default: the program's own (ChipFileToRead)
   std::optional<int> coreType;          // CoreType code 0..12
   std::optional<unsigned> romSize;      // words
   std::optional<unsigned> eepromSize;   // bytes

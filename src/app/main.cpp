@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <climits>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "gui/qthost.h"
 #include "gui/qtprompts.h"
+#include "gui/runtimedir.h"
 #include "gui/skin.h"
 #include "gui/skinstyle.h"
 #include "shell/tprojfm.h"
@@ -28,8 +30,13 @@ std::string ExecutableDir(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProvideRuntimeDir();
   QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of argv
   QApplication::setApplicationName(QStringLiteral("Korvanta"));
+  // The desktop entry and the icon that an installed program brings (korvanta.desktop, the
+  // hicolor theme's korvanta icon).
+  QApplication::setDesktopFileName(QStringLiteral("korvanta"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("korvanta")));
   QApplication::setQuitOnLastWindowClosed(false);  // the core decides when the program ends
   SetUpApplicationLook();
 

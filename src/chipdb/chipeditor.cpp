@@ -84,8 +84,9 @@ void TProjFm::Edit1Click() {
   ShowModal(EditFm);
   if (EditFm.ListChanged) {
     std::string reason;
-    if (!WriteTextLinesSafely(path, EditFm.EditLines, &reason)) {
-      ErrorBox("The chip list could not be saved to " + path + "\r\r" + reason);
+    const std::string target = ChipFilePath.empty() ? ChipFileToWrite(AppDir) : ChipFilePath;
+    if (!WriteTextLinesSafely(target, EditFm.EditLines, &reason)) {
+      ErrorBox("The chip list could not be saved to " + target + "\r\r" + reason);
     } else {
       ChipSelect.Clear();
       DrawBlankSocket();

@@ -18,7 +18,7 @@ namespace {
 
 const char* const kCommonOptions =
     "Options of every command:\n"
-    "  --file F       the chip file (default: chipinfo.cid beside the program)\n"
+    "  --file F       the chip file (default: the program's own chipinfo.cid)\n"
     "  --model N      the board model, 0-5 or its name: 0 RT-1, 1 RT-21 (the default),\n"
     "                 2 RT-22, 3 RT-3, 4 RT-4, 5 RT-5\n"
     "  --quiet, -q    no progress, and of the messages only the errors\n"
@@ -35,11 +35,11 @@ const char* const kBoardOptions =
     "Board options:\n"
     "  --chip NAME    the chip as the chip selector names it (16F84A; PIC16F84A is taken too)\n"
     "  --port P       the serial port (default 1):\n"
-    "                   N             COM N, 1-9: the device named by $KORVANTA_COMN, else by\n"
-    "                                 the line COMN=DEVICE of ports.dat beside the program,\n"
-    "                                 else /dev/ttyUSB(N-1)\n"
-    "                   DEVICE        a serial device (/dev/ttyS0, a korvanta-board link)\n"
-    "                   sim[:OPTIONS] the simulated board (korvanta-cli help sim)\n"
+    "                   N              COM N, 1-9: the device named by $KORVANTA_COMN, else\n"
+    "                                  by the line COMN=DEVICE of the program's ports.dat,\n"
+    "                                  else /dev/ttyUSB(N-1)\n"
+    "                   DEVICE         a serial device (/dev/ttyS0, a korvanta-board link)\n"
+    "                   sim[:OPTIONS]  the simulated board (korvanta-cli help sim)\n"
     "  --icsp         program over ICSP (ICSP mode; chips that need it get it anyway)\n";
 
 const char* const kExitStatus =

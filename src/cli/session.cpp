@@ -189,7 +189,7 @@ int Session::Connect() {
   WithInterruptsBlocked([&] { opened = fm->ActivateSerialPort(port); });
   if (!opened) {
     const int error = fm->Serial1.ErrorCode();
-    console.Error("cannot open the port " + PortName() + (error > 0 ? std::string(": ") + std::strerror(error) : ""));
+    console.Error("cannot open the port " + PortName() + (error > 0 ? ": " + PortOpenErrorText(error) : std::string()));
     return kExitPort;
   }
   showProgress = true;  // the board's work, from its reset on

@@ -9,10 +9,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleFactory>
 #include <QWheelEvent>
 
 #include "gui/codeviewwidget.h"
@@ -36,6 +38,19 @@ QFrame* MakePanel(const TControl& control, QWidget* parent, QRect geometry, QFra
   panel->setGeometry(geometry);
   return panel;
 }
+
+// The look of the application's style, with the plain drop-down list for a combo box that
+// is not editable. Fusion otherwise shows such a list as a menu as high as the screen and
+// ignores the number of visible entries.
+class DropDownListStyle : public QProxyStyle {
+public:
+  DropDownListStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
 
 }  // namespace
 
@@ -163,6 +178,9 @@ void MainWindow::BuildRegions(QWidget* client) {
   chipSelect->setObjectName(Q(fm.ChipSelect.Name));
   chipSelect->setGeometry(6, 22, 105, 22);
   chipSelect->setEditable(false);
+  auto* listStyle = new DropDownListStyle;
+  listStyle->setParent(chipSelect);
+  chipSelect->setStyle(listStyle);  // DropDownCount entries, then a scroll bar
   connect(chipSelect, qOverload<int>(&QComboBox::activated), this, [this](int index) {
     skin.Forward([&] {
       fm.ChipSelect.ItemIndex = index;

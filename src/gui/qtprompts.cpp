@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
+#include <QTreeView>
 
 #include "gui/helpviewer.h"
 #include "gui/skinstyle.h"
@@ -120,7 +122,10 @@ QtPrompts::QtPrompts() : boxTracer(std::make_unique<BoxTracer>()) {
 
 QtPrompts::~QtPrompts() {
   if (qApp) qApp->removeEventFilter(boxTracer.get());
+  delete viewer.data();
 }
+
+HelpViewer* QtPrompts::Viewer() const { return viewer.data(); }
 
 QWidget* QtPrompts::Owner() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -130,6 +135,7 @@ QWidget* QtPrompts::Owner() const {
 }
 
 TModalResult QtPrompts::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+  if (BeforeModal) BeforeModal();
   const MessageBoxLook look = LookOfMessageBox(type, buttons);
   QMessageBox box(look.icon, look.title, DisplayText(text), look.buttons, Owner());
   box.setProperty(kProgramBox, true);
@@ -147,10 +153,12 @@ void QtPrompts::RegisterDialog(TForm& form, ModalWindow& window) { dialogs[&form
 TModalResult QtPrompts::ShowModal(TForm& form) {
   auto it = dialogs.find(&form);
   if (it == dialogs.end()) return mrCancel;
+  if (BeforeModal) BeforeModal();
   return it->second->RunModal();
 }
 
 bool QtPrompts::RunFileDialog(TFileDialog& dialog, bool save) {
+  if (BeforeModal) BeforeModal();
   const QString dir = dialog.InitialDir.empty() ? QDir::currentPath() : QFile::decodeName(dialog.InitialDir.c_str());
   QFileDialog box(Owner(), Q(dialog.Title), dir);
   box.setOption(QFileDialog::DontUseNativeDialog);
@@ -161,6 +169,16 @@ bool QtPrompts::RunFileDialog(TFileDialog& dialog, bool save) {
   if (!filters.isEmpty()) box.setNameFilters(filters);
   if (!dialog.DefaultExt.empty()) box.setDefaultSuffix(Q(dialog.DefaultExt));
   if (!dialog.FileName.empty()) box.selectFile(QFile::decodeName(dialog.FileName.c_str()));
+  // Room for a file's name, size, type and date: the columns other than the name take the
+  // width of what they show, the name the rest.
+  box.setViewMode(QFileDialog::Detail);
+  box.resize(box.sizeHint().expandedTo(QSize(780, 460)));
+  if (auto* list = box.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
   dialog.FileName = QFile::encodeName(box.selectedFiles().first()).toStdString();
   return true;
@@ -170,7 +188,17 @@ bool QtPrompts::ExecuteOpen(TFileDialog& dialog) { return RunFileDialog(dialog, 
 bool QtPrompts::ExecuteSave(TFileDialog& dialog) { return RunFileDialog(dialog, true); }
 
 void QtPrompts::ShowHelp(const std::string& helpFile, int topic) {
-  if (!viewer) viewer = std::make_unique<HelpViewer>();
+  if (!viewer) viewer = new HelpViewer;
+  // A modal dialog blocks every window but its own: the viewer becomes a window of the
+  // dialog whose Help button opened it, so that it can be used while the dialog is open,
+  // and a window of its own again when no dialog is open.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (viewer->parentWidget() != owner) {
+    const bool shown = viewer->isVisible();
+    const QRect place = viewer->geometry();
+    viewer->setParent(owner, Qt::Window);  // hides it
+    if (shown) viewer->setGeometry(place);
+  }
   viewer->Open(QFile::decodeName(helpFile.c_str()), topic);
 }
 

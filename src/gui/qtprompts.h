@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -51,7 +53,10 @@ public:
   void ForgetDialogs() { dialogs.clear(); }
   // The window boxes and dialogs are centred on while no other window is active.
   void SetMainWindow(QWidget* window) { mainWindow = window; }
-  HelpViewer* Viewer() const { return viewer.get(); }
+  HelpViewer* Viewer() const;
+  // Runs before every box, dialog and file dialog: the skin brings its windows up to date,
+  // so that what stands behind the box is the program's current state.
+  std::function<void()> BeforeModal;
 
 private:
   QWidget* Owner() const;
@@ -59,7 +64,7 @@ private:
 
   std::map<TForm*, ModalWindow*> dialogs;
   QWidget* mainWindow = nullptr;
-  std::unique_ptr<HelpViewer> viewer;
+  QPointer<HelpViewer> viewer;  // owned here, or by the dialog it was last opened from
   // Message boxes that Qt's own windows raise (the file dialogs' questions) reach the trace log
   // as the program's boxes do.
   std::unique_ptr<QObject> boxTracer;

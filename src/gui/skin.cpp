@@ -29,11 +29,13 @@ Skin::Skin(TProjFm& fm, QtPrompts& prompts, QtHost* host) : fm(fm), prompts(prom
   debug = add(new DebugWindow(*this, main.get()), fm.DebugFm);
 
   if (host) host->AfterEvent = [this] { SyncAll(); };
+  prompts.BeforeModal = [this] { SyncAll(); };
   SyncAll();
 }
 
 Skin::~Skin() {
   if (host) host->AfterEvent = nullptr;
+  prompts.BeforeModal = nullptr;
   prompts.SetMainWindow(nullptr);
   prompts.ForgetDialogs();
   windows.clear();

@@ -85,13 +85,16 @@ public:
 };
 
 // Opens port n (1..9): the device named by KORVANTA_COM<n>, else by the line "COM<n>=..."
-// of ports.dat beside the executable, else /dev/ttyUSB<n-1>; "sim" and "sim:<options>"
+// of ports.dat (PortsFileToRead), else /dev/ttyUSB<n-1>; "sim" and "sim:<options>"
 // name the simulated board.
 std::unique_ptr<PortDevice> CreatePortDevice(int port, Host& host);
 // The device a spec names directly ("/dev/ttyS0", "sim", "sim:model=3").
 std::unique_ptr<PortDevice> CreatePortDeviceFor(const std::string& spec, Host& host);
 // What port n resolves to, as text.
 std::string ResolvePortName(int port);
+// Why a port could not be opened, as the trace log and the command line tell it: the
+// system's reason, and for a device the user may not open, what to do about it.
+std::string PortOpenErrorText(int error);
 
 // The simulated board registers itself here (it lives in its own library).
 using SimPortFactory = std::function<std::unique_ptr<PortDevice>(const std::string& options, Host& host)>;

@@ -3,10 +3,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "serial/portdevice.h"
 #include "serial/ttydevice.h"
+#include "shell/programfiles.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
 
@@ -56,7 +59,7 @@ std::string ResolvePortNameIn(int port, const std::string& exeDir) {
   if (const char* value = std::getenv(variable.c_str()); value && *value) return value;
   if (!exeDir.empty()) {
     std::vector<std::string> lines;
-    const std::string file = exeDir + "ports.dat";
+    const std::string file = PortsFileToRead(exeDir);
     if (FileExists(file) && ReadTextLines(file, lines)) {
       std::string device = PortFromPortsFile(lines, port);
       if (!device.empty()) return device;
@@ -66,6 +69,14 @@ std::string ResolvePortNameIn(int port, const std::string& exeDir) {
 }
 
 std::string ResolvePortName(int port) { return ResolvePortNameIn(port, ExecutableDir()); }
+
+std::string PortOpenErrorText(int error) {
+  std::string text = std::strerror(error);
+  if (error == EACCES || error == EPERM)
+    text += " (your user may not open this device: serial devices belong to the group dialout; "
+            "run \"sudo adduser $USER dialout\" and log in again)";
+  return text;
+}
 
 // A device name is only ever opened as a path or handed to the simulated board; it never
 // reaches a shell.

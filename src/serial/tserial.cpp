@@ -134,7 +134,7 @@ bool TSerial::OpenPort() {
   const std::string name = "port COM" + std::to_string(port) + " " + (dev ? dev->Name() : ResolvePortName(port));
   int error = dev ? dev->Open() : ENOENT;
   if (error != 0) {
-    trace::Line(name + ": " + std::strerror(error));
+    trace::Line(name + ": " + PortOpenErrorText(error));
     ReportOsError(error);
     return false;
   }

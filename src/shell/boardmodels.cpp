@@ -86,10 +86,10 @@ std::string TProjFm::AboutText() const {
       "Control program for the Tarn RT serial PIC programmer boards",
       "Programs, reads, verifies, blank-checks and erases PIC chips",
       "in the board's socket or over ICSP",
-      "Help: Help > Contents, or korvanta.hlp beside the program",
+      "Help: Help > Contents, and the manual page korvanta(1)",
       "Diagnosis: set KORVANTA_LOG to a file name to trace",
       "every message, status text and byte on the serial line",
-      "Settings are kept in pro.dat beside the program",
+      "Settings: pro.dat, in ~/.config/korvanta or beside the program",
   };
   std::string text = std::string(BoardModelOf(ProgrammerModel).FullName) + " PICmicro Programmer" + "\r\r";
   text += std::string(kVersionText) + "\r\r";
@@ -113,8 +113,8 @@ void TProjFm::Version1Click() {
 void TProjFm::Contents1Click() {
   if (Timer1.Enabled()) return;
   CurrentDirectory(AppDir);
-  prompts.ShowHelp(AppDir + HelpFile, 0);
+  prompts.ShowHelp(HelpFileToRead(AppDir, HelpFile), 0);
   SetTheCurrentDirectory();
 }
 
-void TProjFm::ShowHelpTopic(int topic) { prompts.ShowHelp(AppDir + HelpFile, topic); }
+void TProjFm::ShowHelpTopic(int topic) { prompts.ShowHelp(HelpFileToRead(AppDir, HelpFile), topic); }

@@ -1,6 +1,7 @@
 // Start-up and shutdown of the main window, and the settings file.
 #include <ctime>
 
+#include "shell/programfiles.h"
 #include "shell/settings.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
@@ -99,7 +100,7 @@ bool TProjFm::ExecuteStartupProcedures() {
   // 3: the settings: the window's marks and values at once, the chip, the port and the ignore
   // blank check switch later in the start-up.
   Settings saved;
-  if (!ReadSettingsFile(AppDir + "pro.dat", saved)) LastDir = AppDir;
+  if (!ReadSettingsFile(SettingsFileToRead(AppDir), saved)) LastDir = AppDir;
   ApplySettings(saved);
   int port = saved.Port;
   const int savedCount = saved.ChipCount;
@@ -251,7 +252,7 @@ void TProjFm::ApplySettings(const Settings& s) {
 }
 
 void TProjFm::WriteSettings() {
-  const std::string path = AppDir + "pro.dat";
+  const std::string path = SettingsFileToWrite(AppDir);
   std::string reason;
   if (!WriteSettingsFile(path, CurrentSettings(), &reason))
     ErrorBox("The settings could not be saved to " + path + "\r\r" + reason);

@@ -31,6 +31,7 @@
 #include "shell/controls.h"
 #include "shell/flyform.h"
 #include "shell/host.h"
+#include "shell/programfiles.h"
 #include "shell/prompts.h"
 #include "shell/settings.h"
 
@@ -177,10 +178,10 @@ public:
   std::vector<std::string> ChipList;
   std::string SyntaxErrorChip;
   ChipInfo Chip;
-  // The chip file to use in place of AppDir + "chipinfo.cid" (the command line's --file);
-  // empty: the one beside the executable.
+  // The chip file to use in place of the program's own (the command line's --file); empty:
+  // the program's own (ChipFileToRead).
   std::string ChipFilePath;
-  std::string ChipFileName() const { return ChipFilePath.empty() ? AppDir + "chipinfo.cid" : ChipFilePath; }
+  std::string ChipFileName() const { return ChipFilePath.empty() ? ChipFileToRead(AppDir) : ChipFilePath; }
 
   // ---- Device image ------------------------------------------------------------------------
   DeviceImage Image;

@@ -2,6 +2,11 @@
 // buttons, and the fly window.
 #include <gtest/gtest.h>
 
+// Clicks go the way a person's do, through the window system, so a window that a modal
+// dialog blocks does not take them.
+#define QTEST_QPA_MOUSE_HANDLING
+#include <QTest>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFrame>
@@ -252,6 +257,35 @@ TEST(Dialogs, HelpButtonsOpenTheirTopics) {
     EXPECT_EQ(rig.qtPrompts.Viewer()->CurrentPage(), QString::number(topic));
   }
   rig.qtPrompts.HelpQuit();
+  EXPECT_FALSE(rig.qtPrompts.Viewer()->isVisible());
+}
+
+// The help viewer that a dialog's Help button opens takes clicks while the dialog is open.
+TEST(Dialogs, HelpViewerTakesClicksWhileItsDialogIsOpen) {
+  GuiRig rig(true);
+  QString topicPage, pageAfterContents;
+  bool closed = false;
+  WhenModal([&](QWidget* modal) {
+    QTest::mouseClick(Child<QPushButton>(modal, "HelpButt"), Qt::LeftButton);
+    HelpViewer* viewer = rig.qtPrompts.Viewer();
+    if (viewer && viewer->isVisible()) {
+      topicPage = viewer->CurrentPage();
+      QTest::mouseClick(ButtonCaptioned(viewer, "&Contents"), Qt::LeftButton);
+      pageAfterContents = viewer->CurrentPage();
+      QTest::mouseClick(ButtonCaptioned(viewer, "Close"), Qt::LeftButton);
+      closed = !viewer->isVisible();
+    }
+    static_cast<QDialog*>(modal)->reject();
+  });
+  rig.fm->ShowModal(rig.fm->EraseFm);
+  EXPECT_EQ(topicPage, "3");
+  EXPECT_EQ(pageAfterContents, "contents");
+  EXPECT_TRUE(closed);
+  // From the main window, with no dialog open, it is a window of its own again.
+  rig.fm->ShowHelpTopic(0);
+  ASSERT_TRUE(rig.qtPrompts.Viewer()->isVisible());
+  EXPECT_EQ(rig.qtPrompts.Viewer()->parentWidget(), nullptr);
+  QTest::mouseClick(ButtonCaptioned(rig.qtPrompts.Viewer(), "Close"), Qt::LeftButton);
   EXPECT_FALSE(rig.qtPrompts.Viewer()->isVisible());
 }
 

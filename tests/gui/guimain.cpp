@@ -4,8 +4,11 @@
 
 #include <QApplication>
 
+#include "gui/runtimedir.h"
+
 __attribute__((weak)) int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  ProvideRuntimeDir();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 // event to the core handler of its name.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -99,7 +101,9 @@ TEST(MainWindow, RegionsStandAtTheirPlaces) {
     EXPECT_GT(c->y(), panel2->geometry().bottom()) << r.name;
     EXPECT_LE(c->geometry().bottom(), 270) << r.name;
     left = c->geometry().right();
-    if (auto* frame = qobject_cast<QFrame*>(c)) EXPECT_EQ(frame->frameShadow(), QFrame::Sunken) << r.name;
+    if (auto* frame = qobject_cast<QFrame*>(c)) {
+      EXPECT_EQ(frame->frameShadow(), QFrame::Sunken) << r.name;
+    }
   }
   EXPECT_EQ(Child<QLabel>(w, "StatusLabel")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
 
@@ -160,7 +164,9 @@ TEST(MainWindow, FontsResolveToInstalledFamiliesAndChineseHasAFont) {
   // The Windows families map to fonts that exist here (Liberation where it is installed).
   EXPECT_TRUE(QFontDatabase::hasFamily(QFontInfo(status).family()));
   EXPECT_TRUE(QFontDatabase::hasFamily(QFontInfo(Child(w, "LoadButt")->font()).family()));
-  if (QFontDatabase::hasFamily("Liberation Mono")) EXPECT_EQ(QFontInfo(status).family(), "Liberation Mono");
+  if (QFontDatabase::hasFamily("Liberation Mono")) {
+    EXPECT_EQ(QFontInfo(status).family(), "Liberation Mono");
+  }
   EXPECT_FALSE(QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
 }
 
@@ -177,7 +183,9 @@ TEST(MainWindow, MenuTreeMatchesTheCore) {
           EXPECT_EQ(action, w->ActionOf(&item));
           EXPECT_EQ(action->isSeparator(), item.IsSeparator);
           EXPECT_EQ(action->isVisible(), item.Visible);
-          if (item.Visible) EXPECT_EQ(action->isEnabled(), item.Enabled);  // Qt disables hidden actions
+          if (item.Visible) {
+            EXPECT_EQ(action->isEnabled(), item.Enabled);  // Qt disables hidden actions
+          }
           if (item.IsSeparator) continue;
           EXPECT_EQ(action->text(), QString::fromStdString(item.Caption));
           EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromStdString(item.ShortCut)));
@@ -292,6 +300,61 @@ TEST(MainWindow, WheelTurnsAreTheWindowsOwnEvent) {
   QApplication::sendEvent(scroll, &wheel);
   // The scroll bar does not scroll by itself; only the core moves the position.
   EXPECT_EQ(scroll->value(), rig.fm->CodeScroll.Position);
+}
+
+// The chip selector's list is 9 entries high and scrolls, whatever the style would do with
+// a list that is not editable (Fusion shows every entry the screen can hold).
+TEST(MainWindow, ChipListPopupShowsNineEntriesAndAScrollBar) {
+  GuiRig rig;
+  TProjFm& fm = *rig.fm;
+  for (int i = 0; i < 58; ++i) fm.ChipSelect.Items.push_back("16F" + std::to_string(600 + i));
+  fm.ChipSelect.ItemIndex = 30;
+  rig.skin->SyncAll();
+  MainWindow* w = rig.skin->Main();
+  w->show();
+  auto* chip = Child<QComboBox>(w, "ChipSelect");
+  chip->showPopup();
+  QAbstractItemView* view = chip->view();
+  ASSERT_TRUE(view->isVisible());
+  const int rowHeight = view->visualRect(view->model()->index(0, 0)).height();
+  ASSERT_GT(rowHeight, 0);
+  EXPECT_EQ(view->viewport()->height() / rowHeight, 9);
+  EXPECT_LE(view->window()->height(), 10 * rowHeight);
+  EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+  EXPECT_TRUE(view->visualRect(view->model()->index(30, 0)).intersects(view->viewport()->rect()));  // the chosen one
+  chip->hidePopup();
+}
+
+// A box shown while the core works (the start-up's file and port errors) has the window's
+// current state behind it, not what the last finished event left there.
+TEST(MainWindow, ABoxShowsOverTheWindowsCurrentState) {
+  GuiRig rig(true);
+  TProjFm& fm = *rig.fm;
+  fm.ParamStr = {rig.dir.File("missing.hex")};
+  fm.Serial1.SetPortOpener([](int) { return std::unique_ptr<PortDevice>(); });  // no board
+  MainWindow* w = rig.skin->Main();
+  struct Seen {
+    QString text, status;
+    size_t chips;
+  };
+  std::vector<Seen> seen;
+  QTimer answer;
+  answer.setInterval(5);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    seen.push_back({box->text(), Child<QLabel>(w, "StatusLabel")->text(),
+                    static_cast<size_t>(Child<QComboBox>(w, "ChipSelect")->count())});
+    EXPECT_EQ(seen.back().status, QString::fromStdString(fm.StatusLabel.Caption)) << seen.back().text.toStdString();
+    box->button(QMessageBox::Ok)->click();
+  });
+  answer.start();
+  fm.Timer1Timer();  // the start-up
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].text.startsWith("HEX file not found"));
+  EXPECT_EQ(seen[1].text, "There appears to be a problem accessing the COM Port");
+  for (const Seen& s : seen) EXPECT_EQ(s.chips, fm.ChipSelect.Items.size()) << s.text.toStdString();
+  EXPECT_GT(fm.ChipSelect.Items.size(), 0u);
 }
 
 TEST(MainWindow, ShowsTheCoresStateAfterASync) {

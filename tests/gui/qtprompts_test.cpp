@@ -4,9 +4,12 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 
 #include "gui/helpviewer.h"
 #include "gui/keyfilter.h"
@@ -122,6 +125,37 @@ TEST(QtPrompts, FileDialogsTakeTheirSettingsAndGiveTheChosenFile) {
     box->reject();
   });
   EXPECT_FALSE(prompts.ExecuteOpen(open));
+}
+
+// The open dialog is wide enough for a file's name, size, type and date.
+TEST(QtPrompts, FileDialogShowsWholeNamesSizesAndDates) {
+  PrepareApplication();
+  TempDir dir;
+  dir.Write("a-firmware-file-with-a-rather-long-name.hex", std::string(180, 'x'));
+  QtPrompts prompts;
+  TFileDialog open;
+  open.Filter = "Hex Files|*.hex|Object Files|*.obj|All Files|*.*";
+  open.InitialDir = dir.Path();
+  bool loaded = false;
+  WhenModal([&](QWidget* modal) {
+    QAbstractItemView* list = modal->findChild<QTreeView*>("treeView");
+    ASSERT_NE(list, nullptr);
+    QHeaderView* header = static_cast<QTreeView*>(list)->header();
+    loaded = QTest::qWaitFor([&] {
+      if (list->model()->rowCount(list->rootIndex()) == 0) return false;
+      for (int c = 0; c < header->count(); ++c)
+        if (header->sectionSize(c) < list->sizeHintForColumn(c)) return false;
+      return true;
+    }, 5000);
+    for (int c = 0; c < header->count(); ++c) {
+      EXPECT_GE(header->sectionSize(c), list->sizeHintForColumn(c)) << c;
+      EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << c;
+    }
+    EXPECT_GE(header->length(), list->viewport()->width() - 1);  // and no column runs off the view
+    static_cast<QDialog*>(modal)->reject();
+  });
+  EXPECT_FALSE(prompts.ExecuteOpen(open));
+  EXPECT_TRUE(loaded);
 }
 
 TEST(QtPrompts, UnknownDialogModelIsCancelled) {

@@ -79,7 +79,9 @@ TEST_P(CliProgram, ProgramsTheChipAndReadsItBackEqual) {
   CliResult read = RunCli({"read", "--chip", f.chip, "--port", port, "--json", "-o", dir.File("back.hex")});
   ASSERT_EQ(read.status, kExitOk) << Describe(read);
   // What was read is what was programmed: the same figures.
-  if (f.readsId) EXPECT_EQ(ResultEvent(read)["sha256"], result["sha256"]) << read.out;
+  if (f.readsId) {
+    EXPECT_EQ(ResultEvent(read)["sha256"], result["sha256"]) << read.out;
+  }
   EXPECT_EQ(ResultEvent(read)["checksum"], result["checksum"]);
 }
 

@@ -1,6 +1,7 @@
 // korvanta-cli end to end: the built program against the simulated board, whose chip
 // persists between runs in a state file, and on chip and HEX files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -246,6 +247,35 @@ TEST_F(CliBoard, AQuestionIsAskedOnTheTerminal) {
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("ROM = Erased"), std::string::npos) << r.err;
+}
+
+// A device the user may not open: korvanta-cli and the trace log say why, and name the group
+// that serial devices belong to.
+TEST(CliPort, ADeviceTheUserMayNotOpenNamesTheDialoutGroup) {
+  TempDir program;  // a copy of the program that an ordinary user can run
+  ASSERT_EQ(::chmod(program.Path().c_str(), 0755), 0);
+  for (const char* name : {"korvanta-cli", "chipinfo.cid", "trace.log"}) {
+    std::string bytes;
+    if (std::string(name) != "trace.log") {
+      ASSERT_TRUE(ReadFileBytes(std::string(KORVANTA_BIN_DIR) + "/" + name, bytes));
+    }
+    program.Write(name, bytes);
+    ASSERT_EQ(::chmod(program.File(name).c_str(), 0777), 0);
+  }
+  TempDir devices;  // a folder of mode 0700 holding a device of mode 0000
+  devices.Write("ttyUSB0", "");
+  ASSERT_EQ(::chmod(devices.File("ttyUSB0").c_str(), 0), 0);
+  CliRunOptions options;
+  options.program = program.File("korvanta-cli");
+  if (::geteuid() == 0) options.uid = options.gid = 65534;  // root may open anything: run as nobody
+  const std::string device = devices.File("ttyUSB0");
+  CliResult r = RunCli({"blank", "--chip", "16F84A", "--port", device, "--log", program.File("trace.log")}, options);
+  EXPECT_EQ(r.status, kPort) << Describe(r);
+  const std::string why =
+      ": Permission denied (your user may not open this device: serial devices belong to the group dialout; run "
+      "\"sudo adduser $USER dialout\" and log in again)\n";
+  EXPECT_NE(r.err.find("korvanta-cli: cannot open the port " + device + why), std::string::npos) << r.err;
+  EXPECT_NE(program.Read("trace.log").find(device + why), std::string::npos) << program.Read("trace.log");
 }
 
 // The chip file and HEX file messages are the window's, with their 0-based lines.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "clirun.h"
+#include "envvar.h"
 #include "fixture.h"
 #include "protorig.h"
 #include "shell/textfile.h"
@@ -116,6 +117,7 @@ struct Program {
     CliRunOptions options;
     options.program = dir.File("korvanta");
     options.timeoutMs = 20000;
+    EnvVar noRuntimeDir("XDG_RUNTIME_DIR", nullptr);  // as in a root session or CI
     CliResult r = RunCli({dir.File(file), "16F628A", "/F", "/Q", "1"}, options);
     ::unsetenv("KORVANTA_COM1");
     ::unsetenv("KORVANTA_LOG");
@@ -128,6 +130,7 @@ TEST(QuietProgram, AGoodBoardGivesStatusZero) {
   Program p;
   CliResult r = p.Run("", "firmware.hex");
   EXPECT_EQ(r.status, kExitOk) << r.err;
+  EXPECT_EQ(r.err.find("XDG_RUNTIME_DIR"), std::string::npos) << r.err;  // no noise on a normal start
   EXPECT_NE(p.Trace().find("quiet run: completed, exit status 0"), std::string::npos) << p.Trace();
 }
 

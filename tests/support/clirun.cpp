@@ -1,6 +1,7 @@
 #include "clirun.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -73,6 +74,9 @@ CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& opti
       ::dup2(errPipe[1], 2);
     }
     ::dup2(outPipe[1], 1);
+    if (options.uid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(options.gid)) != 0 ||
+                             ::setuid(static_cast<uid_t>(options.uid)) != 0))
+      ::_exit(126);
     ::execv(cargv[0], cargv.data());
     ::_exit(127);
   }

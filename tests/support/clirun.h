@@ -16,6 +16,9 @@ struct CliRunOptions {
   int timeoutMs = 60000;
   // The program to run (empty: korvanta-cli).
   std::string program;
+  // Runs the program as this user and group instead, with no supplementary groups (a test
+  // that runs as root gets an ordinary user's rights this way); -1: as the test runs.
+  int uid = -1, gid = -1;
 };
 
 struct CliResult {

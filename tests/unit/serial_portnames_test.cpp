@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "envvar.h"
 #include "serial/portnames.h"
 #include "serial/portdevice.h"
 #include "shell/textfile.h"
@@ -11,18 +12,6 @@
 #include "testhost.h"
 
 namespace {
-
-// Sets an environment variable for the length of a scope.
-struct EnvVar {
-  std::string name;
-  EnvVar(std::string n, const char* value) : name(std::move(n)) {
-    if (value)
-      ::setenv(name.c_str(), value, 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-  ~EnvVar() { ::unsetenv(name.c_str()); }
-};
 
 TEST(PortNames, ThePortsFileLineOfThePort) {
   const std::vector<std::string> lines = {"# my ports", "COM1=/dev/ttyS0", " com2 = /dev/ttyACM0 ", "COM3=",

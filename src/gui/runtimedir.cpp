@@ -1,0 +1,46 @@
+#include "gui/runtimedir.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string UserName() {
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+    return found->pw_name;
+  return std::to_string(::getuid());
+}
+
+// A folder of ours alone: not a link, owned by this user, mode 0700.
+bool Private(const std::string& dir) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  return (st.st_mode & 07777) == 0700 || ::chmod(dir.c_str(), 0700) == 0;
+}
+
+}  // namespace
+
+void ProvideRuntimeDir() {
+  if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set) return;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && *tmp ? tmp : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::string dir = base + "/runtime-" + UserName();
+  ::mkdir(dir.c_str(), 0700);
+  if (!Private(dir)) {
+    std::string pattern = base + "/runtime-" + UserName() + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!::mkdtemp(name.data())) return;  // Qt then says why
+    dir = name.data();
+  }
+  ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+}

@@ -1,0 +1,120 @@
+// The install rules, as a package uses them: `cmake --install` into a folder of its own,
+// then the installed programs run from there and find their files in ../share/korvanta/.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "clirun.h"
+#include "envvar.h"
+#include "shell/textfile.h"
+#include "tempdir.h"
+
+namespace {
+
+const char* kFirmware = ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n";
+
+struct Installation {
+  TempDir root;
+  std::string prefix = root.File("usr/");
+  std::string home = root.File("home/");
+  CliResult install;
+  Installation() {
+    CliRunOptions options;
+    options.program = KORVANTA_CMAKE_COMMAND;
+    install = RunCli({"--install", KORVANTA_BUILD_DIR, "--prefix", prefix}, options);
+    ::mkdir(home.c_str(), 0755);
+  }
+  std::string Bin(const std::string& name) const { return prefix + "bin/" + name; }
+  std::string Share(const std::string& name) const { return prefix + "share/" + name; }
+};
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  CliRunOptions options;
+  options.program = "/usr/bin/find";
+  CliResult r = RunCli({dir, "-mindepth", "1", "-printf", "%P\\n"}, options);
+  std::vector<std::string> names = SplitLines(r.out);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Gunzip(const std::string& file) {
+  CliRunOptions options;
+  options.program = "/bin/gzip";
+  return RunCli({"-dc", file}, options).out;
+}
+
+TEST(Install, PutsEveryFileWhereTheInstalledProgramAndTheDesktopLookForIt) {
+  Installation in;
+  ASSERT_EQ(in.install.status, 0) << in.install.err;
+  // bin/ holds the three programs and nothing the program would write.
+  EXPECT_EQ(FilesIn(in.prefix + "bin"), (std::vector<std::string>{"korvanta", "korvanta-board", "korvanta-cli"}));
+  EXPECT_EQ(FilesIn(in.Share("korvanta")), (std::vector<std::string>{"chipinfo.cid", "korvanta.hlp"}));
+
+  std::vector<std::string> desktop;
+  ASSERT_TRUE(ReadTextLines(in.Share("applications/korvanta.desktop"), desktop));
+  for (const char* line : {"Type=Application", "Exec=korvanta %f", "Icon=korvanta", "Categories=Development;Electronics;"})
+    EXPECT_NE(std::find(desktop.begin(), desktop.end(), line), desktop.end()) << line;
+  EXPECT_TRUE(FileExists(in.Share("icons/hicolor/scalable/apps/korvanta.svg")));
+#if KORVANTA_WITH_DOCS
+  for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"}) {
+    std::string png;
+    EXPECT_TRUE(ReadFileBytes(in.Share(std::string("icons/hicolor/") + size + "/apps/korvanta.png"), png)) << size;
+    EXPECT_EQ(png.substr(0, 4), "\x89PNG") << size;
+  }
+  EXPECT_EQ(FilesIn(in.Share("man/man1")),
+            (std::vector<std::string>{"korvanta-board.1.gz", "korvanta-cli.1.gz", "korvanta.1.gz"}));
+
+  // korvanta-cli's page: every command its help lists, and the exit statuses.
+  const std::string page = Gunzip(in.Share("man/man1/korvanta-cli.1.gz"));
+  EXPECT_NE(page.find(".SH \"EXIT STATUS\""), std::string::npos) << page;
+  EXPECT_NE(page.find("question needed an answer"), std::string::npos);
+  CliResult help = RunCli({"--help"});
+  std::istringstream lines(help.out);
+  bool inCommands = false;
+  int commands = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "Commands:") {
+      inCommands = true;
+    } else if (inCommands && line.empty()) {
+      break;
+    } else if (inCommands) {
+      const std::string name = line.substr(2, line.find(' ', 2) - 2);
+      EXPECT_NE(page.find(".SS \"" + name + ":\""), std::string::npos) << name;
+      EXPECT_NE(page.find(".B korvanta-cli\n\\fI\\," + name + " "), std::string::npos) << name;  // in the synopsis
+      ++commands;
+    }
+  }
+  EXPECT_GE(commands, 6);
+  EXPECT_NE(Gunzip(in.Share("man/man1/korvanta.1.gz")).find("/Q"), std::string::npos);
+  EXPECT_NE(Gunzip(in.Share("man/man1/korvanta-board.1.gz")).find("timing=instant|real"), std::string::npos);
+#endif
+}
+
+// The installed programs find the shipped chip file, and the window program keeps its
+// settings in the user's configuration folder, not in bin/.
+TEST(Install, TheInstalledProgramsRunAndWriteOnlyIntoTheUsersFolder) {
+  Installation in;
+  ASSERT_EQ(in.install.status, 0) << in.install.err;
+  EnvVar home("HOME", in.home.c_str());
+  EnvVar config("XDG_CONFIG_HOME", nullptr);
+  CliRunOptions options;
+  options.program = in.Bin("korvanta-cli");
+  CliResult chips = RunCli({"chips"}, options);
+  EXPECT_EQ(chips.status, 0) << chips.err;
+  EXPECT_NE(chips.out.find("16F628A\n"), std::string::npos) << chips.out;
+
+  in.root.Write("firmware.hex", kFirmware);
+  EnvVar platform("QT_QPA_PLATFORM", "offscreen");
+  EnvVar port("KORVANTA_COM1", "sim:chip=16F628A");
+  options.program = in.Bin("korvanta");
+  options.timeoutMs = 20000;
+  CliResult run = RunCli({in.root.File("firmware.hex"), "16F628A", "/F", "/Q", "1"}, options);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(FileExists(in.home + ".config/korvanta/pro.dat"));
+  EXPECT_EQ(FilesIn(in.prefix + "bin").size(), 3u);
+  EXPECT_EQ(FilesIn(in.Share("korvanta")).size(), 2u);
+}
+
+}  // namespace
