@@ -15,6 +15,8 @@ int RunAuto(const CliOptions& options, Console& console);
 int RunId(const CliOptions& options, Console& console);
 int RunCalibration(const CliOptions& options, Console& console);
 int RunDebugVector(const CliOptions& options, Console& console);
+// The command on each of several ports, at the same time.
+int RunOnPorts(const CliOptions& options, Console& console);
 
 class Session;
 // Tells the image's checksum and SHA-256 (a note, and the result event's fields).

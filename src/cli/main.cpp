@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   const std::string& c = options.command;
   console.events.Emit("start", {{"command", c},
                                 {"chip", options.chip},
-                                {"port", options.port},
+                                {"port", options.ports.size() > 1 ? Json(options.ports) : Json(options.port)},
                                 {"files", options.files},
                                 {"version", std::string(kVersionText) + "(" + kProtocolName + ")"}});
   using Command = int (*)(const CliOptions&, Console&);
@@ -143,8 +143,9 @@ int main(int argc, char** argv) {
       {"program", RunProgram}, {"auto", RunAuto},        {"id", RunId},
       {"calibration", RunCalibration}, {"debug-vector", RunDebugVector},
   };
-  int code = commands.at(c)(options, console);
-  if (gInterrupts.load() > 0 && code != kExitCancelled) {
+  int code = options.ports.size() > 1 ? RunOnPorts(options, console) : commands.at(c)(options, console);
+  // --watch ends with an interrupt, with the status of its last run.
+  if (gInterrupts.load() > 0 && code != kExitCancelled && !options.watch) {
     console.Error("interrupted");
     code = kExitCancelled;
   }

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <set>
 
 #include "cli/commands.h"
+#include "cli/filewatch.h"
 #include "cli/serialpool.h"
 #include "cli/session.h"
 #include "protocol/wire.h"
@@ -209,6 +211,101 @@ int RunResult(Session& s, const Outcome& outcome) {
 
 }  // namespace
 
+namespace {
+
+// One programming run of the chip in the socket, with its record: the exit status.
+int ProgramOnce(Session& s, SerialNumbers& serial) {
+  const int64_t start = Events::NowMs();
+  const int ran = s.RunOperation([&] { s.fm->ProgButtClick(); });
+  const Outcome outcome = s.fm->Protocol.LastOutcome;
+  Json record = ChipRecord(s, outcome, Events::NowMs() - start);
+  serial.End(ran < 0 && outcome.result == Result::Completed, record);
+  WriteRecord(s, record);
+  s.console.result["outcome"] = OutcomeJson(outcome);
+  if (record.contains("serial"))
+    s.console.result["serial"] = record["serial"];
+  else
+    s.console.result.erase("serial");
+  if (ran >= 0) return ran;
+  const int status = RunResult(s, outcome);
+  if (status == kExitOk) ReportFigures(s, "programmed the " + s.fm->SelectedChipName());
+  return s.Fail(status);
+}
+
+std::string FileList(const std::vector<std::string>& files) {
+  std::string list;
+  for (const std::string& f : files) list += (list.empty() ? "" : ", ") + ExtractFileName(f);
+  return list;
+}
+
+// program --watch: after the first run, programs and verifies the chip again each time one of
+// the files is replaced, until an interrupt. A file that is not whole, or files that do not
+// load, are reported and the image of the last good load is kept. The status of the last run.
+int Watch(Session& s, SerialNumbers& serial, int status) {
+  TProjFm& fm = *s.fm;
+  FileWatch watch;
+  std::string error;
+  if (!watch.Start(s.o.files, error)) {
+    s.console.Error("--watch: " + error);
+    return kExitFailed;
+  }
+  // Each run finds the chip programmed by the one before.
+  fm.IgnoreBlankCheck1.Checked = true;
+  s.console.Note("watching " + FileList(s.o.files) + " (Ctrl-C ends)");
+  int run = 1;
+  const int interruptsAtStart = gInterrupts.load();
+  auto interrupted = [&] { return gInterrupts.load() != interruptsAtStart; };
+  for (;;) {
+    std::set<std::string> changed;
+    while (changed.empty() && !interrupted()) {
+      s.host.RunUntil([&] { return watch.Pending() || interrupted(); }, 200);
+      if (watch.Pending()) changed = watch.Settle(std::chrono::milliseconds(300), interrupted);
+    }
+    if (interrupted()) break;
+    s.console.events.Emit("change", {{"files", std::vector<std::string>(changed.begin(), changed.end())}});
+    bool whole = true;
+    for (const std::string& file : s.o.files) {
+      std::string why;
+      if (!HexFileIsWhole(file, why)) {
+        s.console.Error(file + ": not loaded: " + why + "; the last good image is kept");
+        whole = false;
+      }
+    }
+    if (!whole) continue;
+    // The image is this run's working copy: nothing of it is to be saved.
+    const DeviceImage kept = fm.Image;
+    const std::string keptId = fm.IdText();
+    fm.Image.DataChanged = false;
+    s.prompts.unanswered = false;
+    if (s.LoadImage() != kExitOk) {
+      fm.Image = kept;
+      fm.SetIdText(keptId);
+      fm.CreateCodeData();
+      s.console.Error("the files do not load; the last good image is kept");
+      continue;
+    }
+    ++run;
+    status = ProgramOnce(s, serial);
+    if (status == kExitOk) {
+      const int ran = s.RunOperation([&] { fm.VerfButtClick(); });
+      if (ran >= 0)
+        status = ran;
+      else if (fm.Protocol.LastOutcome.result != Result::Completed)
+        status = s.Fail(fm.Protocol.LastOutcome.result == Result::Difference ? kExitChipResult : kExitFailed);
+    }
+    const std::string line = "run " + std::to_string(run) + ": ";
+    if (status == kExitOk)
+      s.console.Note(line + "programmed and verified, " + DescribeFigures(s.Figures()));
+    else
+      s.console.Error(line + "failed (status " + std::to_string(status) + ")");
+    s.console.events.Emit("run", {{"run", run}, {"status", status}});
+  }
+  s.console.Note("no longer watching");
+  return status;
+}
+
+}  // namespace
+
 int RunProgram(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = s.PrepareChip()) return code;
@@ -220,18 +317,9 @@ int RunProgram(const CliOptions& o, Console& console) {
     s.fm->BeforeProgramming = [&] { return serial.Place(); };
   }
   if (int code = s.Connect()) return code;
-  const int64_t start = Events::NowMs();
-  const int ran = s.RunOperation([&] { s.fm->ProgButtClick(); });
-  const Outcome outcome = s.fm->Protocol.LastOutcome;
-  Json record = ChipRecord(s, outcome, Events::NowMs() - start);
-  serial.End(ran < 0 && outcome.result == Result::Completed, record);
-  WriteRecord(s, record);
-  console.result["outcome"] = OutcomeJson(outcome);
-  if (record.contains("serial")) console.result["serial"] = record["serial"];
-  if (ran >= 0) return ran;
-  const int status = RunResult(s, outcome);
-  if (status == kExitOk) ReportFigures(s, "programmed the " + s.fm->SelectedChipName());
-  return s.Fail(status);
+  const int status = ProgramOnce(s, serial);
+  if (!o.watch || status == kExitCancelled) return status;
+  return Watch(s, serial, status);
 }
 
 int RunAuto(const CliOptions& o, Console& console) {

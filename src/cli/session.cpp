@@ -142,7 +142,7 @@ int Session::LoadHexFiles() {
   }
   if (o.eepromOverride && !fm->EepLineMode.Checked) fm->EepLineModeClick();
   for (size_t i = 0; i < o.files.size(); ++i) {
-    const size_t before = fm->Image.LoadedFiles.size();
+    const size_t before = i;  // the files taken so far (the open starts afresh)
     prompts.openFiles = {o.files[i]};
     if (i == 0)
       fm->LoadButtClick();

@@ -199,5 +199,4 @@ void PlaceSerial(const SerialPlace& place, const ChipInfo& chip, uint64_t number
       break;
     }
   }
-  image.DataChanged = true;
 }

@@ -14,8 +14,9 @@
 
 extern char** environ;
 
-BoardProcess::BoardProcess(const std::vector<std::string>& args, const std::string& output) : outputFile(output) {
-  std::vector<std::string> argv{std::string(KORVANTA_BIN_DIR) + "/korvanta-board"};
+BoardProcess::BoardProcess(const std::vector<std::string>& args, const std::string& output, const std::string& program)
+    : outputFile(output) {
+  std::vector<std::string> argv{program.empty() ? std::string(KORVANTA_BIN_DIR) + "/korvanta-board" : program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
@@ -69,4 +70,14 @@ bool WaitForLink(const std::string& path, int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
+}
+
+bool BoardProcess::WaitForOutput(const std::string& text, int ms, size_t from) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const std::string out = Output();
+    if (out.size() > from && out.find(text, from) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }

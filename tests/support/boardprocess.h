@@ -1,4 +1,5 @@
-// korvanta-board, the simulated board on a pseudo-terminal, as a child process of a test.
+// korvanta-board, the simulated board on a pseudo-terminal, as a child process of a test (or
+// another of the programs, run in the background the same way).
 #pragma once
 
 #include <sys/types.h>
@@ -9,7 +10,8 @@
 struct BoardProcess {
   // Starts korvanta-board with these arguments; its standard output and error go to the file
   // `output`, its standard input is the pipe `input`.
-  BoardProcess(const std::vector<std::string>& args, const std::string& output);
+  // `program`: another program than korvanta-board (a full path).
+  BoardProcess(const std::vector<std::string>& args, const std::string& output, const std::string& program = "");
   ~BoardProcess();  // kills it if it still runs
   BoardProcess(const BoardProcess&) = delete;
   BoardProcess& operator=(const BoardProcess&) = delete;
@@ -19,6 +21,8 @@ struct BoardProcess {
   // Waits for its end; the exit status, or -1.
   int Wait();
   std::string Output() const;
+  // Waits until the output holds the text (from `from` on); false after ms.
+  bool WaitForOutput(const std::string& text, int ms, size_t from = 0) const;
 
   pid_t pid = -1;
   int input = -1;
