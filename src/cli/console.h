@@ -40,6 +40,8 @@ public:
   // The command line's own lines: errors always, notes unless quiet.
   void Error(const std::string& text);
   void Note(const std::string& text);
+  // A line of the command's outcome that quiet mode keeps too (each run of --watch).
+  void Always(const std::string& text) { Error(text); }
 
   // The status line and the progress bar as the program shows them now.
   void Progress(const std::string& status, int position, int maximum);

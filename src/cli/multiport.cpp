@@ -153,7 +153,7 @@ int RunOnPorts(const CliOptions& o, Console& console) {
       }
     }
     std::FILE* to = out ? stdout : stderr;
-    std::fputs(("[" + c.port + "] " + line + "\n").c_str(), to);
+    std::fputs(("[" + c.port + "]" + (line.empty() ? "" : " ") + line + "\n").c_str(), to);
     std::fflush(to);
   };
   auto drain = [&](Child& c, int& fd, std::string& pending, bool out) {

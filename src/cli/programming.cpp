@@ -294,10 +294,8 @@ int Watch(Session& s, SerialNumbers& serial, int status) {
         status = s.Fail(fm.Protocol.LastOutcome.result == Result::Difference ? kExitChipResult : kExitFailed);
     }
     const std::string line = "run " + std::to_string(run) + ": ";
-    if (status == kExitOk)
-      s.console.Note(line + "programmed and verified, " + DescribeFigures(s.Figures()));
-    else
-      s.console.Error(line + "failed (status " + std::to_string(status) + ")");
+    s.console.Always(line + (status == kExitOk ? "programmed and verified, " + DescribeFigures(s.Figures())
+                                                : "failed (status " + std::to_string(status) + ")"));
     s.console.events.Emit("run", {{"run", run}, {"status", status}});
   }
   s.console.Note("no longer watching");
