@@ -302,19 +302,25 @@ int Watch(Session& s, SerialNumbers& serial, int status) {
   return status;
 }
 
+// What a programming command does before its first chip: the chip, the files, the options,
+// the serial numbers' place and hook, and the board. An exit code.
+int PrepareRun(Session& s, SerialNumbers& serial) {
+  if (int code = s.PrepareChip()) return code;
+  if (int code = s.LoadImage()) return code;
+  ApplyRunOptions(s);
+  if (s.o.serial) {
+    if (int code = serial.Check()) return code;
+    s.fm->BeforeProgramming = [&serial] { return serial.Place(); };
+  }
+  return s.Connect();
+}
+
 }  // namespace
 
 int RunProgram(const CliOptions& o, Console& console) {
   Session s(o, console);
-  if (int code = s.PrepareChip()) return code;
-  if (int code = s.LoadImage()) return code;
-  ApplyRunOptions(s);
   SerialNumbers serial(s);
-  if (o.serial) {
-    if (int code = serial.Check()) return code;
-    s.fm->BeforeProgramming = [&] { return serial.Place(); };
-  }
-  if (int code = s.Connect()) return code;
+  if (int code = PrepareRun(s, serial)) return code;
   const int status = ProgramOnce(s, serial);
   if (!o.watch || status == kExitCancelled) return status;
   return Watch(s, serial, status);
@@ -322,15 +328,8 @@ int RunProgram(const CliOptions& o, Console& console) {
 
 int RunAuto(const CliOptions& o, Console& console) {
   Session s(o, console);
-  if (int code = s.PrepareChip()) return code;
-  if (int code = s.LoadImage()) return code;
-  ApplyRunOptions(s);
   SerialNumbers serial(s);
-  if (o.serial) {
-    if (int code = serial.Check()) return code;
-    s.fm->BeforeProgramming = [&] { return serial.Place(); };
-  }
-  if (int code = s.Connect()) return code;
+  if (int code = PrepareRun(s, serial)) return code;
   TProjFm& fm = *s.fm;
   int done = 0, failed = 0;
   std::map<std::string, int> failures;  // by outcome
