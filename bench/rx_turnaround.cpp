@@ -51,6 +51,23 @@ public:
   void Beep() override {}
 };
 
+// The tty device with the times its waits begin and end, to split the turnaround into the
+// event thread's wake-up and the hand-over to the main thread.
+class TimedDevice : public ForwardingPortDevice {
+public:
+  explicit TimedDevice(std::unique_ptr<PortDevice> inner) : ForwardingPortDevice(std::move(inner)) {}
+  int WaitEvent(unsigned& events, int maxWaitMs) override {
+    waitBegan = NowNs();
+    int r = ForwardingPortDevice::WaitEvent(events, maxWaitMs);
+    if (events & evRxChar) {
+      wokeAt = NowNs();
+      wokeWaitBegan = waitBegan.load();
+    }
+    return r;
+  }
+  std::atomic<int64_t> waitBegan{0}, wokeAt{0}, wokeWaitBegan{0};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,22 +115,34 @@ int main(int argc, char** argv) {
 
   LoopHost host;
   SilentPrompts prompts;
-  std::vector<int64_t> turnaround;
+  std::vector<int64_t> turnaround, wake, handOver;
   turnaround.reserve(static_cast<size_t>(exchanges));
+  wake.reserve(static_cast<size_t>(exchanges));
+  handOver.reserve(static_cast<size_t>(exchanges));
+  int lateWaits = 0;  // the event thread began its wait only after the reply was there
+  TimedDevice* timed = nullptr;
   {
     TSerial serial(host, prompts);
     serial.SetBaudrate(19200);
     serial.SetDataBits(d8bit);
     serial.SetCheckParity(false);
     serial.NotifyErrors = neEvent;
-    serial.SetPortOpener([&](int) { return CreatePortDeviceFor(slave, host); });
+    serial.SetPortOpener([&](int) {
+      auto device = std::make_unique<TimedDevice>(CreatePortDeviceFor(slave, host));
+      timed = device.get();
+      return device;
+    });
     serial.OnRxData = [&](TSerial& s) {
       const int64_t at = NowNs();
       uint8_t b = 0;
       int got = 0;
       while (s.ReadByte(b) == 1) ++got;
       if (got == 0) return;
-      turnaround.push_back(at - replyOnLine.load());
+      const int64_t reply = replyOnLine.load();
+      turnaround.push_back(at - reply);
+      wake.push_back(timed->wokeAt.load() - reply);
+      handOver.push_back(at - timed->wokeAt.load());
+      if (timed->wokeWaitBegan.load() > reply) ++lateWaits;
       if (static_cast<int>(turnaround.size()) < exchanges) s.WriteByte(0x04);
     };
     serial.SetActive(true);
@@ -135,9 +164,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no exchange completed\n");
     return 1;
   }
-  std::sort(turnaround.begin(), turnaround.end());
-  auto at = [&](double q) { return turnaround[std::min(turnaround.size() - 1, static_cast<size_t>(q * turnaround.size()))] / 1000.0; };
-  std::printf("exchanges %zu  load %d  p50 %.1f us  p99 %.1f us  max %.1f us\n", turnaround.size(), load, at(0.50),
-              at(0.99), turnaround.back() / 1000.0);
+  auto report = [&](const char* what, std::vector<int64_t>& v) {
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))] / 1000.0; };
+    std::printf("  %-28s p50 %8.1f us  p99 %8.1f us  max %8.1f us\n", what, at(0.50), at(0.99), v.back() / 1000.0);
+  };
+  std::printf("exchanges %zu  load %d  (one byte on the wire at 19200 baud: 520.8 us)\n", turnaround.size(), load);
+  report("reply to handler", turnaround);
+  report("  reply to event thread awake", wake);
+  report("  event thread to handler", handOver);
+  std::printf("  waits begun after the reply: %d\n", lateWaits);
   return 0;
 }
