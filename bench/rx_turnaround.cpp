@@ -27,29 +27,11 @@
 #include "serial/tserial.h"
 #include "shell/loophost.h"
 #include "shell/prompts.h"
+#include "benchsupport.h"
 
 namespace {
 
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// Nothing is ever asked during the run.
-class SilentPrompts : public Prompts {
-public:
-  TModalResult MessageDlg(const std::string& text, TMsgDlgType, TMsgDlgButtons) override {
-    std::fprintf(stderr, "unexpected message: %s\n", text.c_str());
-    return mrOk;
-  }
-  TModalResult ShowModal(TForm&) override { return mrCancel; }
-  bool ExecuteOpen(TFileDialog&) override { return false; }
-  bool ExecuteSave(TFileDialog&) override { return false; }
-  void ShowHelp(const std::string&, int) override {}
-  void HelpQuit() override {}
-  bool StartProgram(const std::string&) override { return false; }
-  void Beep() override {}
-};
+using bench::NowNs;
 
 // The tty device with the times its waits begin and end, to split the turnaround into the
 // event thread's wake-up and the hand-over to the main thread.
@@ -114,7 +96,7 @@ int main(int argc, char** argv) {
   });
 
   LoopHost host;
-  SilentPrompts prompts;
+  bench::SilentPrompts prompts;
   std::vector<int64_t> turnaround, wake, handOver;
   turnaround.reserve(static_cast<size_t>(exchanges));
   wake.reserve(static_cast<size_t>(exchanges));

@@ -186,7 +186,7 @@ Record Classify(std::string_view line) {
   if (line.size() < 11) return r;  // never after a good scan
   if (line.size() == 11) {
     r.kind = Record::End;
-  } else if (line.size() == 15 && line.substr(7, 2) == "04") {
+  } else if (line.size() == 15 && line[7] == '0' && line[8] == '4') {
     r.kind = Record::Upper;
     r.upper = VerifyHEX(line.substr(9, 4));
   } else {
@@ -243,8 +243,20 @@ int ExtractRomData(const TextLines& lines, const ChipInfo& chip, std::vector<int
     if (!r.LengthMatches()) return -1;
     const int bytes = r.Bytes();
     if (bytes > 0 && (byte + bytes - 1) / 2 < held) {
-      // The whole record lies within the chip and the image.
-      for (int j = 0; j < bytes; ++j) {
+      // The whole record lies within the chip and the image. A word whose two bytes are both
+      // here and both good is simply their value; the others take their bytes one by one.
+      int j = 0;
+      if (byte % 2 == 1) {
+        int& word = rom[static_cast<size_t>(byte / 2)];
+        word = WithByte(word, byte, r.Byte(0));
+        j = 1;
+      }
+      for (; j + 1 < bytes; j += 2) {
+        int& word = rom[static_cast<size_t>((byte + j) / 2)];
+        const int low = r.Byte(j), high = r.Byte(j + 1);
+        word = (low | high) >= 0 ? low | high << 8 : WithByte(WithByte(word, byte + j, low), byte + j + 1, high);
+      }
+      if (j < bytes) {
         int& word = rom[static_cast<size_t>((byte + j) / 2)];
         word = WithByte(word, byte + j, r.Byte(j));
       }

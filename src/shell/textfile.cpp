@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -50,7 +51,7 @@ TextLines::TextLines(std::string whole) : text(std::move(whole)) {
   spans.reserve(text.size() / 32 + 16);  // a guess; the spans grow as needed
   const char* base = text.data();
   ForEachLine(text, [&](const char* first, const char* last) {
-    spans.push_back({static_cast<size_t>(first - base), static_cast<size_t>(last - first)});
+    spans.push_back({static_cast<uint32_t>(first - base), static_cast<uint32_t>(last - first)});
   });
 }
 
@@ -77,7 +78,7 @@ void TextLines::push_back(std::string_view line) {
     push_back(std::string(line));
     return;
   }
-  spans.push_back({text.size(), line.size()});
+  spans.push_back({static_cast<uint32_t>(text.size()), static_cast<uint32_t>(line.size())});
   text.append(line);
 }
 
@@ -128,6 +129,10 @@ bool ReadTextLines(const std::string& path, TextLines& lines, std::string* error
   lines.clear();
   std::string bytes;
   if (IsFolder(path, error) || !ReadFileBytes(path, bytes, error)) return false;
+  if (bytes.size() > UINT32_MAX) {  // beyond what the lines can hold
+    if (error) *error = std::strerror(EFBIG);
+    return false;
+  }
   lines = TextLines(std::move(bytes));
   return true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ public:
   void push_back(std::string_view line);
   // Line i's characters, to be changed in place; SetLength shortens it to n characters.
   char* Data(size_t i) { return text.data() + spans[i].offset; }
-  void SetLength(size_t i, size_t n) { spans[i].length = n; }
+  void SetLength(size_t i, size_t n) { spans[i].length = static_cast<uint32_t>(n); }
   // Line `to` becomes line `from` (to < from, as when lines are removed in one pass).
   void Move(size_t to, size_t from) { spans[to] = spans[from]; }
   void resize(size_t n) { spans.resize(n); }
@@ -52,9 +53,9 @@ public:
   const_iterator end() const { return {this, size()}; }
 
 private:
-  struct Span {
-    size_t offset;
-    size_t length;
+  struct Span {  // a text of up to 4 GB
+    uint32_t offset;
+    uint32_t length;
   };
   std::string text;
   std::vector<Span> spans;
