@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,8 +104,10 @@ int main(int argc, char** argv) {
   handOver.reserve(static_cast<size_t>(exchanges));
   int lateWaits = 0;  // the event thread began its wait only after the reply was there
   TimedDevice* timed = nullptr;
+  int64_t closeNs = 0, endNs = 0;  // closing the port; ending the component and its thread
   {
-    TSerial serial(host, prompts);
+    auto owned = std::make_unique<TSerial>(host, prompts);
+    TSerial& serial = *owned;
     serial.SetBaudrate(19200);
     serial.SetDataBits(d8bit);
     serial.SetCheckParity(false);
@@ -134,6 +137,12 @@ int main(int argc, char** argv) {
     }
     serial.WriteByte(0x04);
     host.RunUntil([&] { return static_cast<int>(turnaround.size()) >= exchanges; }, 600000);
+    const int64_t closing = NowNs();
+    serial.SetActive(false);
+    const int64_t ending = NowNs();
+    owned.reset();
+    closeNs = ending - closing;
+    endNs = NowNs() - ending;
   }
   stop = true;
   board.join();
@@ -156,5 +165,6 @@ int main(int argc, char** argv) {
   report("  reply to event thread awake", wake);
   report("  event thread to handler", handOver);
   std::printf("  waits begun after the reply: %d\n", lateWaits);
+  std::printf("port close %.1f us, the component's end (its thread stopped) %.1f us\n", closeNs / 1000.0, endNs / 1000.0);
   return 0;
 }
