@@ -276,7 +276,9 @@ namespace {
 std::string_view LineOf(const std::vector<std::string>& lines, size_t l) { return lines[l]; }
 std::string_view LineOf(const TextLines& lines, size_t l) { return lines[l]; }
 void NormaliseLine(std::vector<std::string>& lines, size_t l) { NormaliseChipLineInPlace(lines[l]); }
-void NormaliseLine(TextLines& lines, size_t l) { lines.SetLength(l, NormaliseChipText(lines.Data(l), lines[l].size())); }
+void NormaliseLine(TextLines& lines, size_t l) {
+  lines.SetLength(l, NormaliseChipText(lines.Data(l), lines[l].size()));
+}
 
 template <typename Lines>
 int SyntaxCheck(Lines& chipList, std::string& syntaxErrorChip) {
@@ -318,7 +320,9 @@ int SyntaxCheckChipList(std::vector<std::string>& chipList, std::string& syntaxE
   return SyntaxCheck(chipList, syntaxErrorChip);
 }
 
-int SyntaxCheckChipList(TextLines& chipList, std::string& syntaxErrorChip) { return SyntaxCheck(chipList, syntaxErrorChip); }
+int SyntaxCheckChipList(TextLines& chipList, std::string& syntaxErrorChip) {
+  return SyntaxCheck(chipList, syntaxErrorChip);
+}
 
 // ---- Reading a checked entry ------------------------------------------------------------------
 

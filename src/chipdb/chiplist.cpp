@@ -32,7 +32,8 @@ bool TProjFm::CheckAndLoadChipData() {
     const int bad = SyntaxCheckChipList(ChipList, SyntaxErrorChip);
     if (bad != -1) {
       const size_t line = static_cast<size_t>(bad);
-      ErrorBox(ChipSyntaxErrorText(SyntaxErrorChip, bad, line < ChipList.size() ? std::string(ChipList[line]) : std::string()));
+      const std::string text = line < ChipList.size() ? std::string(ChipList[line]) : std::string();
+      ErrorBox(ChipSyntaxErrorText(SyntaxErrorChip, bad, text));
     } else {
       DeleteUnwantedChipData();
       if (ExtractChipNames() == 0)

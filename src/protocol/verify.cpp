@@ -19,7 +19,8 @@ int TProjFm::TakeMemoryBlocks(bool rom, const std::function<bool(int address, in
     if (rx.size() - taken < static_cast<size_t>(items) * width) break;
     for (int i = 0; i < items; ++i) {
       const size_t at = taken + static_cast<size_t>(i) * width;
-      const int value = rom ? static_cast<uint8_t>(rx[at]) * 256 + static_cast<uint8_t>(rx[at + 1]) : static_cast<uint8_t>(rx[at]);
+      const int value =
+          rom ? static_cast<uint8_t>(rx[at]) * 256 + static_cast<uint8_t>(rx[at + 1]) : static_cast<uint8_t>(rx[at]);
       if (rom && value > Chip.BlankWord) {
         // Wider than the chip's word: the reply is out of step (a stray byte, a lost one).
         Protocol.ReplyError = true;
