@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,28 +28,27 @@
 #include "serial/tserial.h"
 #include "shell/loophost.h"
 #include "shell/prompts.h"
+#include "benchsupport.h"
 
 namespace {
 
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+using bench::NowNs;
 
-// Nothing is ever asked during the run.
-class SilentPrompts : public Prompts {
+// The tty device with the times its waits begin and end, to split the turnaround into the
+// event thread's wake-up and the hand-over to the main thread.
+class TimedDevice : public ForwardingPortDevice {
 public:
-  TModalResult MessageDlg(const std::string& text, TMsgDlgType, TMsgDlgButtons) override {
-    std::fprintf(stderr, "unexpected message: %s\n", text.c_str());
-    return mrOk;
+  explicit TimedDevice(std::unique_ptr<PortDevice> inner) : ForwardingPortDevice(std::move(inner)) {}
+  int WaitEvent(unsigned& events, int maxWaitMs) override {
+    waitBegan = NowNs();
+    int r = ForwardingPortDevice::WaitEvent(events, maxWaitMs);
+    if (events & evRxChar) {
+      wokeAt = NowNs();
+      wokeWaitBegan = waitBegan.load();
+    }
+    return r;
   }
-  TModalResult ShowModal(TForm&) override { return mrCancel; }
-  bool ExecuteOpen(TFileDialog&) override { return false; }
-  bool ExecuteSave(TFileDialog&) override { return false; }
-  void ShowHelp(const std::string&, int) override {}
-  void HelpQuit() override {}
-  bool StartProgram(const std::string&) override { return false; }
-  void Beep() override {}
+  std::atomic<int64_t> waitBegan{0}, wokeAt{0}, wokeWaitBegan{0};
 };
 
 }  // namespace
@@ -97,23 +97,37 @@ int main(int argc, char** argv) {
   });
 
   LoopHost host;
-  SilentPrompts prompts;
-  std::vector<int64_t> turnaround;
+  bench::SilentPrompts prompts;
+  std::vector<int64_t> turnaround, wake, handOver;
   turnaround.reserve(static_cast<size_t>(exchanges));
+  wake.reserve(static_cast<size_t>(exchanges));
+  handOver.reserve(static_cast<size_t>(exchanges));
+  int lateWaits = 0;  // the event thread began its wait only after the reply was there
+  TimedDevice* timed = nullptr;
+  int64_t closeNs = 0, endNs = 0;  // closing the port; ending the component and its thread
   {
-    TSerial serial(host, prompts);
+    auto owned = std::make_unique<TSerial>(host, prompts);
+    TSerial& serial = *owned;
     serial.SetBaudrate(19200);
     serial.SetDataBits(d8bit);
     serial.SetCheckParity(false);
     serial.NotifyErrors = neEvent;
-    serial.SetPortOpener([&](int) { return CreatePortDeviceFor(slave, host); });
+    serial.SetPortOpener([&](int) {
+      auto device = std::make_unique<TimedDevice>(CreatePortDeviceFor(slave, host));
+      timed = device.get();
+      return device;
+    });
     serial.OnRxData = [&](TSerial& s) {
       const int64_t at = NowNs();
       uint8_t b = 0;
       int got = 0;
       while (s.ReadByte(b) == 1) ++got;
       if (got == 0) return;
-      turnaround.push_back(at - replyOnLine.load());
+      const int64_t reply = replyOnLine.load();
+      turnaround.push_back(at - reply);
+      wake.push_back(timed->wokeAt.load() - reply);
+      handOver.push_back(at - timed->wokeAt.load());
+      if (timed->wokeWaitBegan.load() > reply) ++lateWaits;
       if (static_cast<int>(turnaround.size()) < exchanges) s.WriteByte(0x04);
     };
     serial.SetActive(true);
@@ -123,6 +137,12 @@ int main(int argc, char** argv) {
     }
     serial.WriteByte(0x04);
     host.RunUntil([&] { return static_cast<int>(turnaround.size()) >= exchanges; }, 600000);
+    const int64_t closing = NowNs();
+    serial.SetActive(false);
+    const int64_t ending = NowNs();
+    owned.reset();
+    closeNs = ending - closing;
+    endNs = NowNs() - ending;
   }
   stop = true;
   board.join();
@@ -135,9 +155,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no exchange completed\n");
     return 1;
   }
-  std::sort(turnaround.begin(), turnaround.end());
-  auto at = [&](double q) { return turnaround[std::min(turnaround.size() - 1, static_cast<size_t>(q * turnaround.size()))] / 1000.0; };
-  std::printf("exchanges %zu  load %d  p50 %.1f us  p99 %.1f us  max %.1f us\n", turnaround.size(), load, at(0.50),
-              at(0.99), turnaround.back() / 1000.0);
+  auto report = [&](const char* what, std::vector<int64_t>& v) {
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * v.size()))] / 1000.0; };
+    std::printf("  %-28s p50 %8.1f us  p99 %8.1f us  max %8.1f us\n", what, at(0.50), at(0.99), v.back() / 1000.0);
+  };
+  std::printf("exchanges %zu  load %d  (one byte on the wire at 19200 baud: 520.8 us)\n", turnaround.size(), load);
+  report("reply to handler", turnaround);
+  report("  reply to event thread awake", wake);
+  report("  event thread to handler", handOver);
+  std::printf("  waits begun after the reply: %d\n", lateWaits);
+  std::printf("port close %.1f us, the component's end (its thread stopped) %.1f us\n", closeNs / 1000.0, endNs / 1000.0);
   return 0;
 }

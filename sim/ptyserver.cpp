@@ -199,11 +199,14 @@ void PtyBoardServer::Run(const std::atomic<bool>& stop, int wakeFd, int commandF
     if (commandFd >= 0) fds.push_back({commandFd, POLLIN, 0});
     if (watch >= 0) fds.push_back({watch, POLLIN, 0});
     if (connected) fds.push_back({master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0});
-    int timeout = 1000;
-    if (watch < 0 && !connected) timeout = 20;
+    // Sleep until the next reply byte is due, to the microsecond (a wait rounded up to whole
+    // milliseconds would hand each group of replies on late).
+    int64_t timeoutUs = 1000000;
+    if (watch < 0 && !connected) timeoutUs = 20000;
     int64_t next = releasePending ? releaseAt : board->NextEventUs(now);
-    if (next != SimBoard::kNever) timeout = static_cast<int>(std::clamp<int64_t>((next - now + 999) / 1000, 0, timeout));
-    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
+    if (next != SimBoard::kNever) timeoutUs = std::clamp<int64_t>(next - now, 0, timeoutUs);
+    const timespec timeout{static_cast<time_t>(timeoutUs / 1000000), static_cast<long>(timeoutUs % 1000000) * 1000};
+    if (::ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR) break;
 
     for (const pollfd& f : fds) {
       if (!(f.revents & (POLLIN | POLLHUP | POLLERR))) continue;

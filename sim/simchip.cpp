@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 #include <type_traits>
 
 #include "shell/programfiles.h"
@@ -15,7 +15,7 @@ namespace {
 
 // Upper case, every byte of 0x20 or less or of 0x80 or more removed (as the chip file's
 // header lines are read).
-std::string Normalise(const std::string& line) {
+std::string Normalise(std::string_view line) {
   std::string out;
   for (char ch : line) {
     unsigned char c = static_cast<unsigned char>(ch);
@@ -25,7 +25,20 @@ std::string Normalise(const std::string& line) {
   return out;
 }
 
-bool ParseHex(const std::string& text, unsigned max, unsigned& value) {
+// Normalise(line) == text, without building the normalised line (most lines differ at once).
+bool NormalisesTo(std::string_view line, std::string_view text) {
+  size_t k = 0;
+  for (char ch : line) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c >= 0x80) continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    if (k == text.size() || static_cast<unsigned char>(text[k]) != c) return false;
+    ++k;
+  }
+  return k == text.size();
+}
+
+bool ParseHex(std::string_view text, unsigned max, unsigned& value) {
   if (text.size() > 6) return false;
   unsigned v = 0;
   for (char c : text) {
@@ -50,6 +63,26 @@ bool ParseFuseGroups(const std::string& text, std::vector<uint16_t>& words) {
 }
 
 std::string Hex4(unsigned v) { return HexDigits(v, 4); }
+
+// Appends the low `digits` hexadecimal digits of v (as HexDigits gives them).
+void AppendHex(std::string& text, unsigned v, int digits) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int i = digits - 1; i >= 0; --i) text += kHex[(v >> (4 * i)) & 15];
+}
+
+// The words of a line as a stream reads them: runs of characters between white space.
+std::vector<std::string_view> Words(std::string_view line) {
+  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && space(line[i])) ++i;
+    size_t start = i;
+    while (i < line.size() && !space(line[i])) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
 
 // The chip kind's fields as KEY=VALUE lines (the state file's head).
 std::vector<std::pair<std::string, std::string>> KindFields(const SimChipKind& s) {
@@ -118,7 +151,7 @@ std::string SimChipKind::Describe() const {
 }
 
 bool ReadChipFileEntry(const std::string& path, const std::string& wanted, SimChipKind& kind, std::string& error) {
-  std::vector<std::string> lines;
+  TextLines lines;
   std::string why;
   if (!ReadTextLines(path, lines, &why)) {
     error = "cannot read the chip file " + path + ": " + why;
@@ -126,9 +159,10 @@ bool ReadChipFileEntry(const std::string& path, const std::string& wanted, SimCh
   }
   std::string name = Normalise(wanted);
   if (StartsWith(name, "PIC")) name = name.substr(3);
+  const std::string nameLine = "CHIPNAME=" + name;
   size_t i = 0;
   for (; i < lines.size(); ++i)
-    if (Normalise(lines[i]) == "CHIPNAME=" + name) break;
+    if (NormalisesTo(lines[i], nameLine)) break;
   if (i == lines.size()) {
     error = "the chip file " + path + " has no chip " + wanted;
     return false;
@@ -156,7 +190,8 @@ bool ReadChipFileEntry(const std::string& path, const std::string& wanted, SimCh
         case 7: ok = ParseHex(value, 0xFFFF, v); s.chipId = v; break;
       }
       if (!ok) {
-        error = "the chip file " + path + ", chip " + name + ": bad value in line " + std::to_string(j) + " (" + lines[j] + ")";
+        error = "the chip file " + path + ", chip " + name + ": bad value in line " + std::to_string(j) + " (" +
+                std::string(lines[j]) + ")";
         return false;
       }
       have[k] = true;
@@ -295,28 +330,41 @@ bool SimChip::RomBlank() const {
 }
 
 std::string SimChip::Save() const {
-  std::ostringstream out;
-  out << kSimStateHeader << "\n";
-  for (const auto& [key, value] : KindFields(kind)) out << key << "=" << value << "\n";
+  std::string out;
+  out.reserve(64 + rom.size() * 5 + eeprom.size() * 3 + (rom.size() + eeprom.size()) / 16 * 12);
+  out += kSimStateHeader;
+  out += '\n';
+  for (const auto& [key, value] : KindFields(kind)) out += key + "=" + value + "\n";
   for (size_t a = 0; a < rom.size(); a += 16) {
-    out << "ROM " << Hex4(static_cast<unsigned>(a));
-    for (size_t i = a; i < a + 16 && i < rom.size(); ++i) out << " " << Hex4(rom[i]);
-    out << "\n";
+    out += "ROM ";
+    AppendHex(out, static_cast<unsigned>(a), 4);
+    for (size_t i = a; i < a + 16 && i < rom.size(); ++i) {
+      out += ' ';
+      AppendHex(out, rom[i], 4);
+    }
+    out += '\n';
   }
   for (size_t a = 0; a < eeprom.size(); a += 16) {
-    out << "EEPROM " << Hex4(static_cast<unsigned>(a));
-    for (size_t i = a; i < a + 16 && i < eeprom.size(); ++i) out << " " << HexDigits(eeprom[i], 2);
-    out << "\n";
+    out += "EEPROM ";
+    AppendHex(out, static_cast<unsigned>(a), 4);
+    for (size_t i = a; i < a + 16 && i < eeprom.size(); ++i) {
+      out += ' ';
+      AppendHex(out, eeprom[i], 2);
+    }
+    out += '\n';
   }
   auto words = [&](const char* key, const std::vector<uint16_t>& ws) {
-    out << key;
-    for (uint16_t w : ws) out << " " << Hex4(w);
-    out << "\n";
+    out += key;
+    for (uint16_t w : ws) {
+      out += ' ';
+      AppendHex(out, w, 4);
+    }
+    out += '\n';
   };
   words("ID", ids);
   words("FUSES", fuses);
   words("DEBUG", debug);
-  return out.str();
+  return out;
 }
 
 std::unique_ptr<SimChip> SimChip::Load(const std::string& text, std::string& error) {
@@ -367,16 +415,15 @@ std::unique_ptr<SimChip> SimChip::Load(const std::string& text, std::string& err
 
   auto chip = std::make_unique<SimChip>(s);
   chip->Blank();
+  std::vector<unsigned> values;
   for (; i < lines.size(); ++i) {
-    std::istringstream in(lines[i]);
-    std::string key;
-    in >> key;
-    if (key.empty()) continue;
-    std::vector<unsigned> values;
-    std::string item;
-    while (in >> item) {
+    const std::vector<std::string_view> words = Words(lines[i]);
+    if (words.empty()) continue;
+    const std::string_view key = words[0];
+    values.clear();
+    for (size_t w = 1; w < words.size(); ++w) {
       unsigned v = 0;
-      if (!ParseHex(item, 0xFFFF, v)) return fail(i, "bad number " + item);
+      if (!ParseHex(words[w], 0xFFFF, v)) return fail(i, "bad number " + std::string(words[w]));
       values.push_back(v);
     }
     // "ROM addr w w ...", "EEPROM addr b b ...": up to 16 values from addr on; the others
@@ -401,8 +448,8 @@ std::unique_ptr<SimChip> SimChip::Load(const std::string& text, std::string& err
     else if (key == "ID") ok = whole(chip->ids);
     else if (key == "FUSES") ok = whole(chip->fuses);
     else if (key == "DEBUG") ok = whole(chip->debug);
-    else return fail(i, "unknown line " + key);
-    if (!ok) return fail(i, "values out of range for " + key);
+    else return fail(i, "unknown line " + std::string(key));
+    if (!ok) return fail(i, "values out of range for " + std::string(key));
   }
   return chip;
 }

@@ -23,49 +23,94 @@ std::string TrimSpaces(const std::string& text) {
   return out;
 }
 
-std::string NormaliseChipLine(const std::string& line) { return TrimSpaces(UpperCase(line)); }
+std::string NormaliseChipLine(const std::string& line) {
+  std::string out = line;
+  NormaliseChipLineInPlace(out);
+  return out;
+}
 
-void ExtractNextWord(std::string& text, std::string& word) {
-  word.clear();
+size_t NormaliseChipText(char* text, size_t size) {
+  // Upper case never makes a blank of a byte or a byte of a blank: one pass does both.
+  size_t kept = 0;
+  for (size_t i = 0; i < size; ++i) {
+    char c = text[i];
+    if (IsChipFileBlank(static_cast<unsigned char>(c))) continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    text[kept++] = c;
+  }
+  return kept;
+}
+
+void NormaliseChipLineInPlace(std::string& line) { line.resize(NormaliseChipText(line.data(), line.size())); }
+
+namespace {
+
+// The tokenisers on a view of the text: each takes its part off the front of text.
+void NextWord(std::string_view& text, std::string_view& word) {
+  word = {};
   size_t start = 0;
   while (start < text.size() && static_cast<unsigned char>(text[start]) <= 0x20) ++start;
   size_t end = start;
   while (end < text.size() && static_cast<unsigned char>(text[end]) > 0x20) ++end;
   if (end == text.size()) {
     word = text.substr(start);
-    text.clear();
+    text = {};
     return;
   }
   if (static_cast<unsigned char>(text[end]) < 0x20) return;  // a control byte spoils the word
   word = text.substr(start, end - start);
-  text.erase(0, end);  // the space that ended the word stays in front
+  text.remove_prefix(end);  // the space that ended the word stays in front
 }
 
-namespace {
-
-void EraseLeadingBlanks(std::string& text) {
+void SkipLeadingBlanks(std::string_view& text) {
   size_t n = 0;
   while (n < text.size() && IsChipFileBlank(static_cast<unsigned char>(text[n]))) ++n;
-  text.erase(0, n);
+  text.remove_prefix(n);
+}
+
+void ItemName(std::string_view& text, std::string_view& name) {
+  name = {};
+  SkipLeadingBlanks(text);
+  if (text.empty() || text[0] != '"') return;
+  text.remove_prefix(1);
+  size_t close = 0;  // names are short: a plain loop beats a library search here
+  while (close < text.size() && text[close] != '"') ++close;
+  if (close == text.size() || close == 0) return;
+  name = text.substr(0, close);
+  text.remove_prefix(close + 1);
+  SkipLeadingBlanks(text);
+}
+
+// A word begins with prefix once a..z are taken in upper case (prefix is upper case).
+bool StartsWithUpper(std::string_view word, std::string_view prefix) {
+  if (word.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = word[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != prefix[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
+void ExtractNextWord(std::string& text, std::string& word) {
+  std::string_view rest = text, taken;
+  NextWord(rest, taken);
+  word.assign(taken);
+  text.erase(0, text.size() - rest.size());
+}
+
 void ExtractItemName(std::string& text, std::string& name) {
-  name.clear();
-  EraseLeadingBlanks(text);
-  if (text.empty() || text[0] != '"') return;
-  text.erase(0, 1);
-  const size_t close = text.find('"');
-  if (close == std::string::npos || close == 0) return;
-  name = text.substr(0, close);
-  text.erase(0, close + 1);
-  EraseLeadingBlanks(text);
+  std::string_view rest = text, taken;
+  ItemName(rest, taken);
+  name.assign(taken);
+  text.erase(0, text.size() - rest.size());
 }
 
 // ---- Value rules ------------------------------------------------------------------------------
 
-bool ParseChipDecimal(const std::string& text, int& value) {
+bool ParseChipDecimal(std::string_view text, int& value) {
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
@@ -82,7 +127,7 @@ bool ParseChipDecimal(const std::string& text, int& value) {
   return true;
 }
 
-bool ParseChipHex(const std::string& text, int& value) {
+bool ParseChipHex(std::string_view text, int& value) {
   if (text.size() > 6) return false;
   int n = 0;
   for (char c : text) {
@@ -120,7 +165,7 @@ const ChipKeyword kCoreKeywords[13] = {
 namespace {
 
 template <size_t N>
-const ChipKeyword* FindKeyword(const ChipKeyword (&table)[N], const std::string& keyword) {
+const ChipKeyword* FindKeyword(const ChipKeyword (&table)[N], std::string_view keyword) {
   for (const ChipKeyword& k : table)
     if (keyword == k.Keyword) return &k;
   return nullptr;
@@ -128,9 +173,9 @@ const ChipKeyword* FindKeyword(const ChipKeyword (&table)[N], const std::string&
 
 }  // namespace
 
-const ChipKeyword* FindSocketKeyword(const std::string& keyword) { return FindKeyword(kSocketKeywords, keyword); }
-const ChipKeyword* FindPowerKeyword(const std::string& keyword) { return FindKeyword(kPowerKeywords, keyword); }
-const ChipKeyword* FindCoreKeyword(const std::string& keyword) { return FindKeyword(kCoreKeywords, keyword); }
+const ChipKeyword* FindSocketKeyword(std::string_view keyword) { return FindKeyword(kSocketKeywords, keyword); }
+const ChipKeyword* FindPowerKeyword(std::string_view keyword) { return FindKeyword(kPowerKeywords, keyword); }
+const ChipKeyword* FindCoreKeyword(std::string_view keyword) { return FindKeyword(kCoreKeywords, keyword); }
 
 // ---- The syntax check -------------------------------------------------------------------------
 
@@ -142,10 +187,10 @@ const char* const kChipHeaderKeys[kChipHeaderLines] = {
 
 namespace {
 
-bool IsYesNo(const std::string& v) { return v == "Y" || v == "N"; }
+bool IsYesNo(std::string_view v) { return v == "Y" || v == "N"; }
 
 // The fuse word groups of a FUSEBLANK value: 1, 2 or 7 groups of 4 hex digits; 0 if invalid.
-int FuseBlankGroups(const std::string& v) {
+int FuseBlankGroups(std::string_view v) {
   if (v.size() % 4 != 0) return 0;
   int value;
   for (size_t i = 0; i < v.size(); i += 4)
@@ -155,7 +200,7 @@ int FuseBlankGroups(const std::string& v) {
 }
 
 // Checks the value of header row k; fuseCount gets the FUSEBLANK word count.
-bool HeaderValueValid(int k, const std::string& v, int& fuseCount) {
+bool HeaderValueValid(int k, std::string_view v, int& fuseCount) {
   int n = 0;
   switch (k) {
     case 0: return true;
@@ -174,7 +219,7 @@ bool HeaderValueValid(int k, const std::string& v, int& fuseCount) {
   }
 }
 
-bool OptionValueValid(const std::string& v, int fuseCount) {
+bool OptionValueValid(std::string_view v, int fuseCount) {
   int n;
   if (v.size() == 4) return ParseChipHex(v, n);
   return v.size() == 9 && v[4] == '&' && ParseChipHex(v.substr(0, 4), n) && ParseChipHex(v.substr(5), n) &&
@@ -182,38 +227,36 @@ bool OptionValueValid(const std::string& v, int fuseCount) {
 }
 
 // The number after a word's prefix ("LIST12" -> 12); text that is not a number gives 0.
-int NumberAfter(const std::string& word, size_t prefix) {
+int NumberAfter(std::string_view word, size_t prefix) {
   int n = 0;
   return ParseChipDecimal(word.substr(prefix), n) ? n : 0;
 }
 
 // Checks one LIST line (its first word already known to begin with "LIST").
-bool ListLineValid(const std::string& line, int& expectedList, int fuseCount) {
-  std::string text = line, word;
-  ExtractNextWord(text, word);
-  word = UpperCase(word);
+bool ListLineValid(std::string_view line, int& expectedList, int fuseCount) {
+  std::string_view text = line, word;
+  NextWord(text, word);
   const int n = NumberAfter(word, 4);
   if (n < 1 || n > kFuseLists || n != expectedList) return false;
   ++expectedList;
 
-  ExtractNextWord(text, word);
-  word = UpperCase(word);
-  if (!StartsWith(word, "FUSE")) return false;
+  NextWord(text, word);
+  if (!StartsWithUpper(word, "FUSE")) return false;
   const int m = NumberAfter(word, 4);
   if (m < 1 || m > fuseCount) return false;
 
-  std::string label;
-  ExtractItemName(text, label);
+  std::string_view label;
+  ItemName(text, label);
   if (label.empty() || text.empty()) return false;
 
   while (!text.empty()) {
     if (text.size() < 8) return false;
-    std::string name, value;
-    ExtractItemName(text, name);
-    if (name.empty() || name.find('&') != std::string::npos) return false;
+    std::string_view name, value;
+    ItemName(text, name);
+    if (name.empty() || name.find('&') != std::string_view::npos) return false;
     if (text.empty() || text[0] != '=') return false;
-    text.erase(0, 1);
-    ExtractNextWord(text, value);
+    text.remove_prefix(1);
+    NextWord(text, value);
     if (!OptionValueValid(value, fuseCount)) return false;
   }
   return true;
@@ -221,13 +264,24 @@ bool ListLineValid(const std::string& line, int& expectedList, int fuseCount) {
 
 }  // namespace
 
-bool IsListLine(const std::string& line) {
-  std::string text = line, word;
-  ExtractNextWord(text, word);
-  return StartsWith(UpperCase(word), "LIST");
+bool IsListLine(std::string_view line) {
+  std::string_view text = line, word;
+  NextWord(text, word);
+  return StartsWithUpper(word, "LIST");
 }
 
-int SyntaxCheckChipList(std::vector<std::string>& chipList, std::string& syntaxErrorChip) {
+namespace {
+
+// Line access for both kinds of line list: read a line, normalise a header line in place.
+std::string_view LineOf(const std::vector<std::string>& lines, size_t l) { return lines[l]; }
+std::string_view LineOf(const TextLines& lines, size_t l) { return lines[l]; }
+void NormaliseLine(std::vector<std::string>& lines, size_t l) { NormaliseChipLineInPlace(lines[l]); }
+void NormaliseLine(TextLines& lines, size_t l) {
+  lines.SetLength(l, NormaliseChipText(lines.Data(l), lines[l].size()));
+}
+
+template <typename Lines>
+int SyntaxCheck(Lines& chipList, std::string& syntaxErrorChip) {
   syntaxErrorChip.clear();
   int k = 0;
   int expectedList = 1;
@@ -235,29 +289,39 @@ int SyntaxCheckChipList(std::vector<std::string>& chipList, std::string& syntaxE
   for (size_t l = 0; l < chipList.size(); ++l) {
     const int index = static_cast<int>(l);
     if (k < kChipHeaderLines) {
-      std::string& line = chipList[l];
-      line = NormaliseChipLine(line);
+      NormaliseLine(chipList, l);
+      const std::string_view line = LineOf(chipList, l);
       if (!StartsWith(line, kChipHeaderKeys[k])) return index;
       const size_t eq = line.find('=');
-      const std::string value = line.substr(eq + 1);
+      const std::string_view value = line.substr(eq + 1);
       if (value.empty()) return index;
       if (!HeaderValueValid(k, value, fuseCount)) return index;
       if (k == 0) syntaxErrorChip = value;
       ++k;
       continue;
     }
-    if (!IsListLine(chipList[l])) {  // the separator that ends the entry
+    if (!IsListLine(LineOf(chipList, l))) {  // the separator that ends the entry
       k = 0;
       expectedList = 1;
       fuseCount = 0;
       continue;
     }
-    if (!ListLineValid(chipList[l], expectedList, fuseCount)) return index;
+    if (!ListLineValid(LineOf(chipList, l), expectedList, fuseCount)) return index;
   }
   // An entry cut off inside its header would be offered with made-up values: the line that
   // is missing, one past the end, is the invalid one.
   if (k > 0 && k < kChipHeaderLines) return static_cast<int>(chipList.size());
   return -1;
+}
+
+}  // namespace
+
+int SyntaxCheckChipList(std::vector<std::string>& chipList, std::string& syntaxErrorChip) {
+  return SyntaxCheck(chipList, syntaxErrorChip);
+}
+
+int SyntaxCheckChipList(TextLines& chipList, std::string& syntaxErrorChip) {
+  return SyntaxCheck(chipList, syntaxErrorChip);
 }
 
 // ---- Reading a checked entry ------------------------------------------------------------------
@@ -266,21 +330,23 @@ std::string FuseListItem(const std::string& name, const std::string& value) {
   return name + std::string(40, ' ') + value;
 }
 
-FuseListLine ReadListLine(const std::string& line) {
+FuseListLine ReadListLine(std::string_view line) {
   FuseListLine list;
-  std::string text = line, word;
-  ExtractNextWord(text, word);
-  list.Number = NumberAfter(UpperCase(word), 4);
-  ExtractNextWord(text, word);
-  list.FuseWord = NumberAfter(UpperCase(word), 4);
-  ExtractItemName(text, list.Label);
+  std::string_view text = line, word;
+  NextWord(text, word);
+  list.Number = NumberAfter(word, 4);
+  NextWord(text, word);
+  list.FuseWord = NumberAfter(word, 4);
+  std::string_view label;
+  ItemName(text, label);
+  list.Label.assign(label);
   while (!text.empty()) {
-    std::string name, value;
-    ExtractItemName(text, name);
+    std::string_view name, value;
+    ItemName(text, name);
     if (name.empty() || text.empty() || text[0] != '=') break;
-    text.erase(0, 1);
-    ExtractNextWord(text, value);
-    list.Items.push_back(FuseListItem(name, value));
+    text.remove_prefix(1);
+    NextWord(text, value);
+    list.Items.push_back(FuseListItem(std::string(name), std::string(value)));
   }
   return list;
 }
@@ -288,29 +354,29 @@ FuseListLine ReadListLine(const std::string& line) {
 namespace {
 
 // The value of a header line after its key.
-std::string HeaderValue(const std::vector<std::string>& chipList, size_t first, int row) {
+template <typename Lines>
+std::string_view HeaderValue(const Lines& chipList, size_t first, int row) {
   const size_t l = first + static_cast<size_t>(row);
   if (l >= chipList.size()) return {};
-  const std::string& line = chipList[l];
+  const std::string_view line = LineOf(chipList, l);
   const size_t keyLength = std::char_traits<char>::length(kChipHeaderKeys[row]);
-  return line.size() > keyLength ? line.substr(keyLength) : std::string();
+  return line.size() > keyLength ? line.substr(keyLength) : std::string_view();
 }
 
-bool YesValue(const std::string& v) { return !v.empty() && v.back() != 'N'; }
+bool YesValue(std::string_view v) { return !v.empty() && v.back() != 'N'; }
 
-int HexValue(const std::string& v) {
+int HexValue(std::string_view v) {
   int n = 0;
   return ParseChipHex(v, n) ? n : 0;
 }
 
-int DecimalValue(const std::string& v) {
+int DecimalValue(std::string_view v) {
   int n = 0;
   return ParseChipDecimal(v, n) ? n : 0;
 }
 
-}  // namespace
-
-void ReadChipHeader(const std::vector<std::string>& chipList, size_t first, ChipInfo& chip) {
+template <typename Lines>
+void ReadHeader(const Lines& chipList, size_t first, ChipInfo& chip) {
   auto value = [&](int row) { return HeaderValue(chipList, first, row); };
   const ChipKeyword* socket = FindSocketKeyword(value(2));
   chip.SocketType = socket ? socket->Code : 0;
@@ -318,18 +384,18 @@ void ReadChipHeader(const std::vector<std::string>& chipList, size_t first, Chip
   chip.FlashChip = YesValue(value(4));
   const ChipKeyword* power = FindPowerKeyword(value(5));
   chip.PowerSequence = power ? power->Code : 0;
-  chip.FastPower = value(5).find("FAST") != std::string::npos;
+  chip.FastPower = value(5).find("FAST") != std::string_view::npos;
   chip.ProgramDelay = DecimalValue(value(6));
   chip.ProgramTries = DecimalValue(value(7));
   chip.OverProgram = DecimalValue(value(8));
   const ChipKeyword* core = FindCoreKeyword(value(9));
   chip.CoreType = core ? core->Code : 0;
   chip.RomSize = HexValue(value(10));
-  const std::string eeprom = value(11);
+  const std::string_view eeprom = value(11);
   chip.EepromSize = eeprom.size() > 2 ? HexValue(eeprom.substr(2)) : 0;
   chip.FuseBlank.fill(0xFFFF);
   chip.FuseCount = 0;
-  const std::string blank = value(12);
+  const std::string_view blank = value(12);
   for (size_t i = 0; i + 4 <= blank.size() && chip.FuseCount < 7; i += 4)
     chip.FuseBlank[static_cast<size_t>(++chip.FuseCount)] = HexValue(blank.substr(i, 4));
   chip.CPWarn = YesValue(value(13));
@@ -338,6 +404,14 @@ void ReadChipHeader(const std::vector<std::string>& chipList, size_t first, Chip
   chip.ICSPOnly = YesValue(value(16));
   chip.ChipId = HexValue(value(17));
 }
+
+}  // namespace
+
+void ReadChipHeader(const std::vector<std::string>& chipList, size_t first, ChipInfo& chip) {
+  ReadHeader(chipList, first, chip);
+}
+
+void ReadChipHeader(const TextLines& chipList, size_t first, ChipInfo& chip) { ReadHeader(chipList, first, chip); }
 
 CoreTraits CoreTraitsOf(int coreType, bool calWord) {
   if (coreType >= 0 && coreType <= 2) return {0xFFFF, 8, true, false};

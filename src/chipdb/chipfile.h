@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chipdb/chipinfo.h"
+#include "shell/textfile.h"
 
 // ---- Messages of the check and the loading ---------------------------------------------------
 extern const char* const kChipFileMissingText;   // no file, unreadable, or no lines
@@ -25,6 +27,9 @@ inline bool IsChipFileBlank(unsigned char c) { return c <= 0x20 || c >= 0x80; }
 std::string TrimSpaces(const std::string& text);
 // A header line as the check keeps it: a..z in upper case, then every blank removed.
 std::string NormaliseChipLine(const std::string& line);
+void NormaliseChipLineInPlace(std::string& line);
+// The same on size bytes in place; returns the length left.
+size_t NormaliseChipText(char* text, size_t size);
 // Takes the next word off the front of text: skips bytes up to 0x20, collects bytes up to
 // a space, a byte below 0x20 or the end. The space that ended the word stays at the front of
 // the rest. A word ended by a byte below 0x20 comes back empty and leaves text unchanged.
@@ -36,9 +41,9 @@ void ExtractItemName(std::string& text, std::string& name);
 
 // ---- Value rules ------------------------------------------------------------------------------
 // An optionally signed string of decimal digits that fits an int.
-bool ParseChipDecimal(const std::string& text, int& value);
+bool ParseChipDecimal(std::string_view text, int& value);
 // 0 to 6 hex digits of either case; the empty text is 0.
-bool ParseChipHex(const std::string& text, int& value);
+bool ParseChipHex(std::string_view text, int& value);
 
 // ---- Keyword tables ---------------------------------------------------------------------------
 struct ChipKeyword {
@@ -50,9 +55,9 @@ extern const ChipKeyword kSocketKeywords[7];  // SOCKETIMAGE -> SocketType
 extern const ChipKeyword kPowerKeywords[9];   // POWERSEQUENCE -> PowerSequence, FastPower
 extern const ChipKeyword kCoreKeywords[13];   // CORETYPE -> CoreType
 // The entry of the table with exactly this keyword, or nullptr.
-const ChipKeyword* FindSocketKeyword(const std::string& keyword);
-const ChipKeyword* FindPowerKeyword(const std::string& keyword);
-const ChipKeyword* FindCoreKeyword(const std::string& keyword);
+const ChipKeyword* FindSocketKeyword(std::string_view keyword);
+const ChipKeyword* FindPowerKeyword(std::string_view keyword);
+const ChipKeyword* FindCoreKeyword(std::string_view keyword);
 
 // ---- Entries ----------------------------------------------------------------------------------
 constexpr int kChipHeaderLines = 18;
@@ -64,9 +69,10 @@ extern const char* const kChipHeaderKeys[kChipHeaderLines];
 // holds the name of the entry in which the check stopped. A list that ends inside an entry's
 // header is invalid at the index one past its last line.
 int SyntaxCheckChipList(std::vector<std::string>& chipList, std::string& syntaxErrorChip);
+int SyntaxCheckChipList(TextLines& chipList, std::string& syntaxErrorChip);
 
 // true when the line's first word, in upper case, begins with "LIST".
-bool IsListLine(const std::string& line);
+bool IsListLine(std::string_view line);
 
 // One LIST line of a checked file.
 struct FuseListLine {
@@ -75,13 +81,14 @@ struct FuseListLine {
   std::string Label;
   std::vector<std::string> Items;  // each: option name, 40 spaces, the value as written
 };
-FuseListLine ReadListLine(const std::string& line);
+FuseListLine ReadListLine(std::string_view line);
 // A fuse list item: the option name, 40 spaces, the value (4 or 9 characters).
 std::string FuseListItem(const std::string& name, const std::string& value);
 
 // Reads header lines 2..17 of the checked entry whose CHIPNAME= line is chipList[first]
 // into the header fields of chip (socket to ChipId); the other fields stay as they are.
 void ReadChipHeader(const std::vector<std::string>& chipList, size_t first, ChipInfo& chip);
+void ReadChipHeader(const TextLines& chipList, size_t first, ChipInfo& chip);
 
 // What the core type decides when a chip is selected.
 struct CoreTraits {

@@ -7,10 +7,10 @@
 
 namespace {
 
-bool IsChipNameLine(const std::string& line) { return StartsWith(line, "CHIPNAME="); }
+bool IsChipNameLine(std::string_view line) { return StartsWith(line, "CHIPNAME="); }
 
 // An entry the selector offers: its CHIPNAME= line is followed by INCLUDE=Y.
-bool IsOfferedEntry(const std::vector<std::string>& list, size_t l) {
+bool IsOfferedEntry(const TextLines& list, size_t l) {
   return IsChipNameLine(list[l]) && l + 1 < list.size() && list[l + 1] == "INCLUDE=Y";
 }
 
@@ -32,7 +32,8 @@ bool TProjFm::CheckAndLoadChipData() {
     const int bad = SyntaxCheckChipList(ChipList, SyntaxErrorChip);
     if (bad != -1) {
       const size_t line = static_cast<size_t>(bad);
-      ErrorBox(ChipSyntaxErrorText(SyntaxErrorChip, bad, line < ChipList.size() ? ChipList[line] : std::string()));
+      const std::string text = line < ChipList.size() ? std::string(ChipList[line]) : std::string();
+      ErrorBox(ChipSyntaxErrorText(SyntaxErrorChip, bad, text));
     } else {
       DeleteUnwantedChipData();
       if (ExtractChipNames() == 0)
@@ -48,30 +49,35 @@ bool TProjFm::CheckAndLoadChipData() {
 
 void TProjFm::DeleteUnwantedChipData() {
   const bool flashOnly = BoardModelOf(ProgrammerModel).FlashOnly;
+  // The lines kept are moved to the front in one pass.
+  const size_t size = ChipList.size();
+  size_t kept = 0;
   size_t l = 0;
-  while (l < ChipList.size()) {
-    if (!IsChipNameLine(ChipList[l])) {
-      ++l;
-      continue;
+  while (l < size) {
+    bool remove = false;
+    if (IsChipNameLine(ChipList[l])) {
+      auto lineIs = [&](size_t offset, const char* text) { return l + offset < size && ChipList[l + offset] == text; };
+      remove = lineIs(1, "INCLUDE=N");
+      if (flashOnly && (lineIs(4, "FLASHCHIP=N") || StartsWith(ChipList[l], "CHIPNAME=16C"))) remove = true;
     }
-    auto lineAt = [&](size_t offset) { return l + offset < ChipList.size() ? ChipList[l + offset] : std::string(); };
-    bool remove = lineAt(1) == "INCLUDE=N";
-    if (flashOnly && (lineAt(4) == "FLASHCHIP=N" || StartsWith(ChipList[l], "CHIPNAME=16C"))) remove = true;
     if (!remove) {
+      if (kept != l) ChipList.Move(kept, l);
+      ++kept;
       ++l;
       continue;
     }
     // The header, then everything up to the next entry's CHIPNAME= line.
-    size_t end = std::min(l + 17, ChipList.size());
-    while (end < ChipList.size() && !IsChipNameLine(ChipList[end])) ++end;
-    ChipList.erase(ChipList.begin() + static_cast<std::ptrdiff_t>(l), ChipList.begin() + static_cast<std::ptrdiff_t>(end));
+    size_t end = std::min(l + 17, size);
+    while (end < size && !IsChipNameLine(ChipList[end])) ++end;
+    l = end;
   }
+  ChipList.resize(kept);
 }
 
 int TProjFm::ExtractChipNames() {
   ChipSelect.Clear();
   for (size_t l = 0; l < ChipList.size(); ++l)
-    if (IsOfferedEntry(ChipList, l)) ChipSelect.Items.push_back(ChipList[l].substr(9, 8));
+    if (IsOfferedEntry(ChipList, l)) ChipSelect.Items.emplace_back(ChipList[l].substr(9, 8));
   return static_cast<int>(ChipSelect.Items.size());
 }
 

@@ -8,6 +8,34 @@ namespace {
 constexpr int kLineLength = 57;
 constexpr int kVisibleLines = 16;
 
+// A code line built in place: the low `digits` hexadecimal digits of values (as HexDigits
+// gives them), texts and characters.
+class LineBuilder {
+public:
+  void Clear() { length = 0; }
+  void Digits(unsigned value, int digits) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (int i = digits - 1; i >= 0; --i) text[length++] = kHex[(value >> (4 * i)) & 15];
+  }
+  void Word(unsigned value) {  // Digits(value, 4)
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    text[length] = kHex[(value >> 12) & 15];
+    text[length + 1] = kHex[(value >> 8) & 15];
+    text[length + 2] = kHex[(value >> 4) & 15];
+    text[length + 3] = kHex[value & 15];
+    length += 4;
+  }
+  void Put(char c) { text[length++] = c; }
+  void Put(const char* s) {
+    while (*s) text[length++] = *s++;
+  }
+  std::string Line() const { return std::string(text, length); }
+
+private:
+  char text[80];  // the longest line is 57 characters
+  size_t length = 0;
+};
+
 }  // namespace
 
 void TProjFm::RefreshImageHint() {
@@ -23,32 +51,48 @@ void TProjFm::CreateCodeData() {
   SetStatus("Sorting data...");
   Repaint();
   CodeLines.clear();
+  CodeLines.reserve(Image.RomData.size() / 8 + Image.EepromData.size() / 8 + 3);
 
+  LineBuilder line;
   if (!Image.RomData.empty()) {
     CodeLines.push_back("ROM DATA");
     const bool twelveBit = Chip.BlankWord == 0x0FFF || Chip.CoreType == 12;
     const int step = Chip.BlankWord == 0xFFFF ? 2 : 1;  // 16-bit cores count bytes
     for (size_t first = 0; first + 8 <= Image.RomData.size(); first += 8) {
-      std::string words, ascii;
+      // "aaaa: " and eight words "wwww " (a 12-bit word with a blank first digit), three
+      // spaces, the eight characters.
+      line.Clear();
+      line.Word(static_cast<unsigned>(first * step));
+      line.Put(": ");
       for (size_t a = first; a < first + 8; ++a) {
-        std::string word = HexDigits(static_cast<unsigned>(Image.RomData[a]), 4);
-        if (twelveBit) word[0] = ' ';
-        words += word + " ";
-        ascii += DumpChar(Image.RomData[a]);
+        if (twelveBit) {
+          line.Put(' ');
+          line.Digits(static_cast<unsigned>(Image.RomData[a]), 3);
+        } else {
+          line.Word(static_cast<unsigned>(Image.RomData[a]));
+        }
+        line.Put(' ');
       }
-      CodeLines.push_back(HexDigits(static_cast<unsigned>(first * step), 4) + ": " + words + "   " + ascii);
+      line.Put("   ");
+      for (size_t a = first; a < first + 8; ++a) line.Put(DumpChar(Image.RomData[a]));
+      CodeLines.push_back(line.Line());
     }
   }
   if (!Image.EepromData.empty()) {
     CodeLines.push_back("");
     CodeLines.push_back("EEPROM DATA");
     for (size_t first = 0; first + 8 <= Image.EepromData.size(); first += 8) {
-      std::string bytes, ascii;
+      line.Clear();
+      line.Digits(static_cast<unsigned>(first), 4);
+      line.Put(": ");
       for (size_t a = first; a < first + 8; ++a) {
-        bytes += "  " + HexDigits(static_cast<unsigned>(Image.EepromData[a]), 2) + " ";
-        ascii += DumpChar(Image.EepromData[a]);
+        line.Put("  ");
+        line.Digits(static_cast<unsigned>(Image.EepromData[a]), 2);
+        line.Put(' ');
       }
-      CodeLines.push_back(HexDigits(static_cast<unsigned>(first), 4) + ": " + bytes + "   " + ascii);
+      line.Put("   ");
+      for (size_t a = first; a < first + 8; ++a) line.Put(DumpChar(Image.EepromData[a]));
+      CodeLines.push_back(line.Line());
     }
   }
 

@@ -11,12 +11,50 @@ int HexToDec(char c) {
   return -1;
 }
 
-int VerifyHEX(const std::string& text) {
+namespace {
+
+// The value of every byte as a digit of either case, -1 for a byte that is none.
+struct DigitTable {
+  int8_t value[256];
+  constexpr DigitTable() : value() {
+    for (int c = 0; c < 256; ++c) value[c] = -1;
+    for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<int8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<int8_t>(c - 'a' + 10);
+  }
+};
+constexpr DigitTable kDigitValue;
+
+inline int Digit(char c) { return kDigitValue.value[static_cast<unsigned char>(c)]; }
+
+// The value of the two digits at text[at] (VerifyHEX of that pair).
+inline int PairValue(std::string_view text, size_t at) {
+  if (at + 2 > text.size()) return VerifyHEX(text.substr(at, 2));
+  const int high = Digit(text[at]), low = Digit(text[at + 1]);
+  return (high | low) < 0 ? -1 : high * 16 + low;
+}
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+// The two upper-case digits of every byte.
+struct PairTable {
+  char digits[256][2];
+  constexpr PairTable() : digits() {
+    for (int b = 0; b < 256; ++b) {
+      digits[b][0] = kDigits[b >> 4];
+      digits[b][1] = kDigits[b & 0xF];
+    }
+  }
+};
+constexpr PairTable kPairs;
+
+}  // namespace
+
+int VerifyHEX(std::string_view text) {
   if (text.size() > 6) return -1;
   int value = 0;
   for (char c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    int digit = HexToDec(c);
+    const int digit = Digit(c);
     if (digit < 0) return -1;
     value = value * 16 + digit;
   }
@@ -35,43 +73,83 @@ char ToHex(int value) {
   return 'F';
 }
 
+void AppendHexByte(std::string& text, int value) {
+  const unsigned low = static_cast<unsigned>(value) & 0xFF;
+  text += kDigits[low >> 4];
+  text += kDigits[low & 0xF];
+}
+
 std::string MyIntToHex(int value, int digits) {
-  const unsigned v = static_cast<unsigned>(value);
-  const int low = v & 0xFF;
-  std::string text{ToHex(low >> 4), ToHex(low & 0xF)};
-  if (digits == 4) {
-    const int second = (v >> 8) & 0xFF;
-    text = std::string{ToHex(second >> 4), ToHex(second & 0xF)} + text;
-  }
+  std::string text;
+  if (digits == 4) AppendHexByte(text, static_cast<int>(static_cast<unsigned>(value) >> 8));
+  AppendHexByte(text, value);
   return text;
 }
 
 std::string CheckSum(const std::string& body) {
   int sum = 0;
-  for (size_t i = 0; i + 1 < body.size(); i += 2) sum += VerifyHEX(body.substr(i, 2)) & 0xFF;
+  for (size_t i = 0; i + 1 < body.size(); i += 2) sum += PairValue(body, i) & 0xFF;
   return MyIntToHex((256 - sum % 256) % 256, 2);
 }
 
-std::string HexRecord(const std::string& body) { return ":" + body + CheckSum(body); }
-
-char DumpChar(int value) {
-  const int low = static_cast<unsigned>(value) & 0xFF;
-  return low < 0x20 || low >= 0x80 ? '.' : static_cast<char>(low);
+std::string HexRecord(const std::string& body) {
+  std::string line;
+  line.reserve(body.size() + 3);
+  line += ':';
+  line += body;
+  line += CheckSum(body);
+  return line;
 }
 
-int ScanHexLines(const std::vector<std::string>& lines) {
+void HexRecordBuilder::Start(int count, int address, int type) {
+  line[0] = ':';
+  length = 1;
+  sum = 0;
+  Byte(count);
+  Byte(address >> 8);
+  Byte(address);
+  Byte(type);
+}
+
+void HexRecordBuilder::Byte(int value) {
+  const unsigned low = static_cast<unsigned>(value) & 0xFF;
+  if (length + 4 > sizeof line) return;  // no record holds more than 255 data bytes
+  line[length] = kPairs.digits[low][0];
+  line[length + 1] = kPairs.digits[low][1];
+  length += 2;
+  sum += static_cast<int>(low);
+}
+
+std::string_view HexRecordBuilder::Finish() {
+  const unsigned check = static_cast<unsigned>((256 - sum % 256) % 256);
+  line[length] = kDigits[check >> 4];
+  line[length + 1] = kDigits[check & 0xF];
+  return std::string_view(line, length + 2);
+}
+
+int ScanHexLines(const TextLines& lines) {
   int running = 0;  // word address where the previous record ended
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    const std::string_view line = lines[i];
     const int bad = static_cast<int>(i);
     if (line.size() < 11 || line.size() > 43) return bad;
     if (line.size() == 11) return -1;  // the end of the file; nothing after it counts
-    const std::string type = line.substr(7, 2);
+    const std::string_view type = line.substr(7, 2);
     if (i == 0 && type != "00" && type != "04") return bad;
     if (line[0] != ':') return bad;
-    for (size_t k = 1; k < line.size(); ++k)
-      if (CheckASCII(line[k]) == '-') return bad;
-    const int count = VerifyHEX(line.substr(1, 2));
+    // Every character after the colon must be a digit of either case (CheckASCII would give
+    // "-" for any other): the record's pairs and its checksum pair cover them all.
+    // The sum of the pairs before the checksum pair is taken on the way.
+    auto pair = [&](size_t k) { return Digit(line[k]) * 16 + Digit(line[k + 1]); };
+    int invalid = Digit(line[line.size() - 2]) | Digit(line[line.size() - 1]);
+    int sum = 0;
+    for (size_t k = 1; k + 2 < line.size(); k += 2) {
+      const int high = Digit(line[k]), low = Digit(line[k + 1]);
+      invalid |= high | low;
+      sum += high * 16 + low;
+    }
+    if (invalid < 0) return bad;
+    const int count = pair(1);
     const int address = VerifyHEX(line.substr(3, 4)) / 2;
     if (i == 0) running = address;
     if (address < running) {
@@ -80,9 +158,7 @@ int ScanHexLines(const std::vector<std::string>& lines) {
     }
     running += count / 2;
     if (line.size() - 2 * static_cast<size_t>(count) != 11) return bad;
-    int sum = 0;
-    for (size_t k = 1; k + 2 < line.size(); k += 2) sum += VerifyHEX(line.substr(k, 2));
-    if ((256 - sum % 256) % 256 != VerifyHEX(line.substr(line.size() - 2))) return bad;
+    if ((256 - sum % 256) % 256 != pair(line.size() - 2)) return bad;
   }
   return -1;
 }
@@ -95,24 +171,27 @@ struct Record {
   int upper = 0;    // Upper: the upper address
   int count = 0;    // Data: the byte count field
   int address = 0;  // Data: the address field (bytes)
-  std::string data; // Data: the data digits
+  std::string_view data;  // Data: the data digits (within the line)
 
   int Bytes() const { return static_cast<int>(data.size() / 2); }
-  int Byte(int j) const { return VerifyHEX(data.substr(2 * j, 2)); }
+  int Byte(int j) const {  // j < Bytes()
+    const int high = Digit(data[2 * static_cast<size_t>(j)]), low = Digit(data[2 * static_cast<size_t>(j) + 1]);
+    return (high | low) < 0 ? -1 : high * 16 + low;
+  }
   bool LengthMatches() const { return data.size() == 2 * static_cast<size_t>(count); }
 };
 
-Record Classify(const std::string& line) {
+Record Classify(std::string_view line) {
   Record r;
   if (line.size() < 11) return r;  // never after a good scan
   if (line.size() == 11) {
     r.kind = Record::End;
-  } else if (line.size() == 15 && line.substr(7, 2) == "04") {
+  } else if (line.size() == 15 && line[7] == '0' && line[8] == '4') {
     r.kind = Record::Upper;
     r.upper = VerifyHEX(line.substr(9, 4));
   } else {
     r.kind = Record::Data;
-    r.count = VerifyHEX(line.substr(1, 2));
+    r.count = PairValue(line, 1);
     r.address = VerifyHEX(line.substr(3, 4));
     r.data = line.substr(9, line.size() - 11);
   }
@@ -126,7 +205,7 @@ Record Classify(const std::string& line) {
 // in the byte space of ID and EEPROM data (the upper address times 4096 plus the address
 // field). `take` returns -2 to go on, or the result of the extraction.
 template <typename Take>
-int ForEachDataRecord(const std::vector<std::string>& lines, Take take) {
+int ForEachDataRecord(const TextLines& lines, Take take) {
   int upper = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const Record r = Classify(lines[i]);
@@ -148,19 +227,41 @@ constexpr int kGoOn = -2;
 
 // Puts one byte into a word: the low byte at an even byte address, the high byte at an odd one.
 int WithByte(int word, int64_t byteAddress, int value) {
-  return byteAddress % 2 == 0 ? (word & ~0xFF) | value : (word & 0xFF) | (value << 8);
+  return (byteAddress & 1) == 0 ? (word & ~0xFF) | value : (word & 0xFF) | (value << 8);
 }
 
 bool IsSixteenBit(const ChipInfo& chip) { return chip.BlankWord == 0xFFFF; }
 
 }  // namespace
 
-int ExtractRomData(const std::vector<std::string>& lines, const ChipInfo& chip, std::vector<int>& rom) {
+int ExtractRomData(const TextLines& lines, const ChipInfo& chip, std::vector<int>& rom) {
   const int64_t romSize = chip.RomSize;
+  const int64_t held = std::min<int64_t>(romSize, static_cast<int64_t>(rom.size()));
   return ForEachDataRecord(lines, [&](const Record& r, int, int64_t byte, int64_t) {
     if (byte < 0) return kGoOn;
     if (byte / 2 > romSize) return -1;
     if (!r.LengthMatches()) return -1;
+    const int bytes = r.Bytes();
+    if (bytes > 0 && (byte + bytes - 1) / 2 < held) {
+      // The whole record lies within the chip and the image. A word whose two bytes are both
+      // here and both good is simply their value; the others take their bytes one by one.
+      int j = 0;
+      if (byte % 2 == 1) {
+        int& word = rom[static_cast<size_t>(byte / 2)];
+        word = WithByte(word, byte, r.Byte(0));
+        j = 1;
+      }
+      for (; j + 1 < bytes; j += 2) {
+        int& word = rom[static_cast<size_t>((byte + j) / 2)];
+        const int low = r.Byte(j), high = r.Byte(j + 1);
+        word = (low | high) >= 0 ? low | high << 8 : WithByte(WithByte(word, byte + j, low), byte + j + 1, high);
+      }
+      if (j < bytes) {
+        int& word = rom[static_cast<size_t>((byte + j) / 2)];
+        word = WithByte(word, byte + j, r.Byte(j));
+      }
+      return kGoOn;
+    }
     for (int j = 0; j < r.Bytes(); ++j) {
       const int64_t at = byte + j;
       const int64_t word = at / 2;
@@ -171,7 +272,7 @@ int ExtractRomData(const std::vector<std::string>& lines, const ChipInfo& chip, 
   });
 }
 
-int ExtractEepromData(const std::vector<std::string>& lines, const ChipInfo& chip, bool eepromOverride,
+int ExtractEepromData(const TextLines& lines, const ChipInfo& chip, bool eepromOverride,
                       std::vector<int>& eeprom) {
   if (!chip.FlashChip || chip.EepromSize == 0) return -1;
   const int64_t size = chip.EepromSize;
@@ -198,7 +299,7 @@ int ExtractEepromData(const std::vector<std::string>& lines, const ChipInfo& chi
   });
 }
 
-int ExtractIdData(const std::vector<std::string>& lines, const ChipInfo& chip, std::string& id) {
+int ExtractIdData(const TextLines& lines, const ChipInfo& chip, std::string& id) {
   id = "FFFFFFFF";
   const int last = IsSixteenBit(chip) ? 8 : 4;
   const int64_t idStart = 2 * static_cast<int64_t>(chip.RomSize);
@@ -226,7 +327,7 @@ int ExtractIdData(const std::vector<std::string>& lines, const ChipInfo& chip, s
   });
 }
 
-int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip, const std::array<int, 8>& bits,
+int ExtractFuseData(const TextLines& lines, const ChipInfo& chip, const std::array<int, 8>& bits,
                     std::array<int, 8>& fuses) {
   for (int n = 1; n <= 7; ++n) fuses[n] = chip.FuseBlank[n];
   int64_t base = 0x2007;
@@ -250,7 +351,7 @@ int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip,
   });
 }
 
-OutsideData FindOutsideData(const std::vector<std::string>& lines, const ChipInfo& chip, bool eepromOverride) {
+OutsideData FindOutsideData(const TextLines& lines, const ChipInfo& chip, bool eepromOverride) {
   struct Range {
     int64_t start, end;
   };
@@ -274,13 +375,18 @@ OutsideData FindOutsideData(const std::vector<std::string>& lines, const ChipInf
   }
   OutsideData outside;
   int64_t upper = 0;
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     const Record r = Classify(line);
     if (r.kind == Record::End) break;
     if (r.kind == Record::Upper) upper = r.upper;
     if (r.kind != Record::Data) continue;
+    // A record that lies whole within one place holds nothing outside.
+    const int64_t start = upper * 0x10000 + r.address;
+    bool whole = false;
+    for (const Range& range : ranges) whole = whole || (start >= range.start && start + r.Bytes() <= range.end);
+    if (whole) continue;
     for (int j = 0; j < r.Bytes(); ++j) {
-      const int64_t at = upper * 0x10000 + r.address + j;
+      const int64_t at = start + j;
       bool inside = false;
       for (const Range& range : ranges) inside = inside || (at >= range.start && at < range.end);
       if (inside) continue;

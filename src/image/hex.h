@@ -6,12 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "chipdb/chipinfo.h"
+#include "shell/textfile.h"
 
 // The value of a text of at most 6 hexadecimal digits (either case; empty gives 0), or -1.
-int VerifyHEX(const std::string& text);
+int VerifyHEX(std::string_view text);
 // 0..15 for "0".."9" and "A".."F" (upper case only), -1 for any other character.
 int HexToDec(char c);
 // A hexadecimal digit unchanged, "a".."f" in upper case, anything else "-".
@@ -25,25 +27,43 @@ std::string MyIntToHex(int value, int digits);
 std::string CheckSum(const std::string& body);
 // A whole record line: ":" + body + checksum.
 std::string HexRecord(const std::string& body);
+// Appends the two upper-case digits of a byte (MyIntToHex(value, 2)) to text.
+void AppendHexByte(std::string& text, int value);
+// Builds a record line byte by byte: the same line as HexRecord of the digits of its count,
+// address, type and data bytes, with the checksum summed on the way.
+class HexRecordBuilder {
+public:
+  void Start(int count, int address, int type);
+  void Byte(int value);  // the low byte of value
+  std::string_view Finish();  // the line, valid until the next Start
+
+private:
+  char line[1 + 2 * 261];  // ":", count, address, type, up to 255 data bytes, checksum
+  size_t length = 0;
+  int sum = 0;
+};
 
 // The character the code view and the code editor show for a value: its low byte, or "."
 // below 0x20 and from 0x80 up.
-char DumpChar(int value);
+inline char DumpChar(int value) {
+  const int low = static_cast<int>(static_cast<unsigned>(value) & 0xFF);
+  return low < 0x20 || low >= 0x80 ? '.' : static_cast<char>(low);
+}
 
 // Checks every line; -1 when all are good, else the index of the first bad line.
-int ScanHexLines(const std::vector<std::string>& lines);
+int ScanHexLines(const TextLines& lines);
 
 // Each extraction fills its buffer from the lines for the chip and returns -1, or the index
 // of the line it could not take apart. `rom` and `eeprom` come in filled with blanks;
 // the ID text and the fuse words are started afresh. Words are assembled from bytes by their
 // byte address (even address the low byte, odd address the high byte); a byte the file does
 // not give keeps its blank value.
-int ExtractRomData(const std::vector<std::string>& lines, const ChipInfo& chip, std::vector<int>& rom);
-int ExtractEepromData(const std::vector<std::string>& lines, const ChipInfo& chip, bool eepromOverride,
+int ExtractRomData(const TextLines& lines, const ChipInfo& chip, std::vector<int>& rom);
+int ExtractEepromData(const TextLines& lines, const ChipInfo& chip, bool eepromOverride,
                       std::vector<int>& eeprom);
-int ExtractIdData(const std::vector<std::string>& lines, const ChipInfo& chip, std::string& id);
+int ExtractIdData(const TextLines& lines, const ChipInfo& chip, std::string& id);
 // Each fuse word is masked with the bits it can hold (`bits`, words 1..7 at [1..7]).
-int ExtractFuseData(const std::vector<std::string>& lines, const ChipInfo& chip, const std::array<int, 8>& bits,
+int ExtractFuseData(const TextLines& lines, const ChipInfo& chip, const std::array<int, 8>& bits,
                     std::array<int, 8>& fuses);
 
 // The data of a file that lies outside the chip: the bytes of its data records (up to the end
@@ -57,6 +77,6 @@ struct OutsideData {
   int64_t bytes = 0;
   int64_t first = -1;  // the lowest such address
 };
-OutsideData FindOutsideData(const std::vector<std::string>& lines, const ChipInfo& chip, bool eepromOverride);
+OutsideData FindOutsideData(const TextLines& lines, const ChipInfo& chip, bool eepromOverride);
 // An address of a HEX file as the messages show it: "0x" and 4, 6 or 8 upper-case digits.
 std::string HexAddressText(int64_t address);

@@ -6,7 +6,7 @@
 #include "shell/tprojfm.h"
 
 bool TProjFm::LoadTheHexFile(const std::string& fileName) {
-  std::vector<std::string> lines;
+  TextLines lines;
   if (!ReadTextLines(fileName, lines)) {
     ErrorBox("Error loading file");
     return false;
@@ -15,7 +15,7 @@ bool TProjFm::LoadTheHexFile(const std::string& fileName) {
 
   const int bad = ScanHexFile();
   if (bad != -1) {
-    ErrorBox("Error in HEX file - line " + std::to_string(bad) + "\r\r" + WorkList[bad]);
+    ErrorBox("Error in HEX file - line " + std::to_string(bad) + "\r\r" + std::string(WorkList[bad]));
     return false;
   }
 
@@ -35,7 +35,8 @@ bool TProjFm::LoadTheHexFile(const std::string& fileName) {
     if ((failed = NewExtractFuseData()) != -1) kind = "FUSE";
   }
   if (failed != -1) {
-    ErrorBox("Error in HEX file - " + kind + "\r\r" + "Line: " + std::to_string(failed) + "\r\r" + WorkList[failed]);
+    ErrorBox("Error in HEX file - " + kind + "\r\r" + "Line: " + std::to_string(failed) + "\r\r" +
+             std::string(WorkList[failed]));
     return false;
   }
 

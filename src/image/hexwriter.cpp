@@ -9,31 +9,36 @@ const char* const kSaveProblem = "A problem occurred while trying to save the HE
 
 // The ROM records: 8 words a record, low byte first; words beyond the end of the image are
 // written blank.
-void AppendRomRecords(std::vector<std::string>& out, const std::vector<int>& rom, int count, int blankHigh) {
+void AppendRomRecords(TextLines& out, const std::vector<int>& rom, int count, int blankHigh) {
+  HexRecordBuilder record;
   for (int first = 0; first < count; first += 8) {
-    std::string body = "10" + MyIntToHex(2 * first, 4) + "00";
+    record.Start(0x10, 2 * first, 0);
     for (int w = first; w < first + 8; ++w) {
-      if (w < static_cast<int>(rom.size()))
-        body += MyIntToHex(rom[w], 2) + MyIntToHex(rom[w] >> 8, 2);
-      else
-        body += "FF" + MyIntToHex(blankHigh, 2);
+      if (w < static_cast<int>(rom.size())) {
+        record.Byte(rom[w]);
+        record.Byte(rom[w] >> 8);
+      } else {
+        record.Byte(0xFF);
+        record.Byte(blankHigh);
+      }
     }
-    out.push_back(HexRecord(body));
+    out.push_back(record.Finish());
   }
 }
 
 // The EEPROM records from `base`: `perRecord` bytes a record, each followed by 0x00 when
 // `padded`; bytes beyond the end of the image are written as 0xFF.
-void AppendEepromRecords(std::vector<std::string>& out, const std::vector<int>& eeprom, int count, int base,
+void AppendEepromRecords(TextLines& out, const std::vector<int>& eeprom, int count, int base,
                          int perRecord, bool padded) {
+  HexRecordBuilder record;
   for (int first = 0; first < count; first += perRecord) {
     const int stride = padded ? 2 : 1;
-    std::string body = MyIntToHex(perRecord * stride, 2) + MyIntToHex(base + stride * first, 4) + "00";
+    record.Start(perRecord * stride, base + stride * first, 0);
     for (int e = first; e < first + perRecord; ++e) {
-      body += e < static_cast<int>(eeprom.size()) ? MyIntToHex(eeprom[e], 2) : "FF";
-      if (padded) body += "00";
+      record.Byte(e < static_cast<int>(eeprom.size()) ? eeprom[e] : 0xFF);
+      if (padded) record.Byte(0);
     }
-    out.push_back(HexRecord(body));
+    out.push_back(record.Finish());
   }
 }
 
@@ -103,6 +108,7 @@ bool TProjFm::FileSaveQuery(bool withCancel) {
 
 bool TProjFm::SaveINHX8MFile(const std::string& fileName) {
   WorkList.clear();
+  WorkList.reserve(RomCount / 8 + EepromCount / 4 + 8, 44 * (RomCount / 8 + EepromCount / 4 + 8));
   const bool twelveBit = Chip.BlankWord == 0x0FFF;
   AppendRomRecords(WorkList, Image.RomData, RomCount, twelveBit ? 0x0F : 0x3F);
 
@@ -137,6 +143,7 @@ bool TProjFm::SaveINHX8MFile(const std::string& fileName) {
 
 bool TProjFm::SaveINHX32File(const std::string& fileName) {
   WorkList.clear();
+  WorkList.reserve(RomCount / 8 + EepromCount / 16 + 8, 44 * (RomCount / 8 + EepromCount / 16 + 8));
   WorkList.push_back(":020000040000FA");
   AppendRomRecords(WorkList, Image.RomData, RomCount, 0xFF);
 

@@ -9,25 +9,36 @@
 int TProjFm::TakeMemoryBlocks(bool rom, const std::function<bool(int address, int value)>& take) {
   const int size = rom ? Chip.RomSize : Chip.EepromSize;
   const size_t width = rom ? 2 : 1;
+  std::string& rx = Protocol.RxBuffer;
+  // The blocks taken are cut from the front of the buffer once, not one by one: a reply of
+  // the whole memory in one event costs its length.
+  size_t taken = 0;
+  auto cutTaken = [&] { rx.erase(0, std::min(taken, rx.size())); };
   while (Protocol.TransferCount < size) {
     const int items = std::min(rom ? 8 : 16, size - Protocol.TransferCount);
-    if (Protocol.RxBuffer.size() < static_cast<size_t>(items) * width) break;
+    if (rx.size() - taken < static_cast<size_t>(items) * width) break;
     for (int i = 0; i < items; ++i) {
-      const int value = rom ? static_cast<uint8_t>(Protocol.RxBuffer[2 * i]) * 256 + static_cast<uint8_t>(Protocol.RxBuffer[2 * i + 1])
-                            : static_cast<uint8_t>(Protocol.RxBuffer[i]);
+      const size_t at = taken + static_cast<size_t>(i) * width;
+      const int value =
+          rom ? static_cast<uint8_t>(rx[at]) * 256 + static_cast<uint8_t>(rx[at + 1]) : static_cast<uint8_t>(rx[at]);
       if (rom && value > Chip.BlankWord) {
         // Wider than the chip's word: the reply is out of step (a stray byte, a lost one).
         Protocol.ReplyError = true;
+        cutTaken();
         return -1;
       }
-      if (!take(Protocol.TransferCount, value)) return -1;
+      if (!take(Protocol.TransferCount, value)) {
+        cutTaken();  // (a take that stops may have emptied the buffer)
+        return -1;
+      }
       ++Protocol.TransferCount;
     }
-    Protocol.RxBuffer.erase(0, static_cast<size_t>(items) * width);
+    taken += static_cast<size_t>(items) * width;
   }
+  cutTaken();
   SetProgress(Protocol.TransferCount);
   if (Protocol.TransferCount < size) return 0;
-  if (!Protocol.RxBuffer.empty()) {
+  if (!rx.empty()) {
     Protocol.ReplyError = true;  // more than the memory holds
     return -1;
   }

@@ -84,6 +84,32 @@ public:
   virtual int WaitEvent(unsigned& events, int maxWaitMs) = 0;
 };
 
+// A device that passes every call on to another one; a wrapper overrides the calls it
+// watches (tests record the wire through one, benchmarks time the waits).
+class ForwardingPortDevice : public PortDevice {
+public:
+  explicit ForwardingPortDevice(std::unique_ptr<PortDevice> inner) : inner(std::move(inner)) {}
+  std::string Name() const override { return inner->Name(); }
+  int Open() override { return inner->Open(); }
+  int Close() override { return inner->Close(); }
+  int SetQueueSizes(int rxSize, int txSize) override { return inner->SetQueueSizes(rxSize, txSize); }
+  int ApplySettings(const LineSettings& settings) override { return inner->ApplySettings(settings); }
+  int SetWriteTimeout(int ms) override { return inner->SetWriteTimeout(ms); }
+  int Write(const uint8_t* data, size_t size, int timeoutMs, size_t& written) override {
+    return inner->Write(data, size, timeoutMs, written);
+  }
+  int Read(uint8_t* buffer, size_t size, size_t& got) override { return inner->Read(buffer, size, got); }
+  int QueueCounts(int& rxWaiting, int& txWaiting) override { return inner->QueueCounts(rxWaiting, txWaiting); }
+  int Purge(bool rx, bool tx) override { return inner->Purge(rx, tx); }
+  int SetModemLine(int line, bool on) override { return inner->SetModemLine(line, on); }
+  int GetModemStatus(ModemStatus& status) override { return inner->GetModemStatus(status); }
+  int SetEventMask(unsigned mask) override { return inner->SetEventMask(mask); }
+  int WaitEvent(unsigned& events, int maxWaitMs) override { return inner->WaitEvent(events, maxWaitMs); }
+
+private:
+  std::unique_ptr<PortDevice> inner;
+};
+
 // Opens port n (1..9): the device named by KORVANTA_COM<n>, else by the line "COM<n>=..."
 // of ports.dat (PortsFileToRead), else /dev/ttyUSB<n-1>; "sim" and "sim:<options>"
 // name the simulated board.

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <thread>
 
 #include "shell/host.h"
 #include "shell/prompts.h"
@@ -22,6 +21,8 @@ constexpr int kIoPending = EINPROGRESS;
 // Everything but the event character and line errors.
 constexpr unsigned kWatchedEvents = evRxChar | evTxEmpty | evCTS | evDSR | evRLSD | evBreak | evRing;
 
+// While the port is closed the thread waits for it to open; an open or the component's end
+// wakes it at once, and it looks again after this long in any case.
 constexpr auto kClosedPoll = std::chrono::milliseconds(100);
 
 // The longest single wait of the thread: a device that misses the end of a wait (closed just
@@ -40,6 +41,11 @@ TSerial::TSerial(Host& host, Prompts& prompts) : host(host), prompts(prompts) {}
 
 TSerial::~TSerial() {
   SetActive(false);
+  {
+    std::lock_guard<std::mutex> lock(waitMutex);
+    ending = true;
+  }
+  portChanged.notify_all();
   worker.reset();
 }
 
@@ -85,7 +91,7 @@ void TSerial::SetTxQueueSize(uint16_t value) {
 int TSerial::RxWaiting() {
   if (!active) return 0;
   RefreshStatus();
-  return rxWaiting;
+  return rxWaiting + static_cast<int>(rxChunkEnd - rxChunkAt);
 }
 
 int TSerial::TxWaiting() {
@@ -108,6 +114,7 @@ void TSerial::SetActive(bool open) {
 
 void TSerial::ClosePort() {
   FlushRxTrace();
+  DropRxChunk();
   std::shared_ptr<PortDevice> dev = CurrentDevice();
   if (int error = dev->Purge(true, true)) ReportOsError(error);
   SetModemLine(1, false);
@@ -144,7 +151,11 @@ bool TSerial::OpenPort() {
     device = dev;
   }
   if (int e = dev->SetQueueSizes(rxQueueSize, txQueueSize)) ReportOsError(e);
-  active = true;
+  {
+    std::lock_guard<std::mutex> lock(waitMutex);
+    active = true;
+  }
+  portChanged.notify_all();  // the event thread stops waiting for the port
   ApplySettings();
   SetModemLine(1, true);
   SetModemLine(0, true);
@@ -238,14 +249,19 @@ int TSerial::ReadByte(uint8_t& byte) {
     ReportComponentError(ErrNotActive);
     return 0;
   }
-  uint8_t b = 0;
-  size_t got = 0;
-  int error = CurrentDevice()->Read(&b, 1, got);
-  if (error != 0 || got == 0) {
-    FlushRxTrace();
-    if (error) ReportOsError(error);
-    return 0;
+  if (rxChunkAt == rxChunkEnd) {
+    size_t got = 0;
+    int error = CurrentDevice()->Read(rxChunk, sizeof rxChunk, got);
+    if (error != 0 || got == 0) {
+      DropRxChunk();
+      FlushRxTrace();
+      if (error) ReportOsError(error);
+      return 0;
+    }
+    rxChunkAt = 0;
+    rxChunkEnd = got;
   }
+  const uint8_t b = rxChunk[rxChunkAt++];
   byte = b;
   rxTrace += static_cast<char>(b);
   if (rxTrace.size() >= 64) FlushRxTrace();
@@ -273,6 +289,7 @@ void TSerial::PurgeRx() {
     return;
   }
   FlushRxTrace();
+  DropRxChunk();
   if (int error = CurrentDevice()->Purge(true, false)) ReportOsError(error);
 }
 
@@ -325,7 +342,10 @@ void TSerial::RunEventLoopStep(int maxWaitMs) {
   std::shared_ptr<PortDevice> dev = CurrentDevice();
   if (!active || !dev) {
     LeaveWait();
-    if (maxWaitMs < 0) std::this_thread::sleep_for(kClosedPoll);
+    if (maxWaitMs < 0) {
+      std::unique_lock<std::mutex> lock(waitMutex);
+      portChanged.wait_for(lock, kClosedPoll, [this] { return ending || active; });
+    }
     return;
   }
   threadInWait = true;
@@ -337,7 +357,10 @@ void TSerial::RunEventLoopStep(int maxWaitMs) {
       if (active) ReportOsError(error);
     });
     // A device that keeps failing (unplugged) must not keep this thread spinning.
-    if (maxWaitMs < 0) std::this_thread::sleep_for(kClosedPoll);
+    if (maxWaitMs < 0) {
+      std::unique_lock<std::mutex> lock(waitMutex);
+      portChanged.wait_for(lock, kClosedPoll, [this] { return ending; });
+    }
   }
   if (closing || !active) return;
   DispatchEvents(events);

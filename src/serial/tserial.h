@@ -147,6 +147,11 @@ private:
   std::mutex deviceMutex;
   std::shared_ptr<PortDevice> device;
   std::string rxTrace;  // bytes read and not yet written to the trace log
+  // Bytes taken from the device in one read and not yet handed out by ReadByte: a reply of
+  // thousands of bytes costs a few reads of the device, not one a byte.
+  uint8_t rxChunk[1024];
+  size_t rxChunkAt = 0, rxChunkEnd = 0;
+  void DropRxChunk() { rxChunkAt = rxChunkEnd = 0; }
 
   int port = 1;
   int baudrate = 9600;
@@ -165,6 +170,9 @@ private:
   std::atomic<bool> threadInWait{false};
   std::mutex waitMutex;  // with waitEnded: a close waits for the thread to leave its wait
   std::condition_variable waitEnded;
+  // While the port is closed the thread waits on portChanged for an open (or the end).
+  std::condition_variable portChanged;
+  bool ending = false;  // under waitMutex: the component is going, the thread's loop ends
   std::atomic<bool> ctsState{false};
   std::atomic<bool> dsrState{false};
   std::atomic<bool> rlsdState{false};

@@ -63,7 +63,8 @@ struct TComboBox : TControl {
   }
 };
 
-// A string grid: Cells[row][col].
+// A string grid: Cells[row][col]. Rows are stored once a cell of them is set; the rows
+// after the last stored one are empty.
 struct TStringGrid : TControl {
   int ColCount = 2;
   int RowCount = 1;
@@ -74,7 +75,7 @@ struct TStringGrid : TControl {
 
   void SetRowCount(int rows) {
     RowCount = rows < 0 ? 0 : rows;
-    Cells.resize(RowCount, std::vector<std::string>(ColCount));
+    if (Cells.size() > static_cast<size_t>(RowCount)) Cells.resize(RowCount);
     for (auto& row : Cells) row.resize(ColCount);
   }
   std::string Cell(int col, int row) const {

@@ -63,7 +63,10 @@ void LoopHost::RunOnMainThread(const std::function<void()>& fn) {
   Call call{&fn};
   std::unique_lock<std::mutex> lock(mutex);
   queue.push_back(&call);
+  // The main thread is woken with the lock already free, so that it need not wait for it.
+  lock.unlock();
   wake.notify_all();
+  lock.lock();
   finished.wait(lock, [&] { return call.done; });
 }
 
@@ -79,9 +82,11 @@ bool LoopHost::RunQueued() {
     }
     (*call->fn)();
     ran = true;
-    std::lock_guard<std::mutex> lock(mutex);
-    call->done = true;
-    finished.notify_all();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      call->done = true;
+    }
+    finished.notify_all();  // outside the lock, as above
   }
 }
 

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The first n characters of a UTF-8 text (whole characters, never half of one).
 std::string LeftChars(const std::string& text, size_t n);
 std::string UpperCase(const std::string& text);  // a..z only
 // value as `digits` upper-case hexadecimal digits (the low digits of value).
 std::string HexDigits(unsigned value, int digits);
-bool StartsWith(const std::string& text, const std::string& prefix);
+bool StartsWith(std::string_view text, std::string_view prefix);

@@ -175,7 +175,7 @@ public:
   bool OperationRunning() const;
 
   // ---- Chip database -----------------------------------------------------------------------
-  std::vector<std::string> ChipList;
+  TextLines ChipList;
   std::string SyntaxErrorChip;
   ChipInfo Chip;
   // The chip file to use in place of the program's own (the command line's --file); empty:
@@ -185,7 +185,7 @@ public:
 
   // ---- Device image ------------------------------------------------------------------------
   DeviceImage Image;
-  std::vector<std::string> WorkList;
+  TextLines WorkList;
   // Load buffers of the HEX reader.
   std::vector<int> FileRomData;
   std::vector<int> FileEepromData;

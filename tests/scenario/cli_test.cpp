@@ -123,46 +123,65 @@ TEST_F(CliBoard, BlankAndErase) {
   EXPECT_EQ(otp.err, "korvanta-cli: the 12C508A is not a flash chip: it cannot be erased\n");
 }
 
-// The ways a board run can fail, each with its code and the message that says so.
-TEST_F(CliBoard, FailuresHaveTheirCodes) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    int status;
-    std::string err;
-  };
-  const std::vector<Case> cases = {
-      {"no such device", {"blank", "--chip", "16F84A", "--port", dir.File("no-such-tty")}, kPort,
-       "There appears to be a problem accessing the COM Port\nkorvanta-cli: cannot open the port " + dir.File("no-such-tty") +
-           ": No such file or directory\n"},
-      {"a silent board", {"blank", "--chip", "16F84A", "--port", "sim:fault=silent-after:0"}, kBoard,
-       "Reset failed. Please check...\n\nCommunications port, currently [ COM 1 ]\nSerial / USB switch\n"},
-      {"a board that stops", {"read", "--chip", "16F84A", "--port", "sim:fault=silent-at:ReadRom"}, kBoard,
-       "The board is not responding\n\nAbout to apply reset...\n"},
-      {"a wrong reply", {"verify", "--chip", "16F84A", "--port", "sim:fault=wrong-letter:ReadConfig", dir.File("chip.hex")},
-       kBoard, "Received data error.\n\nAbout to apply reset...\n"},
-      {"another board model", {"blank", "--chip", "16F84A", "--model", "3", "--port", "sim"}, kBoard,
-       "korvanta-cli: the board on sim is an RT-21, not an RT-3: give --model 1\n"},
-      {"a question without a terminal", {"blank", "--chip", "16F628A", "--port", "sim"}, kUnanswered,
-       "Continue anyway?\nkorvanta-cli: this question needs an answer, and there is no terminal to ask on: give --yes or "
-       "--no\n"},
-      {"the question answered no", {"blank", "--chip", "16F628A", "--port", "sim", "--no"}, kFailed,
-       "Continue anyway?\n-> No (--no)\n"},
-      {"the question answered yes", {"blank", "--chip", "16F628A", "--port", "sim", "--yes"}, kOk,
-       "-> Yes (--yes)\nErase Check...\n"},
-      {"the calibration not written back", {"erase", "--chip", "12F675", "--port", "sim:chip=12F675,fault=cal-fail"},
-       kChipResult, "Error writing new Calibration and BandGap\nReady\nkorvanta-cli: the chip is erased, but its calibration"},
-      {"a missing HEX file", {"verify", "--chip", "16F84A", "--port", "sim", dir.File("missing.hex")}, kHexFile,
-       "korvanta-cli: " + dir.File("missing.hex") + ": no such file\n"},
-  };
-  dir.Write("chip.hex", ":00000001FF\n");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CliResult r = RunCli(c.args);
-    EXPECT_EQ(r.status, c.status) << Describe(r);
-    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+// The ways a board run can fail, each with its code and the message that says so. Each case
+// is a test of its own, so that the runs (several wait for the board's time-out) go in
+// parallel. "{dir}" in the arguments and the message stands for the test's folder.
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string err;
+};
+
+const FailureCase kFailureCases[] = {
+    {"NoSuchDevice", {"blank", "--chip", "16F84A", "--port", "{dir}no-such-tty"}, kPort,
+     "There appears to be a problem accessing the COM Port\nkorvanta-cli: cannot open the port {dir}no-such-tty"
+     ": No such file or directory\n"},
+    {"ASilentBoard", {"blank", "--chip", "16F84A", "--port", "sim:fault=silent-after:0"}, kBoard,
+     "Reset failed. Please check...\n\nCommunications port, currently [ COM 1 ]\nSerial / USB switch\n"},
+    {"ABoardThatStops", {"read", "--chip", "16F84A", "--port", "sim:fault=silent-at:ReadRom"}, kBoard,
+     "The board is not responding\n\nAbout to apply reset...\n"},
+    {"AWrongReply", {"verify", "--chip", "16F84A", "--port", "sim:fault=wrong-letter:ReadConfig", "{dir}chip.hex"},
+     kBoard, "Received data error.\n\nAbout to apply reset...\n"},
+    {"AnotherBoardModel", {"blank", "--chip", "16F84A", "--model", "3", "--port", "sim"}, kBoard,
+     "korvanta-cli: the board on sim is an RT-21, not an RT-3: give --model 1\n"},
+    {"AQuestionWithoutATerminal", {"blank", "--chip", "16F628A", "--port", "sim"}, kUnanswered,
+     "Continue anyway?\nkorvanta-cli: this question needs an answer, and there is no terminal to ask on: give --yes or "
+     "--no\n"},
+    {"TheQuestionAnsweredNo", {"blank", "--chip", "16F628A", "--port", "sim", "--no"}, kFailed,
+     "Continue anyway?\n-> No (--no)\n"},
+    {"TheQuestionAnsweredYes", {"blank", "--chip", "16F628A", "--port", "sim", "--yes"}, kOk,
+     "-> Yes (--yes)\nErase Check...\n"},
+    {"TheCalibrationNotWrittenBack", {"erase", "--chip", "12F675", "--port", "sim:chip=12F675,fault=cal-fail"},
+     kChipResult, "Error writing new Calibration and BandGap\nReady\nkorvanta-cli: the chip is erased, but its calibration"},
+    {"AMissingHexFile", {"verify", "--chip", "16F84A", "--port", "sim", "{dir}missing.hex"}, kHexFile,
+     "korvanta-cli: {dir}missing.hex: no such file\n"},
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class CliBoardFailure : public ::testing::TestWithParam<FailureCase> {
+protected:
+  std::string InDir(std::string text) const {
+    const std::string mark = "{dir}";
+    for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), dir.Path());
+    return text;
   }
+  TempDir dir;
+};
+
+TEST_P(CliBoardFailure, HasItsCodeAndMessage) {
+  const FailureCase& c = GetParam();
+  dir.Write("chip.hex", ":00000001FF\n");
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) args.push_back(InDir(a));
+  CliResult r = RunCli(args);
+  EXPECT_EQ(r.status, c.status) << Describe(r);
+  EXPECT_NE(r.err.find(InDir(c.err)), std::string::npos) << r.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, CliBoardFailure, ::testing::ValuesIn(kFailureCases),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // --icsp sends the ICSP power sequence in the programming variables (code 4 becomes 3); a
 // new chip that carries its factory calibration counts as blank.

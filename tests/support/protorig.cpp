@@ -41,34 +41,21 @@ std::string WireLog::Text() const { return WireText(entries); }
 
 namespace {
 
-class Tap : public PortDevice {
+class Tap : public ForwardingPortDevice {
 public:
-  Tap(std::unique_ptr<PortDevice> inner, WireLog& log) : inner(std::move(inner)), log(log) {}
-  std::string Name() const override { return inner->Name(); }
-  int Open() override { return inner->Open(); }
-  int Close() override { return inner->Close(); }
-  int SetQueueSizes(int rx, int tx) override { return inner->SetQueueSizes(rx, tx); }
-  int ApplySettings(const LineSettings& s) override { return inner->ApplySettings(s); }
-  int SetWriteTimeout(int ms) override { return inner->SetWriteTimeout(ms); }
+  Tap(std::unique_ptr<PortDevice> inner, WireLog& log) : ForwardingPortDevice(std::move(inner)), log(log) {}
   int Write(const uint8_t* data, size_t size, int timeoutMs, size_t& written) override {
-    int rc = inner->Write(data, size, timeoutMs, written);
+    int rc = ForwardingPortDevice::Write(data, size, timeoutMs, written);
     log.Add('>', std::string(reinterpret_cast<const char*>(data), written));
     return rc;
   }
   int Read(uint8_t* buffer, size_t size, size_t& got) override {
-    int rc = inner->Read(buffer, size, got);
+    int rc = ForwardingPortDevice::Read(buffer, size, got);
     log.Add('<', std::string(reinterpret_cast<const char*>(buffer), got));
     return rc;
   }
-  int QueueCounts(int& rx, int& tx) override { return inner->QueueCounts(rx, tx); }
-  int Purge(bool rx, bool tx) override { return inner->Purge(rx, tx); }
-  int SetModemLine(int line, bool on) override { return inner->SetModemLine(line, on); }
-  int GetModemStatus(ModemStatus& status) override { return inner->GetModemStatus(status); }
-  int SetEventMask(unsigned mask) override { return inner->SetEventMask(mask); }
-  int WaitEvent(unsigned& events, int maxWaitMs) override { return inner->WaitEvent(events, maxWaitMs); }
 
 private:
-  std::unique_ptr<PortDevice> inner;
   WireLog& log;
 };
 

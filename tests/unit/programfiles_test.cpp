@@ -64,9 +64,9 @@ TEST(ProgramFiles, InstalledTheShippedFilesAreInShareAndTheUsersInTheConfigFolde
   EXPECT_EQ(ModeOf(in.root.File("home/.config")), 0700);
   EXPECT_EQ(ModeOf(in.config), 0700);
   ASSERT_EQ(ChipFileToWrite(in.bin), in.config + "chipinfo.cid");
-  ASSERT_TRUE(WriteTextLinesSafely(in.config + "chipinfo.cid", {"CHIPNAME=16F84A"}));
+  ASSERT_TRUE(WriteTextLinesSafely(in.config + "chipinfo.cid", std::vector<std::string>{"CHIPNAME=16F84A"}));
   EXPECT_EQ(ChipFileToRead(in.bin), in.config + "chipinfo.cid");
-  ASSERT_TRUE(WriteTextLinesSafely(in.config + "ports.dat", {"COM1=/dev/korvanta-rt"}));
+  ASSERT_TRUE(WriteTextLinesSafely(in.config + "ports.dat", std::vector<std::string>{"COM1=/dev/korvanta-rt"}));
   EXPECT_EQ(PortsFileToRead(in.bin), in.config + "ports.dat");
 
   // $XDG_CONFIG_HOME when it is an absolute path; a relative one is ignored.

@@ -259,6 +259,37 @@ TEST(Serial, EveryOperationOnAClosedPortGivesMinusOneAndShowsNothingWithEventNot
   EXPECT_EQ(rig.line.sent, "");
 }
 
+// Received bytes are taken from the device a block at a time; those not yet handed out still
+// count as waiting, come out in order, and go with a purge or a close.
+TEST(Serial, BytesTakenInOneReadAreHandedOutInOrderAndCountAsWaiting) {
+  FakeRig rig;
+  rig.serial.SetActive(true);
+  rig.line.Feed("ABCDEF");
+  uint8_t b = 0;
+  ASSERT_EQ(rig.serial.ReadByte(b), 1);
+  EXPECT_EQ(b, 'A');
+  EXPECT_EQ(rig.line.rx, "");  // the device has given them all
+  EXPECT_EQ(rig.serial.RxWaiting(), 5);
+  rig.line.Feed("G");
+  EXPECT_EQ(rig.serial.RxWaiting(), 6);
+  std::string rest;
+  while (rig.serial.ReadByte(b)) rest += static_cast<char>(b);
+  EXPECT_EQ(rest, "BCDEFG");
+
+  rig.line.Feed("HIJ");
+  ASSERT_EQ(rig.serial.ReadByte(b), 1);
+  rig.serial.PurgeRx();
+  EXPECT_EQ(rig.serial.RxWaiting(), 0);
+  EXPECT_EQ(rig.serial.ReadByte(b), 0);
+
+  rig.line.Feed("KL");
+  ASSERT_EQ(rig.serial.ReadByte(b), 1);
+  rig.serial.SetActive(false);
+  rig.serial.SetActive(true);
+  EXPECT_EQ(rig.serial.RxWaiting(), 0);
+  EXPECT_EQ(rig.serial.ReadByte(b), 0);
+}
+
 TEST(Serial, ABaudrateOutsideTheListIsRefusedWithADialogWhateverTheNotification) {
   FakeRig rig;
   rig.serial.SetActive(true);

@@ -1,0 +1,18 @@
+# Run by CTest once the discovered tests are known: the tests that start programs or wait in
+# real time for a second or more get the label "slow", so that a developer can leave them out
+# (ctest -LE slow) and run only them (ctest -L slow).
+set(korvanta_slow_tests
+  "^CliBoard\\."                 # korvanta-cli runs on the simulated board (each waits out the reset pulse)
+  "^Failures/CliBoardFailure\\." # the same, one run a test
+  "^QuietProgram\\.A(Good|Failing)Board" # the program itself in quiet mode
+  "^PortRealTime\\."             # reply time-outs on a real pseudo-terminal
+  "/OverAPty"                    # whole operations against korvanta-board
+)
+foreach(test IN LISTS unit_tests_TESTS scenario_tests_TESTS gui_tests_TESTS)
+  foreach(pattern IN LISTS korvanta_slow_tests)
+    if(test MATCHES "${pattern}")
+      set_tests_properties("${test}" PROPERTIES LABELS slow)
+      break()
+    endif()
+  endforeach()
+endforeach()
