@@ -6,4 +6,7 @@ cd "$(dirname "$0")"
 korvanta_install_missing
 korvanta_build build
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# Most tests wait on the board's timing rather than compute, so at least eight run at once.
+jobs=$(nproc)
+[ "$jobs" -ge 8 ] || jobs=8
+ctest --test-dir build --output-on-failure -j"$jobs"

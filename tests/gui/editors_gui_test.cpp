@@ -91,6 +91,9 @@ void PasteWithContextMenu(QLineEdit* edit, const QString& text) {
   QTimer::singleShot(10, [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (!menu) return;
+    // A user's menu is open for a while: the window system's events of its opening are handled
+    // before the click, as they would be (handled late, they close the cell's editor).
+    QTest::qWait(30);
     for (QAction* action : menu->actions())
       if (action->text().startsWith(QLatin1String("&Paste")) && action->isEnabled()) {
         action->trigger();
@@ -137,7 +140,10 @@ void ClickCell(QTableView* grid, int viewRow) { QTest::mouseClick(grid->viewport
 QLineEdit* EditCell(QTableView* grid, int viewRow) {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, viewRow, 1));
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(grid, viewRow, 1));
-  return grid->viewport()->findChild<QLineEdit*>();
+  // A closed editor lingers, hidden, until its deferred delete; the open one is the shown one.
+  for (QLineEdit* edit : grid->viewport()->findChildren<QLineEdit*>())
+    if (edit->isVisible()) return edit;
+  return nullptr;
 }
 
 QPushButton* Button(QWidget* window, const char* name) { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
