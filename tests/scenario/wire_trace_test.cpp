@@ -31,6 +31,7 @@ std::string TraceText(const WireLog& log) {
 
 void CheckTrace(const std::string& name, const WireLog& log) {
   const std::string path = SourcePath("tests/fixtures/wire/" + name + ".txt");
+  ASSERT_FALSE(log.entries.empty()) << name << ": nothing went over the wire";
   const std::string text = TraceText(log);
   if (std::getenv("KORVANTA_RECORD_WIRE")) {
     ASSERT_TRUE(WriteFileSafely(path, text)) << path;
@@ -49,7 +50,10 @@ void MakeImage(TProjFm& fm) {
   for (int i = 0; i < fm.Chip.EepromSize; i += 3) fm.Image.EepromData[i] = i & 0xFF;
   if (fm.Chip.CalWord) fm.Image.RomData[fm.Chip.RomSize - 1] = fm.Chip.BlankWord == 0x0FFF ? 0x0C20 : 0x3420;
   fm.SetIdText(fm.Chip.BlankWord == 0xFFFF ? "1234ABCD" : "12AB");
-  fm.Image.FuseValue[1] = fm.Chip.FuseBlank[1] & ~0x0008;
+  // A fuse bit the erased word has set, cleared, so that the run never asks about default fuses.
+  const int blank = fm.Chip.FuseBlank[1];
+  fm.Image.FuseValue[1] = blank & ~((blank & 0x0008) ? 0x0008 : blank & -blank);
+  ASSERT_NE(fm.Image.FuseValue[1], blank);
 }
 
 struct TraceRun {
