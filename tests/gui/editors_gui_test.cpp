@@ -32,9 +32,7 @@ namespace {
 void LoadFor(GuiRig& rig, const char* chip, const std::string& hex) {
   TProjFm& fm = *rig.fm;
   ASSERT_TRUE(fm.CheckAndLoadChipData());
-  fm.ChipSelect.ItemIndex = fm.FindChipCBText(chip);
-  ASSERT_NE(fm.ChipSelect.ItemIndex, -1);
-  fm.ChipSelectChange();
+  ASSERT_NO_FATAL_FAILURE(SelectByName(fm, chip));
   fm.AutoUpdateFiles1.Checked = false;
   rig.dir.Write("prog.hex", hex);
   ASSERT_TRUE(fm.DoLoadProcedure(false, rig.dir.File("prog.hex")));

@@ -21,16 +21,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string Describe(const CliResult& r) { return "status " + std::to_string(r.status) + "\nstderr:\n" + r.err + "\nstdout:\n" + r.out; }
-
-std::vector<json> JsonLines(const std::string& text) {
-  std::vector<json> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(json::parse(line));
-  return lines;
-}
-
 // The two EEPROM bytes at 0x20 in a chip's dump, as "10 00".
 std::string EepromAt20(const std::string& dump, const std::string& prefix) {
   std::istringstream in(dump);

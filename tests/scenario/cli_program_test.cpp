@@ -19,23 +19,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string Describe(const CliResult& r) { return "status " + std::to_string(r.status) + "\nstderr:\n" + r.err + "\nstdout:\n" + r.out; }
-
-// The JSON lines of standard output, each parsed; a line that is no JSON fails the test.
-std::vector<json> Events(const CliResult& r) {
-  std::vector<json> events;
-  std::istringstream in(r.out);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    json j = json::parse(line, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << "not JSON: " << line;
-    if (!j.is_discarded()) events.push_back(j);
-  }
-  return events;
-}
-
 json ResultEvent(const CliResult& r) {
-  const auto events = Events(r);
+  const auto events = JsonLines(r.out);
   if (events.empty() || events.back().value("event", "") != "result") return json::object();
   return events.back();
 }
@@ -168,7 +153,7 @@ TEST(CliAuto, ThreeChipsGiveThreeRecords) {
   }
   int chips = 0;
   json summary;
-  for (const json& e : Events(r)) {
+  for (const json& e : JsonLines(r.out)) {
     chips += e["event"] == "chip";
     if (e["event"] == "summary") summary = e;
   }
@@ -186,7 +171,7 @@ TEST(CliJson, EveryEventIsAJsonLine) {
   dir.Write("fw.hex", ":0400000001280228A9\r\n:044200001100220087\r\n:02400E00F13F80\r\n:00000001FF\r\n");
   CliResult r = RunCli({"program", "--chip", "16F84A", "--port", "sim:chip=16F84A", "--json", dir.File("fw.hex")});
   ASSERT_EQ(r.status, kExitOk) << Describe(r);
-  const auto events = Events(r);
+  const auto events = JsonLines(r.out);
   ASSERT_GE(events.size(), 4u);
   EXPECT_EQ(events.front()["event"], "start");
   EXPECT_EQ(events.front()["command"], "program");

@@ -17,8 +17,6 @@ namespace {
 constexpr int kOk = 0, kFailed = 1, kUsage = 2, kChipFile = 3, kHexFile = 4, kPort = 5, kBoard = 6,
               kChipResult = 7, kCancelled = 8, kUnanswered = 9;
 
-std::string Describe(const CliResult& r) { return "status " + std::to_string(r.status) + "\nstderr:\n" + r.err + "\nstdout:\n" + r.out; }
-
 // Sets ROM words of the chip in the state file (its "ROM addr w..." lines of 16 words).
 void SetStateRomWords(const std::string& stateFile, int address, const std::vector<std::string>& words) {
   std::vector<std::string> lines;

@@ -7,7 +7,6 @@
 
 #include "protocol/wire.h"
 #include "protorig.h"
-#include "shell/strutil.h"
 #include "simdevice.h"
 #include "simrig.h"
 
@@ -27,12 +26,6 @@ std::string WireFrom(const WireLog& log, const std::string& from, size_t entries
 std::string WireTail(const WireLog& log, size_t entries) {
   const size_t first = log.entries.size() > entries ? log.entries.size() - entries : 0;
   return WireText({log.entries.begin() + static_cast<long>(first), log.entries.end()});
-}
-
-int Count(const std::string& haystack, const std::string& needle) {
-  int n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
 }
 
 // An image for the selected chip: some ROM words (the chip's size when whole), EEPROM bytes, an
@@ -157,7 +150,7 @@ TEST(ProgramRun, A16BitChipWithoutEepromGetsItsFuses) {
   EXPECT_EQ(rig.Chip().Fuse(0), fm.Image.FuseValue[1]);
   EXPECT_EQ(rig.Chip().Fuse(3), 0xFF7F);
   // The verify pass ends with the echo, not with VoltagesOff, before ProgramFuses16.
-  EXPECT_NE(WireFrom(rig.wire, Bytes({0x02, 0x76}) + Bytes({}), 3).size(), 0u);
+  EXPECT_NE(WireFrom(rig.wire, Bytes({0x02, 0x76}), 3).size(), 0u);
   EXPECT_NE(rig.wire.Text().find("> 02 76\n< 76\n> 11 00 00"), std::string::npos) << rig.wire.Text();
 }
 
@@ -257,7 +250,7 @@ TEST(Lock, NoSecondChainStartsWhileOneRuns) {
   fm.RunCommand("BlankButtClick");
   fm.AutoProgramClick();
   ASSERT_TRUE(rig.RunUntilIdle());
-  EXPECT_EQ(Count(rig.wire.Sent(), Bytes({0x50, 0x03})), 1);
+  EXPECT_EQ(Occurrences(rig.wire.Sent(), Bytes({0x50, 0x03})), 1);
   EXPECT_TRUE(rig.Texts().empty());
   EXPECT_EQ(fm.Image.RomData, chipRom);
   EXPECT_TRUE(fm.FlyForm.ProgButt.Enabled);

@@ -3,8 +3,6 @@
 // before the run.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "clirun.h"
 #include "envvar.h"
 #include "fixture.h"
@@ -111,17 +109,14 @@ struct Program {
     dir.Write("firmware.hex", kFirmware);
   }
   CliResult Run(const std::string& board, const std::string& file) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("KORVANTA_COM1", ("sim:chip=16F628A,chipfile=" + dir.File("chipinfo.cid") + board).c_str(), 1);
-    ::setenv("KORVANTA_LOG", dir.File("trace.log").c_str(), 1);
+    EnvVar platform("QT_QPA_PLATFORM", "offscreen");
+    EnvVar port("KORVANTA_COM1", ("sim:chip=16F628A,chipfile=" + dir.File("chipinfo.cid") + board).c_str());
+    EnvVar log("KORVANTA_LOG", dir.File("trace.log").c_str());
+    EnvVar noRuntimeDir("XDG_RUNTIME_DIR", nullptr);  // as in a root session or CI
     CliRunOptions options;
     options.program = dir.File("korvanta");
     options.timeoutMs = 20000;
-    EnvVar noRuntimeDir("XDG_RUNTIME_DIR", nullptr);  // as in a root session or CI
-    CliResult r = RunCli({dir.File(file), "16F628A", "/F", "/Q", "1"}, options);
-    ::unsetenv("KORVANTA_COM1");
-    ::unsetenv("KORVANTA_LOG");
-    return r;
+    return RunCli({dir.File(file), "16F628A", "/F", "/Q", "1"}, options);
   }
   std::string Trace() { return dir.Read("trace.log"); }
 };

@@ -47,13 +47,8 @@ public:
   WireLog wire;
 };
 
-// The chip lines of pro.dat that select `chip` from the shipped chip file, for model 1 on COM1.
-std::string ProDatSelecting(const std::string& chip) {
-  CoreRig probe;
-  TProjFm& fm = probe.Launch();
-  return "1\r\n" + std::to_string(fm.ChipSelect.Items.size()) + "\r\n" + std::to_string(fm.FindChipCBText(chip)) +
-         "\r\n" + chip + "\r\nF\r\n1\r\n";
-}
+// The lines of pro.dat that select `chip` from the shipped chip file, for model 1 on COM1.
+std::string ProDatSelecting(const std::string& chip) { return ProDatChipLines(chip) + "F\r\n1\r\n"; }
 
 class VirtualLine : public Line {
 public:
@@ -125,12 +120,6 @@ std::unique_ptr<Line> Make(Kind kind, const std::string& options, const std::vec
   return std::make_unique<PtyLine>(options, params, proDat);
 }
 
-void Select(TProjFm& fm, const std::string& name) {
-  fm.ChipSelect.ItemIndex = fm.FindChipCBText(name);
-  ASSERT_NE(fm.ChipSelect.ItemIndex, -1) << name;
-  fm.ChipSelectChange();
-}
-
 // A full image for the selected chip: every ROM word and EEPROM byte, the ID and fuse word 1
 // away from its erased value (so the program asks nothing before it starts).
 void FillImage(TProjFm& fm) {
@@ -140,12 +129,6 @@ void FillImage(TProjFm& fm) {
   fm.SetIdText(fm.Chip.BlankWord == 0xFFFF ? "1234ABCD" : "12AB");
   fm.Image.FuseValue[1] = fm.Chip.FuseBlank[1] & ~0x0100;
   fm.Image.DataChanged = false;
-}
-
-int Count(const std::string& haystack, const std::string& needle) {
-  int n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
 }
 
 class ReplyDelivery : public ::testing::TestWithParam<Kind> {};
@@ -160,7 +143,7 @@ TEST_P(ReplyDelivery, ReadsInARowEachGiveTheWholeChip) {
   auto line = Make(GetParam(), "model=1,chip=16F84A");
   ASSERT_TRUE(line->Started());
   TProjFm& fm = line->Fm();
-  Select(fm, "16F84A");
+  SelectByName(fm, "16F84A");
   FillImage(fm);
   const std::vector<int> rom = fm.Image.RomData, eeprom = fm.Image.EepromData;
   fm.ProgButtClick();
@@ -190,7 +173,7 @@ TEST_P(ReplyDelivery, FullProgrammingRunsOfA18F452InARow) {
   auto line = Make(GetParam(), "model=1,chip=18F452");
   ASSERT_TRUE(line->Started());
   TProjFm& fm = line->Fm();
-  Select(fm, "18F452");
+  SelectByName(fm, "18F452");
   fm.IgnoreBlankCheck1.Checked = true;  // from the second run on the chip is erased first
   for (int i = 0; i < runs; ++i) {
     SCOPED_TRACE("run " + std::to_string(i + 1));
@@ -220,7 +203,7 @@ TEST_P(ReplyDelivery, AReplyDuringAnErrorBoxIsActedOnOnceTheBoxIsAnswered) {
   auto line = Make(GetParam(), "model=1,chip=16F84A,fault=rom-fail:32");
   ASSERT_TRUE(line->Started());
   TProjFm& fm = line->Fm();
-  Select(fm, "16F84A");
+  SelectByName(fm, "16F84A");
   FillImage(fm);
   int64_t answeredAt = -1;
   line->Prompts().onMessage = [&](const PromptRecord&) {
@@ -255,7 +238,7 @@ TEST_P(ReplyDelivery, AQuietRunWithAnErrorBoxClosesOnceTheBoxIsAnswered) {
   EXPECT_LE(line->NowMs() - answeredAt, 2000);
   EXPECT_EQ(line->Prompts().Texts(),
             std::vector<std::string>{"ROM programming error at address 0x0020\r\rGood  0x3F00\rBad 0x3FFF"});
-  EXPECT_EQ(Count(line->Sent(), wire::Bytes({0x50, 0x03})), 1);  // programmed once
+  EXPECT_EQ(Occurrences(line->Sent(), wire::Bytes({0x50, 0x03})), 1);  // programmed once
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, ReplyDelivery, ::testing::Values(Kind::Virtual, Kind::Pty), KindName);
@@ -270,7 +253,7 @@ TEST(QuietRun, ABoardThatStopsEndsTheRunItIsNeverStartedAgain) {
   TProjFm& fm = line.Fm();
   ASSERT_TRUE(line.RunUntil([&] { return fm.Closed; }, 60000));
   EXPECT_EQ(line.Prompts().Texts(), std::vector<std::string>{"The board is not responding\r\rAbout to apply reset..."});
-  EXPECT_EQ(Count(line.Sent(), wire::Bytes({0x50, 0x03})), 1);
+  EXPECT_EQ(Occurrences(line.Sent(), wire::Bytes({0x50, 0x03})), 1);
 }
 
 // A board that never greets a quiet run: the run ends after the reset failure is reported.

@@ -2,15 +2,7 @@
 // serial component over the real tty path.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <thread>
 
 #include "boardprocess.h"
 #include "scriptedprompts.h"

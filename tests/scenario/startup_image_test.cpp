@@ -3,10 +3,8 @@
 
 #include <unistd.h>
 
-
 #include "fixture.h"
 #include "protorig.h"
-#include "shell/textfile.h"
 #include "simdevice.h"
 
 namespace {
@@ -35,8 +33,7 @@ TEST(StartUp, ARelativeRecentEntryIsMadeFullOnce) {
   TProjFm& fm = rig.Launch();
   EXPECT_EQ(fm.RecentFiles[0], rig.dir.File("fw.hex"));
   ASSERT_EQ(::chdir("/"), 0);
-  fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F628A");
-  fm.ChipSelectChange();
+  SelectByName(fm, "16F628A");
   fm.SetFileNamesListFromFile(fm.RecentFiles[0]);
   EXPECT_TRUE(fm.LoadMultipleHexFiles());
   ASSERT_GT(fm.Image.RomData.size(), 1u);
@@ -50,8 +47,7 @@ TEST(RecentFiles, ANameWithAPlusStaysOneFile) {
   rig.dir.Write("a+b.hex", kFirmware);
   rig.dir.Write("c.hex", kFirmware);
   TProjFm& fm = rig.Launch();
-  fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F628A");
-  fm.ChipSelectChange();
+  SelectByName(fm, "16F628A");
   rig.prompts.ChooseOpen(rig.dir.File("a+b.hex"));
   fm.LoadButtClick();
   rig.prompts.ChooseOpen(rig.dir.File("c.hex"));
@@ -111,8 +107,7 @@ TEST(CodeEditor, EditsAreOfferedForSavingBeforeTheyAreThrownAway) {
   CoreRig rig;
   rig.dir.Write("fw.hex", kFirmware);
   TProjFm& fm = rig.Launch();
-  fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F628A");
-  fm.ChipSelectChange();
+  SelectByName(fm, "16F628A");
   rig.prompts.ChooseOpen(rig.dir.File("fw.hex"));
   fm.LoadButtClick();
   fm.AutoUpdateFiles1.Checked = false;

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 std::string CliPath() { return std::string(KORVANTA_BIN_DIR) + "/korvanta-cli"; }
 
@@ -123,4 +125,20 @@ CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& opti
   ::close(outPipe[0]);
   ::close(errFd);
   return result;
+}
+
+std::string Describe(const CliResult& r) {
+  return "status " + std::to_string(r.status) + "\nstderr:\n" + r.err + "\nstdout:\n" + r.out;
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& text) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << "not JSON: " << line;
+    if (!j.is_discarded()) lines.push_back(std::move(j));
+  }
+  return lines;
 }

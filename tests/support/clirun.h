@@ -3,6 +3,7 @@
 // so a question of the program can never wait for a person.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,9 @@ struct CliResult {
 
 std::string CliPath();  // the built korvanta-cli
 CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& options = {});
+
+// The run's status, standard error and standard output, for a failing test's message.
+std::string Describe(const CliResult& r);
+
+// Each non-empty line of the text parsed as JSON; a line that is no JSON fails the test.
+std::vector<nlohmann::json> JsonLines(const std::string& text);

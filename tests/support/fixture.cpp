@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +9,18 @@
 #include "simboard.h"
 
 std::string SourcePath(const std::string& relative) { return std::string(KORVANTA_SOURCE_DIR) + "/" + relative; }
+
+void SelectByName(TProjFm& fm, const std::string& name) {
+  fm.ChipSelect.ItemIndex = fm.FindChipCBText(name);
+  ASSERT_NE(fm.ChipSelect.ItemIndex, -1) << name << " is not offered";
+  fm.ChipSelectChange();
+}
+
+int FuseListTag(const TProjFm& fm, const std::string& label) {
+  int tag = 1;
+  while (tag <= kFuseLists && fm.FuseEditFM.Labels[tag].Caption != label) ++tag;
+  return tag;
+}
 
 CoreRig::CoreRig(bool withChipFile) {
   RegisterSimBoard();
@@ -37,3 +50,10 @@ TProjFm& CoreRig::Create(std::vector<std::string> params) {
 }
 
 void CoreRig::StartUp() { host.Advance(100); }
+
+std::string ProDatChipLines(const std::string& chip) {
+  CoreRig probe;
+  TProjFm& fm = probe.Launch();
+  return "1\r\n" + std::to_string(fm.ChipSelect.Items.size()) + "\r\n" + std::to_string(fm.FindChipCBText(chip)) +
+         "\r\n" + chip + "\r\n";
+}

@@ -14,6 +14,17 @@
 
 std::string SourcePath(const std::string& relative);  // a file of the source tree
 
+// Selects the chip of that name in the chip selector, as a user picking it; a name that is not
+// offered fails the test.
+void SelectByName(TProjFm& fm, const std::string& name);
+
+// The first lines of pro.dat (COM1, then the chip count, index and name) that select `chip` as
+// the shipped chip file lists it.
+std::string ProDatChipLines(const std::string& chip);
+
+// The tag of the fuse editor's list with this label; above kFuseLists when none has it.
+int FuseListTag(const TProjFm& fm, const std::string& label);
+
 struct CoreRig {
   TempDir dir;
   TestHost host;

@@ -64,13 +64,13 @@ void WriteModel(CoreRig& rig, int model) {
   rig.dir.Write("pro.dat", "1\r\n-1\r\n-1\r\n\r\nF\r\n" + std::to_string(model) + "\r\n");
 }
 
-void SelectByName(TProjFm& fm, const std::string& name) {
-  fm.ChipSelect.ItemIndex = fm.FindChipCBText(name);
-  ASSERT_NE(fm.ChipSelect.ItemIndex, -1) << name << " is not offered";
-  fm.ChipSelectChange();
-}
-
 }  // namespace
+
+int Occurrences(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
+  return n;
+}
 
 std::unique_ptr<PortDevice> TapDevice(std::unique_ptr<PortDevice> inner, WireLog& log) {
   return std::make_unique<Tap>(std::move(inner), log);

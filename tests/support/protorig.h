@@ -13,6 +13,9 @@
 
 // The bytes on the wire in order: '>' sent by the program, '<' received; consecutive bytes
 // in one direction form one entry.
+// How often `needle` stands in `haystack`, overlapping runs counted (a command in what was sent).
+int Occurrences(const std::string& haystack, const std::string& needle);
+
 struct WireLog {
   std::vector<std::pair<char, std::string>> entries;
 

@@ -478,8 +478,7 @@ TEST(ShippedChipFile, EveryOptionOfEveryListLoadsIntoTheFuseEditor) {
     const Facts& f = FactsOf(chip);
     const uint16_t blankWord = BlankWordOf(chip);
     for (const FuseList& list : ListsOf(chip)) {
-      int tag = 1;
-      while (tag <= kFuseLists && fm.FuseEditFM.Labels[tag].Caption != list.label) ++tag;
+      const int tag = FuseListTag(fm, list.label);
       ASSERT_LE(tag, kFuseLists) << chip << " \"" << list.label << "\"";
       int bits = 0;
       for (const FuseOption& o : list.options) bits |= blankWord ^ (o.mask & blankWord);

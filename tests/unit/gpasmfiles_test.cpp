@@ -145,9 +145,7 @@ TEST(AssembledFiles, LoadScrollSaveReopen) {
 // with the Load command; the boxes shown before the load are forgotten. The file's name.
 std::string OpenAssembledFile(CoreRig& rig, const std::string& chip, const std::string& fixture, bool inhx8m) {
   TProjFm& fm = *rig.fm;
-  fm.ChipSelect.ItemIndex = fm.FindChipCBText(chip);
-  EXPECT_NE(fm.ChipSelect.ItemIndex, -1) << chip;
-  fm.ChipSelectChange();
+  SelectByName(fm, chip);
   rig.prompts.Clear();
   const std::string assembled = rig.dir.File(fixture + ".hex");
   std::string error;
@@ -183,8 +181,7 @@ TEST(AssembledFiles, ConfigurationOfNewerPic18ChipsSurvivesLoadFuseEditorAndSave
     EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
 
     for (const auto& [label, option] : c.shown) {
-      int tag = 1;
-      while (tag <= kFuseLists && fm.FuseEditFM.Labels[tag].Caption != label) ++tag;
+      const int tag = FuseListTag(fm, label);
       ASSERT_LE(tag, kFuseLists) << label;
       const TFuseList& list = fm.FuseEditFM.Lists[tag];
       ASSERT_GE(list.ItemIndex, 0) << label;

@@ -364,17 +364,8 @@ TEST(StartUpLoad, TheLastFilesLoadForTheRestoredChip) {
   files.Write("b.hex", File14({0x3FFF, 0x3B01}, 0x22, "ABCD", 0x3FF2));
   files.Write("c.hex", File14({0x3C00}, 0x33, "CCCC", 0x3FF3));
   const std::string a = files.File("a.hex"), b = files.File("b.hex"), c = files.File("c.hex");
-  // The chip lines of pro.dat as the shipped chip file has them.
-  std::string count, index;
-  {
-    CoreRig probe;
-    TProjFm& fm = probe.Launch();
-    count = std::to_string(fm.ChipSelect.Items.size());
-    index = std::to_string(fm.FindChipCBText("16F84A"));
-  }
-  const std::string proDat = "1\r\n" + count + "\r\n" + index +
-                             "\r\n16F84A\r\nF\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\n" + a + "+" + b +
-                             "\r\n?\r\n?\r\n?\r\n";
+  const std::string proDat = ProDatChipLines("16F84A") + "F\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\n" + a +
+                             "+" + b + "\r\n?\r\n?\r\n?\r\n";
   {
     rig.dir.Write("pro.dat", proDat);
     TProjFm& fm = rig.Launch();
