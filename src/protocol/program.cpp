@@ -282,8 +282,7 @@ void TProjFm::RxProgramStates(int len) {
       Protocol.ProtocolState = psProgramEepromCheck;
       return;
     case psProgramEepromCheck:  // the EEPROM read back
-      if (CancelledInTransfer()) return;
-      if (CompareReadBack(false, VoltagesOff) <= 0) return;
+      if (CompareReadBack(false) <= 0) return;
       if (Chip.RomSize != 0) {
         Send(Bytes({CycleVoltages}));
         Protocol.ProtocolState = psProgramIdFuses;
@@ -336,14 +335,8 @@ void TProjFm::RxProgramStates(int len) {
                                                            : psProgramFusesReply;
       return;
     case psProgramConfigReply:
-      if (len != 1 + kConfigBlockSize) return;
-      if (Protocol.RxBuffer[0] != 'C') {
-        Protocol.ReplyError = true;
-        return;
-      }
+      if (!TakeConfigReply(len, Protocol.ConfigBlock)) return;
       Send(Bytes({VoltagesOff}));
-      Protocol.ConfigBlock = Protocol.RxBuffer.substr(1, kConfigBlockSize);
-      Protocol.RxBuffer.clear();
       Protocol.ProtocolState = psProgramFinalCheck;
       return;
     case psProgramFinalCheck:  // the final check of 12- and 14-bit cores
@@ -382,14 +375,8 @@ void TProjFm::RxProgramStates(int len) {
       Protocol.ProtocolState = Protocol.ProtocolState == psProgramIdOff ? psProgramIdRead : psProgramFusesRead;
       return;
     case psProgramIdReply:
-      if (len != 1 + kConfigBlockSize) return;
-      if (Protocol.RxBuffer[0] != 'C') {
-        Protocol.ReplyError = true;
-        return;
-      }
-      Protocol.ConfigBlock = Protocol.RxBuffer.substr(1, kConfigBlockSize);
+      if (!TakeConfigReply(len, Protocol.ConfigBlock)) return;
       Send(Bytes({Echo, 'V'}));
-      Protocol.RxBuffer.clear();
       Protocol.FuseWritePending = true;
       SetProgress(0);
       SetProgressMax(Chip.RomSize);
@@ -405,18 +392,12 @@ void TProjFm::RxProgramStates(int len) {
       Protocol.ProtocolState = psProgramFusesOff;
       return;
     case psProgramFusesReply: {  // the fuses of a 16-bit core read back
-      if (len != 1 + kConfigBlockSize) return;
-      if (Protocol.RxBuffer[0] != 'C') {
-        Protocol.ReplyError = true;
-        return;
-      }
-      Protocol.RxBuffer.erase(0, 1);
+      std::string block;
+      if (!TakeConfigReply(len, block)) return;  // the board's "v" comes next, to state 500
       Timer1.SetEnabled(false);
       Send(Bytes({VoltagesOff}));
       Protocol.ProtocolState = psChainEnd;
       SetProgress(0);
-      const std::string block = Protocol.RxBuffer;
-      Protocol.RxBuffer.clear();  // the board's "v" comes next, to state 500
       bool differs = false;
       for (int n = 1; n <= 7 && !differs; ++n) differs = ConfigFuseWord(block, n) != Image.FuseValue[n];
       if (differs) {

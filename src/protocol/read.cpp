@@ -29,7 +29,6 @@ void TProjFm::RxReadStates(int len) {
       Protocol.ProtocolState = psReadRom;
       return;
     case psReadRom: {  // ROM blocks: 8 words, each high byte first; exactly the chip's words
-      if (CancelledInTransfer()) return;
       const int taken = TakeMemoryBlocks(true, [this](int, int word) {
         Image.RomData.push_back(word);
         return true;
@@ -55,7 +54,6 @@ void TProjFm::RxReadStates(int len) {
       Protocol.ProtocolState = psReadEeprom;
       return;
     case psReadEeprom: {  // EEPROM blocks of 16 bytes; exactly the chip's bytes
-      if (CancelledInTransfer()) return;
       const int taken = TakeMemoryBlocks(false, [this](int, int byte) {
         Image.EepromData.push_back(byte);
         return true;

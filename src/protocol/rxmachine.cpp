@@ -18,37 +18,20 @@ void TProjFm::Serial1RxData() {
   const int len = static_cast<int>(Protocol.RxBuffer.size());
   Protocol.EventEnded = false;
 
-  // A state that no route names does nothing: its bytes stay in Protocol.RxBuffer.
-  for (const StateRoute& route : StateRoutes()) {
-    if (Protocol.ProtocolState >= route.first && Protocol.ProtocolState <= route.last) {
-      (this->*route.handler)(len);
+  // Each state goes to the handler of the chain that owns it in protocol/states.h; a number the
+  // list does not name does nothing: its bytes stay in Protocol.RxBuffer.
+  switch (Protocol.ProtocolState) {
+#define KORVANTA_STATE_ROUTE(name, number, owner) \
+  case name:                                      \
+    Rx##owner##States(len);                       \
+    break;
+    KORVANTA_PROTOCOL_STATES(KORVANTA_STATE_ROUTE)
+#undef KORVANTA_STATE_ROUTE
+    default:
       break;
-    }
   }
 
   if (!Protocol.EventEnded && Protocol.ReplyError) ErrorExit();
-}
-
-const std::vector<TProjFm::StateRoute>& TProjFm::StateRoutes() {
-  static const std::vector<StateRoute> routes = {
-      {psIdle, psIdle, StateOwner::Core, &TProjFm::RxCoreStates},
-      {psVariablesReply, psChipCheck, StateOwner::Core, &TProjFm::RxCoreStates},
-      {psChainEnd, psExitReply, StateOwner::Core, &TProjFm::RxCoreStates},
-      {psProtocolReply, psProtocolReply, StateOwner::Core, &TProjFm::RxCoreStates},
-      {psProbeReply, psProbeReply, StateOwner::Core, &TProjFm::RxCoreStates},
-      {psReadStart, psReadEeprom, StateOwner::Read, &TProjFm::RxReadStates},
-      {psReadStore, psReadStore, StateOwner::Read, &TProjFm::RxReadStates},
-      {psVerifyStart, psVerifyEeprom, StateOwner::Verify, &TProjFm::RxVerifyStates},
-      {psVerifyIdFuses, psVerifyIdFuses, StateOwner::Verify, &TProjFm::RxVerifyStates},
-      {psBlankStart, psBlankReport, StateOwner::Blank, &TProjFm::RxBlankStates},
-      {psEraseStart, psEraseProgress, StateOwner::Blank, &TProjFm::RxBlankStates},
-      {psProgramErase, psProgramRestoreReply, StateOwner::Program, &TProjFm::RxProgramStates},
-      {psProgramRomStart, psProgramFusesReply, StateOwner::Program, &TProjFm::RxProgramStates},
-      {psAutoRemoveReply, psAutoRemoved, StateOwner::Auto, &TProjFm::RxAutoStates},
-      {psAutoInsertReply, psAutoInserted, StateOwner::Auto, &TProjFm::RxAutoStates},
-      {psDebugWriteStart, psDebugReadReply, StateOwner::Debug, &TProjFm::RxDebugStates},
-  };
-  return routes;
 }
 
 void TProjFm::ErrorExit() {
@@ -70,6 +53,17 @@ bool TProjFm::Expect(const char* reply) {
   if (Protocol.RxBuffer == reply) return true;
   Protocol.ReplyError = true;
   return false;
+}
+
+bool TProjFm::TakeConfigReply(int len, std::string& block) {
+  if (len != 1 + wire::kConfigBlockSize) return false;
+  if (Protocol.RxBuffer[0] != 'C') {
+    Protocol.ReplyError = true;
+    return false;
+  }
+  block = Protocol.RxBuffer.substr(1, wire::kConfigBlockSize);
+  Protocol.RxBuffer.clear();
+  return true;
 }
 void TProjFm::SendVoltagesOn16() { Send(wire::VoltagesOn16(Chip.BlankWord)); }
 void TProjFm::SendCycleVoltages16() { Send(wire::CycleVoltages16(Chip.BlankWord)); }
@@ -173,15 +167,9 @@ void TProjFm::RxCoreStates(int len) {
       Protocol.ProtocolState = psConfigReply;
       return;
     case psConfigReply:
-      if (len != 1 + kConfigBlockSize) return;
-      if (Protocol.RxBuffer[0] != 'C') {
-        Protocol.ReplyError = true;
-        return;
-      }
+      if (!TakeConfigReply(len, Protocol.ConfigBlock)) return;
       SendVoltagesOff16();
-      Protocol.ConfigBlock = Protocol.RxBuffer.substr(1, kConfigBlockSize);
       Protocol.HandshakeConfig = Protocol.ConfigBlock;
-      Protocol.RxBuffer.clear();
       Protocol.ProtocolState = psChipCheck;
       return;
     case psChipCheck: {  // the chip check after the configuration read

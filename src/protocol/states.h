@@ -1,8 +1,9 @@
 // The states of the receive state machine, chain by chain. Each keeps the number the
 // program's protocol documentation gives it, so that trace logs and the documentation line
 // up; the code names them only by these constants. The list says which chain owns each
-// state; Serial1RxData routes every state to its chain's handler from one table, and a test
-// checks that every state listed here has exactly one route, to its owner.
+// state, and Serial1RxData routes every state to that chain's handler, Rx<owner>States, from
+// this list alone: a state whose owner has no handler, or a number listed twice, does not
+// compile.
 #pragma once
 
 // X(name, number, owner)
@@ -86,20 +87,4 @@ enum ProtocolStates : int {
   // Not a state: NextState of a chain that stops after the configuration read, and
   // StateAfterErase of the Blank command (no programming follows).
   psNone = -1,
-};
-
-// The chains that own the states.
-enum class StateOwner { Core, Read, Verify, Blank, Program, Auto, Debug };
-
-struct StateInfo {
-  const char* name;
-  int number;
-  StateOwner owner;
-};
-
-// Every state of the list, in its order.
-inline constexpr StateInfo kProtocolStates[] = {
-#define KORVANTA_STATE_INFO(name, number, owner) {#name, number, StateOwner::owner},
-    KORVANTA_PROTOCOL_STATES(KORVANTA_STATE_INFO)
-#undef KORVANTA_STATE_INFO
 };

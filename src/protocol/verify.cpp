@@ -7,6 +7,7 @@
 #include "shell/tprojfm.h"
 
 int TProjFm::TakeMemoryBlocks(bool rom, const std::function<bool(int address, int value)>& take) {
+  if (CancelledInTransfer()) return -1;
   const int size = rom ? Chip.RomSize : Chip.EepromSize;
   const size_t width = rom ? 2 : 1;
   std::string& rx = Protocol.RxBuffer;
@@ -45,14 +46,14 @@ int TProjFm::TakeMemoryBlocks(bool rom, const std::function<bool(int address, in
   return 1;
 }
 
-int TProjFm::CompareReadBack(bool rom, uint8_t stop) {
+int TProjFm::CompareReadBack(bool rom) {
   using namespace wire;
   const int digits = rom ? 4 : 2;
   return TakeMemoryBlocks(rom, [&](int address, int chipValue) {
     const int imageValue =
         rom ? Image.RomWord(address, Chip.BlankWord) : Image.EepromByte(address);
     if (chipValue == imageValue) return true;
-    Send(Bytes({stop}));
+    Send(Bytes({VoltagesOff}));
     SetStatus("Verify result...");
     Timer1.SetEnabled(false);
     SetProgress(0);
@@ -106,7 +107,7 @@ bool TProjFm::CheckIdAgainstChip(bool leftCommandMode) {
   return true;
 }
 
-bool TProjFm::CompareFuses(const std::string& block, const std::string& good) {
+void TProjFm::CompareFuses(const std::string& block, const std::string& good) {
   struct Check {
     int word;
     const char* label;
@@ -129,12 +130,11 @@ bool TProjFm::CompareFuses(const std::string& block, const std::string& good) {
                                HexDigits(static_cast<unsigned>(chipWord), 4);
       SetOutcome(Outcome{Result::Difference, std::string("Fuse ") + c.label, -1, Image.FuseValue[c.word], chipWord, text});
       ErrorBox(text);
-      return false;
+      return;
     }
   }
   SetOutcome(Result::Completed, good);
   if (!good.empty()) InfoBox(good);
-  return true;
 }
 
 void TProjFm::RxVerifyStates(int len) {
@@ -148,8 +148,7 @@ void TProjFm::RxVerifyStates(int len) {
       Protocol.ProtocolState = psVerifyRom;
       return;
     case psVerifyRom:  // ROM compare, 8 words a block
-      if (CancelledInTransfer()) return;
-      if (CompareReadBack(true, VoltagesOff) <= 0) return;
+      if (CompareReadBack(true) <= 0) return;
       SetProgress(0);
       if (Chip.EepromSize == 0) {
         // The programming run's verify pass keeps the voltages on for the fuses that follow.
@@ -171,8 +170,7 @@ void TProjFm::RxVerifyStates(int len) {
       Protocol.ProtocolState = psVerifyEeprom;
       return;
     case psVerifyEeprom:  // EEPROM compare, 16 bytes a block
-      if (CancelledInTransfer()) return;
-      if (CompareReadBack(false, VoltagesOff) <= 0) return;
+      if (CompareReadBack(false) <= 0) return;
       SetProgress(0);
       if (Protocol.ConfigAfterVerify) {
         Send(Bytes({CycleVoltages}));

@@ -24,7 +24,6 @@ public:
   void Taken(size_t n) { covered = n >= covered ? 0 : covered - n; }
   // The queue was emptied.
   void Dropped() { covered = 0; }
-  size_t Covered() const { return covered; }
 
 private:
   size_t covered = 0;

@@ -253,7 +253,6 @@ int TSerial::ReadByte(uint8_t& byte) {
     size_t got = 0;
     int error = CurrentDevice()->Read(rxChunk, sizeof rxChunk, got);
     if (error != 0 || got == 0) {
-      DropRxChunk();
       FlushRxTrace();
       if (error) ReportOsError(error);
       return 0;

@@ -281,13 +281,7 @@ public:
 
   // ---- Protocol (protocol/) ----------------------------------------------------------------
   void Serial1RxData();
-  // Which handler takes the states from first to last (Serial1RxData's one routing table).
-  struct StateRoute {
-    int first, last;
-    StateOwner owner;
-    void (TProjFm::*handler)(int len);
-  };
-  static const std::vector<StateRoute>& StateRoutes();
+  // The handlers of the chains, Rx<owner>States for each owner of protocol/states.h.
   void ErrorExit();
   void RxCoreStates(int len);
   void RxReadStates(int len);
@@ -303,15 +297,19 @@ public:
   void CancelTransfer();                // Cancel acted on in a transfer state
   bool CancelledInTransfer();           // acts on a pending Cancel; true when it did (event ended)
   bool Expect(const char* reply);       // the reply is exactly this; else Protocol.ReplyError
+  // A configuration reply, "C" and the block: false while it is not all in, or (with
+  // Protocol.ReplyError) when it is not one; else the block taken into `block`, the buffer emptied.
+  bool TakeConfigReply(int len, std::string& block);
   // The chip's ROM or EEPROM read back against the image, 16 bytes a block: -1 at the first
-  // difference (reported, `stop` sent, state 500, event ended), 0 while more is to come, 1 once
-  // the whole memory matched.
-  int CompareReadBack(bool rom, uint8_t stop);
+  // difference (reported, VoltagesOff sent, state 500, event ended) or a Cancel acted on, 0 while
+  // more is to come, 1 once the whole memory matched.
+  int CompareReadBack(bool rom);
   // Takes the whole blocks of a memory read back from Protocol.RxBuffer: ROM words high byte first, 8 a
   // block, or EEPROM bytes, 16 a block (the last block of an EEPROM may be shorter). `take`
   // gets each value with its address; false stops (a difference, reported by it). A word wider
   // than the chip's, or more bytes than the memory holds, is a faulty reply (Protocol.ReplyError).
-  // -1: stopped or faulty; 0: more to come; 1: the whole memory is in.
+  // A pending Cancel is acted on first. -1: cancelled, stopped or faulty; 0: more to come; 1:
+  // the whole memory is in.
   int TakeMemoryBlocks(bool rom, const std::function<bool(int address, int value)>& take);
   void ShowConfigurationQuery();        // end of a chain that only read the configuration
   std::string BlankReportText() const;  // the report of the last blank check
@@ -322,8 +320,7 @@ public:
   bool CheckIdAgainstChip(bool leftCommandMode);  // false (after its report) at the first ID difference
   // The fuse words of the image against those of a configuration block: the error box of the
   // first difference, or the information box `good` when there is none (empty: no box).
-  // true when they are all equal.
-  bool CompareFuses(const std::string& block, const std::string& good);
+  void CompareFuses(const std::string& block, const std::string& good);
   void SetProgress(int position);
   void SetProgressMax(int maximum);
 

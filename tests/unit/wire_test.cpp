@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "protocol/wire.h"
 
 namespace {
@@ -93,36 +91,6 @@ TEST(Wire, SixteenBitCoresGetEchoesForTheVoltageCommands) {
     EXPECT_EQ(wire::VoltagesOn16(blank), Bytes({0x04}));
     EXPECT_EQ(wire::CycleVoltages16(blank), Bytes({0x06}));
     EXPECT_EQ(wire::VoltagesOff16(blank), Bytes({0x05}));
-  }
-}
-
-}  // namespace
-
-#include "protocol/states.h"
-#include "shell/tprojfm.h"
-
-namespace {
-
-// Every state of the list has exactly one route, to the chain that owns it, and every route
-// takes at least one state: a new state cannot compile and then never run.
-TEST(StateRoutes, EveryStateHasExactlyOneRouteToItsOwner) {
-  const auto& routes = TProjFm::StateRoutes();
-  std::set<int> numbers;
-  for (const StateInfo& state : kProtocolStates) {
-    SCOPED_TRACE(state.name);
-    EXPECT_TRUE(numbers.insert(state.number).second) << "a number named twice";
-    int found = 0;
-    for (const auto& route : routes) {
-      if (state.number < route.first || state.number > route.last) continue;
-      ++found;
-      EXPECT_EQ(route.owner, state.owner);
-    }
-    EXPECT_EQ(found, 1);
-  }
-  for (const auto& route : routes) {
-    int taken = 0;
-    for (const StateInfo& state : kProtocolStates) taken += state.number >= route.first && state.number <= route.last;
-    EXPECT_GT(taken, 0) << route.first << "-" << route.last;
   }
 }
 
