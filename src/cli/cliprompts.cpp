@@ -33,7 +33,6 @@ TModalResult CliPrompts::MessageDlg(const std::string& text, TMsgDlgType type, T
     }
     if (source) console.Box(mtConfirmation, text + "\r-> " + ModalResultName(result) + " (" + source + ")");
   }
-  shown.push_back({type, text, result});
   if (AfterBox) AfterBox(type, text, result);
   return result;
 }

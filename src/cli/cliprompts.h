@@ -7,17 +7,10 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "cli/console.h"
 #include "cli/options.h"
 #include "shell/prompts.h"
-
-struct ShownBox {
-  TMsgDlgType type;
-  std::string text;
-  TModalResult answer;
-};
 
 class CliPrompts : public Prompts {
 public:
@@ -46,8 +39,6 @@ public:
   // Questions the command itself answers (by their exact text).
   std::map<std::string, TModalResult> preset;
 
-  // Every box shown, in order.
-  std::vector<ShownBox> shown;
   // A question came up that nobody could answer (it got the cautious answer).
   bool unanswered = false;
 

@@ -1,23 +1,12 @@
 // The commands of korvanta-cli, each a short run of the program's own handlers.
 #include "cli/commands.h"
 
-#include <cstdio>
-
 #include "chipdb/chipfile.h"
 #include "cli/session.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
 
 namespace {
-
-// The command's data: standard output, or standard error while it holds the JSON events.
-Console* dataConsole = nullptr;
-void PrintLine(const std::string& text) {
-  if (dataConsole)
-    dataConsole->Data(text);
-  else
-    std::fprintf(stdout, "%s\n", text.c_str());
-}
 
 const char* YesNo(bool flag) { return flag ? "yes" : "no"; }
 
@@ -30,9 +19,10 @@ std::string KeywordOf(const ChipKeyword* table, size_t count, int code, bool fas
 std::string Hex(int value, int digits) { return "0x" + HexDigits(static_cast<unsigned>(value), digits); }
 
 // The chip's parameters as the program holds them once it is selected, and its fuse lists.
-void PrintChipInfo(const TProjFm& fm) {
+// The data go to console.Data: standard output, or standard error while it holds the JSON events.
+void PrintChipInfo(const TProjFm& fm, Console& console) {
   const ChipInfo& c = fm.Chip;
-  auto row = [](const char* name, const std::string& value) { PrintLine(std::string(name) + std::string(16 - std::string(name).size(), ' ') + value); };
+  auto row = [&console](const char* name, const std::string& value) { console.Data(std::string(name) + std::string(16 - std::string(name).size(), ' ') + value); };
   row("Chip", fm.SelectedChipName());
   row("SocketType", std::to_string(c.SocketType) + " (" + KeywordOf(kSocketKeywords, 7, c.SocketType) + ")");
   row("EraseMode", std::to_string(c.EraseMode));
@@ -63,9 +53,9 @@ void PrintChipInfo(const TProjFm& fm) {
   for (int n = 1; n <= kFuseLists; ++n) {
     const TFuseList& list = fm.FuseEditFM.Lists[static_cast<size_t>(n)];
     if (c.FuseListWord[static_cast<size_t>(n)] < 0) continue;
-    if (!any) PrintLine("\nFuse lists");
+    if (!any) console.Data("\nFuse lists");
     any = true;
-    PrintLine("  LIST" + std::to_string(n) + " FUSE" + std::to_string(c.FuseListWord[static_cast<size_t>(n)]) + " \"" +
+    console.Data("  LIST" + std::to_string(n) + " FUSE" + std::to_string(c.FuseListWord[static_cast<size_t>(n)]) + " \"" +
               fm.FuseEditFM.Labels[static_cast<size_t>(n)].Caption + "\"");
     for (const std::string& item : list.Items) {
       // An item is the option's name, 40 spaces and its value.
@@ -73,19 +63,18 @@ void PrintChipInfo(const TProjFm& fm) {
       std::string name = cut == std::string::npos ? item : item.substr(0, cut);
       while (!name.empty() && name.back() == ' ') name.pop_back();
       const std::string value = cut == std::string::npos ? std::string() : item.substr(cut + 1);
-      PrintLine("    " + value + "  " + name);
+      console.Data("    " + value + "  " + name);
     }
   }
-  if (!any) PrintLine("\nNo fuse lists");
+  if (!any) console.Data("\nNo fuse lists");
 }
 
-void PrintCodeView(const TProjFm& fm) {
-  for (const std::string& line : fm.CodeLines) PrintLine(line);
+void PrintCodeView(const TProjFm& fm, Console& console) {
+  for (const std::string& line : fm.CodeLines) console.Data(line);
 }
 
 // The board commands share their start: the chip file, the chip, the files, then the board.
 int Prepare(Session& s) {
-  dataConsole = &s.console;
   if (int code = s.PrepareChip()) return code;
   return s.LoadHexFiles();
 }
@@ -97,42 +86,43 @@ int StartBoardCommand(Session& s) {
 
 }  // namespace
 
-void ReportFigures(Session& s, const std::string& what) {
-  const ImageFigures f = s.Figures();
-  s.console.Note(what + ": " + DescribeFigures(f));
-  char sum[8];
-  std::snprintf(sum, sizeof sum, "%04X", f.checksum);
-  s.console.result["checksum"] = sum;
-  s.console.result["sha256"] = f.sha256;
+void AddFigures(Json& j, const ImageFigures& figures, const TProjFm& fm) {
+  j["checksum"] = HexDigits(figures.checksum, 4);
+  j["sha256"] = figures.sha256;
   Json fuses = Json::array();
-  for (int n = 1; n <= s.fm->Chip.FuseCount && n <= 7; ++n)
-    fuses.push_back(HexDigits(static_cast<unsigned>(s.fm->Image.FuseValue[static_cast<size_t>(n)]), 4));
-  s.console.result["fuses"] = fuses;
+  for (int n = 1; n <= fm.Chip.FuseCount && n <= 7; ++n)
+    fuses.push_back(HexDigits(static_cast<unsigned>(fm.Image.FuseValue[static_cast<size_t>(n)]), 4));
+  j["fuses"] = fuses;
 }
+
+void ReportFigures(Session& s, const std::string& what, const ImageFigures& figures) {
+  s.console.Note(what + ": " + DescribeFigures(figures));
+  AddFigures(s.console.result, figures, *s.fm);
+}
+
+void ReportFigures(Session& s, const std::string& what) { ReportFigures(s, what, s.Figures()); }
 
 int RunChips(const CliOptions& o, Console& console) {
   Session s(o, console);
-  dataConsole = &console;
   if (int code = s.LoadChipFile()) return code;
   if (o.show.empty()) {
-    for (const std::string& name : s.fm->ChipSelect.Items) PrintLine(name);
+    for (const std::string& name : s.fm->ChipSelect.Items) console.Data(name);
     return kExitOk;
   }
   if (int code = s.SelectChip(o.show)) return code;
-  PrintChipInfo(*s.fm);
+  PrintChipInfo(*s.fm, console);
   return kExitOk;
 }
 
 int RunHex(const CliOptions& o, Console& console) {
   Session s(o, console);
-  dataConsole = &console;
   if (int code = s.PrepareChip()) return code;
   if (int code = s.LoadImage()) return code;
   if (!o.output.empty()) {
     if (int code = s.SaveImage()) return code;
     console.Note("wrote " + o.output);
   }
-  if (o.dump) PrintCodeView(*s.fm);
+  if (o.dump) PrintCodeView(*s.fm, s.console);
   ReportFigures(s, "the image of " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
   return s.Fail(kExitOk);
 }
@@ -151,7 +141,7 @@ int RunRead(const CliOptions& o, Console& console) {
     if (int code = s.SaveImage()) return code;
     console.Note("saved the " + s.fm->SelectedChipName() + " read from the chip to " + o.output);
   }
-  if (o.dump) PrintCodeView(*s.fm);
+  if (o.dump) PrintCodeView(*s.fm, s.console);
   ReportFigures(s, "the " + s.fm->SelectedChipName() + " read");
   return s.Fail(kExitOk);
 }

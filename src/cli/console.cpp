@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 
 std::atomic<int> gInterrupts{0};
@@ -15,11 +14,6 @@ std::atomic<int> gInterrupts{0};
 namespace {
 
 void OnInterrupt(int) { gInterrupts.fetch_add(1); }
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 void WriteAll(int fd, const std::string& text) {
   size_t done = 0;
@@ -48,11 +42,7 @@ void InstallInterruptHandlers() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-std::string MessageLines(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\r' ? '\n' : c;
-  return out + "\n";
-}
+std::string MessageLines(const std::string& text) { return PlainText(text) + "\n"; }
 
 std::string ProgressLine(const std::string& status, int position, int maximum, int width) {
   const int limit = width - 1;
@@ -131,7 +121,7 @@ void Console::Progress(const std::string& status, int position, int maximum) {
   if (terminal) {
     // A new status text is drawn at once, a moving bar at most 25 times a second.
     const std::string line = ProgressLine(status, moving ? position : 0, maximum, Width());
-    const int64_t now = NowMs();
+    const int64_t now = Events::NowMs();
     if (line != drawn && (newStatus || now - lastDrawMs >= 40)) {
       Write("\r" + line + "\033[K");
       drawn = line.empty() ? std::string(" ") : line;

@@ -20,7 +20,7 @@ void Events::Emit(const std::string& kind, Json fields) {
   Json line = {{"event", kind}};
   for (auto& [key, value] : fields.items()) line[key] = value;
   line["ms"] = NowMs() - startMs;
-  const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  const std::string text = JsonLine(line);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
@@ -44,6 +44,8 @@ void Events::Message(const char* type, const std::string& text, const char* answ
   Emit("message", {{"type", type}, {"text", PlainText(text)}, {"answer", answer}});
 }
 
+std::string JsonLine(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n"; }
+
 std::string PlainText(const std::string& text) {
   std::string out = text;
   for (char& c : out)
@@ -66,7 +68,7 @@ Json OutcomeJson(const Outcome& o) {
 }
 
 bool AppendRecord(const std::string& path, const Json& record, std::string& error) {
-  const std::string line = record.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  const std::string line = JsonLine(record);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = std::strerror(errno);

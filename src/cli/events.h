@@ -40,6 +40,8 @@ public:
 Json OutcomeJson(const Outcome& outcome);
 // A message's text for a script: each "\r" a "\n".
 std::string PlainText(const std::string& text);
+// The object as one line of JSON, ending in a line feed (bytes that are not UTF-8 replaced).
+std::string JsonLine(const Json& j);
 
 // Appends one line to the record file so that a crash leaves every earlier line whole (one
 // write of the whole line to a file opened for appending, then fsync). false with the reason.

@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "cli/commands.h"
+#include "serial/portnames.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ struct Child {
   pid_t pid = -1;
   int out = -1, err = -1;  // its standard output and error
   std::string outLine, errLine;
-  bool exited = false;
   int status = kExitFailed;
 };
 
@@ -67,12 +67,6 @@ std::vector<std::string> ChildArgs(const CliOptions& o, const std::string& port,
   return args;
 }
 
-std::string SelfPath() {
-  std::error_code ec;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : path.string();
-}
-
 bool Start(Child& c, const std::string& exe, const std::vector<std::string>& args) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return false;
@@ -114,7 +108,7 @@ bool Start(Child& c, const std::string& exe, const std::vector<std::string>& arg
 }  // namespace
 
 int RunOnPorts(const CliOptions& o, Console& console) {
-  const std::string exe = SelfPath();
+  const std::string exe = ExecutablePath();
   if (exe.empty()) {
     console.Error("the program's own path cannot be found, to run each port");
     return kExitFailed;
@@ -138,7 +132,6 @@ int RunOnPorts(const CliOptions& o, Console& console) {
     children[i].port = o.ports[i];
     if (!Start(children[i], exe, ChildArgs(o, o.ports[i], privateSerial))) {
       console.Error("[" + o.ports[i] + "] cannot be started: " + std::strerror(errno));
-      children[i].exited = true;
     }
   }
 
@@ -147,7 +140,7 @@ int RunOnPorts(const CliOptions& o, Console& console) {
       Json event = Json::parse(line, nullptr, false);
       if (!event.is_discarded() && event.is_object()) {
         event["port"] = c.port;
-        std::fputs((event.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n").c_str(), stdout);
+        std::fputs(JsonLine(event).c_str(), stdout);
         std::fflush(stdout);
         return;
       }
@@ -182,7 +175,7 @@ int RunOnPorts(const CliOptions& o, Console& console) {
     const int interrupts = gInterrupts.load();
     for (; forwarded < interrupts; ++forwarded)
       for (Child& c : children)
-        if (!c.exited && c.pid > 0) ::kill(c.pid, SIGINT);
+        if (c.pid > 0) ::kill(c.pid, SIGINT);
     std::vector<pollfd> fds;
     std::vector<std::pair<Child*, bool>> owners;
     for (Child& c : children) {
@@ -212,7 +205,6 @@ int RunOnPorts(const CliOptions& o, Console& console) {
     int status = 0;
     while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
     }
-    c.exited = true;
     c.status = WIFEXITED(status) ? WEXITSTATUS(status) : kExitFailed;
   }
   if (!privateSerial.empty()) ::unlink(privateSerial.c_str());

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
-#include <set>
 
 #include "shell/boardmodels.h"
 #include "shell/strutil.h"
@@ -130,13 +129,6 @@ bool MakeAbsolute(std::string& path) {
   path = dir + path;
   return true;
 }
-
-// Every switch of every command, as it may be written.
-const std::set<std::string> kAllSwitches = {
-    "--chip", "--file", "--model", "--port", "-o", "--output", "--show", "--log", "--record", "--calibration",
-    "--count", "--write", "--icsp", "--eeprom-override", "--dump", "--quiet", "-q", "--yes", "-y", "--no", "-n",
-    "--help", "-h", "--version", "--allow-outside", "--json", "--reload", "--ignore-blank", "--default-fuses-ok",
-    "--keep-going", "--allow-overlap", "--serial", "--serial-at", "--serial-file", "--serial-overwrite", "--watch"};
 
 }  // namespace
 
@@ -333,12 +325,16 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   CLI::App& sub = *subs[o.command];
   const CliCommand& c = *FindCliCommand(o.command);
   if (const std::string sw = FirstSwitch(sub.remaining()); !sw.empty()) {
-    error = kAllSwitches.count(sw) ? o.command + " does not take " + sw : "unknown switch " + sw;
+    // A switch of another command (or of the program) is named as such.
+    bool known = app.get_option_no_throw(sw) != nullptr;
+    for (const auto& [name, other] : subs) known = known || other->get_option_no_throw(sw) != nullptr;
+    error = known ? o.command + " does not take " + sw : "unknown switch " + sw;
     return false;
   }
   if (o.help || o.version) return true;
+  // A switch that takes no value, given twice (CLI11 itself refuses a value given twice).
   for (CLI::Option* opt : sub.get_options()) {
-    if (opt->get_positional() || opt->get_type_size() == 0 || opt->count() < 2 || opt->get_name() == "--port") continue;
+    if (opt->get_expected_max() != 0 || opt->count() < 2) continue;
     error = opt->get_name() + " is given twice";
     return false;
   }
@@ -349,12 +345,8 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   o.answer = text.yes ? CliAnswer::Yes : text.no ? CliAnswer::No : CliAnswer::Ask;
   for (const char* name : {"--chip", "--file", "--port", "-o", "--show", "--log", "--record", "--write", "--serial",
                            "--serial-at", "--serial-file"}) {
-    CLI::Option* opt = nullptr;
-    try {
-      opt = sub.get_option(name);
-    } catch (const CLI::OptionNotFound&) {
-      continue;
-    }
+    const CLI::Option* opt = sub.get_option_no_throw(name);
+    if (opt == nullptr) continue;
     const std::vector<std::string> values = opt->count() > 0 ? opt->as<std::vector<std::string>>() : std::vector<std::string>{};
     if (opt->count() > 0 && (values.empty() || values.back().empty())) {
       error = std::string(name) + " needs a value";

@@ -39,15 +39,11 @@ Json ChipOfBlock(const TProjFm& fm, const std::string& block, bool withId) {
   Json j = Json::object();
   if (block.size() < static_cast<size_t>(wire::kConfigBlockSize)) return j;
   if (withId && fm.Chip.ChipId != 0xFFFF) {
-    const int word = wire::ConfigChipIdWord(block);
-    j["chip_id"] = Hex(word & 0x3FE0, 4);
-    j["revision"] = word & 0x1F;
+    j["chip_id"] = Hex(wire::ConfigDeviceId(block), 4);
+    j["revision"] = wire::ConfigRevision(block);
   }
-  if (fm.Chip.CalWord) j["oscal"] = Hex(wire::ConfigByte(block, 25), 2);
-  if (fm.Chip.BandGapChip) {
-    const int fuse1 = wire::ConfigFuseWord(block, 1);
-    j["bandgap"] = std::string(1, (fuse1 & 0x2000) ? '1' : '0') + ((fuse1 & 0x1000) ? '1' : '0');
-  }
+  if (fm.Chip.CalWord) j["oscal"] = Hex(wire::ConfigOscal(block), 2);
+  if (fm.Chip.BandGapChip) j["bandgap"] = wire::BandgapText(wire::ConfigFuseWord(block, 1));
   return j;
 }
 
@@ -149,7 +145,7 @@ private:
 };
 
 // The line of --record (and the chip event of --json) for the chip just programmed.
-Json ChipRecord(Session& s, const Outcome& outcome, int64_t elapsedMs) {
+Json ChipRecord(Session& s, const Outcome& outcome, const ImageFigures& figures, int64_t elapsedMs) {
   TProjFm& fm = *s.fm;
   Json record = {{"time", UtcTime()},
                            {"host", HostName()},
@@ -166,12 +162,7 @@ Json ChipRecord(Session& s, const Outcome& outcome, int64_t elapsedMs) {
     files.push_back({{"name", file}, {"sha256", Sha256Hex(bytes)}});
   }
   record["files"] = files;
-  const ImageFigures figures = s.Figures();
-  record["checksum"] = Hex(figures.checksum, 4);
-  record["sha256"] = figures.sha256;
-  Json fuses = Json::array();
-  for (int n = 1; n <= fm.Chip.FuseCount && n <= 7; ++n) fuses.push_back(Hex(fm.Image.FuseValue[static_cast<size_t>(n)], 4));
-  record["fuses"] = fuses;
+  AddFigures(record, figures, fm);
   record["id"] = fm.IdText();
   const Json after = ChipOfBlock(fm, fm.Protocol.ConfigBlock, false);
   for (const char* key : {"oscal", "bandgap"}) {
@@ -193,20 +184,21 @@ void WriteRecord(Session& s, const Json& record) {
 // The exit status of a programming run's outcome, with its line.
 int RunResult(Session& s, const Outcome& outcome) {
   switch (outcome.result) {
-    case Result::Completed: return kExitOk;
+    case Result::Completed: break;
     case Result::Difference:
       s.console.Error("the chip does not hold what was programmed: " + DescribeOutcome(outcome));
-      return kExitChipResult;
+      break;
     case Result::NotWritten:
       s.console.Error("the board could not write the chip: " + DescribeOutcome(outcome));
-      return kExitChipResult;
+      break;
     case Result::HexFile:
       s.console.Error("the HEX files could not be loaded again");
-      return kExitHexFile;
+      break;
     default:
       s.console.Error("the programming run did not finish (" + std::string(ResultName(outcome.result)) + ")");
-      return ExitStatusOf(outcome.result);
+      break;
   }
+  return ExitStatusOf(outcome.result);
 }
 
 }  // namespace
@@ -218,7 +210,8 @@ int ProgramOnce(Session& s, SerialNumbers& serial) {
   const int64_t start = Events::NowMs();
   const int ran = s.RunOperation([&] { s.fm->ProgButtClick(); });
   const Outcome outcome = s.fm->Protocol.LastOutcome;
-  Json record = ChipRecord(s, outcome, Events::NowMs() - start);
+  const ImageFigures figures = s.Figures();
+  Json record = ChipRecord(s, outcome, figures, Events::NowMs() - start);
   serial.End(ran < 0 && outcome.result == Result::Completed, record);
   WriteRecord(s, record);
   s.console.result["outcome"] = OutcomeJson(outcome);
@@ -228,7 +221,7 @@ int ProgramOnce(Session& s, SerialNumbers& serial) {
     s.console.result.erase("serial");
   if (ran >= 0) return ran;
   const int status = RunResult(s, outcome);
-  if (status == kExitOk) ReportFigures(s, "programmed the " + s.fm->SelectedChipName());
+  if (status == kExitOk) ReportFigures(s, "programmed the " + s.fm->SelectedChipName(), figures);
   return s.Fail(status);
 }
 
@@ -339,7 +332,8 @@ int RunAuto(const CliOptions& o, Console& console) {
 
   auto chipEnded = [&](const Outcome& outcome) {
     const int number = done + failed + 1;
-    Json record = ChipRecord(s, outcome, Events::NowMs() - start);
+    const ImageFigures figures = s.Figures();
+    Json record = ChipRecord(s, outcome, figures, Events::NowMs() - start);
     serial.End(outcome.result == Result::Completed, record);
     WriteRecord(s, record);
     Json event = record;
@@ -347,7 +341,7 @@ int RunAuto(const CliOptions& o, Console& console) {
     console.events.Emit("chip", event);
     if (outcome.result == Result::Completed) {
       ++done;
-      console.Note("chip " + std::to_string(number) + ": programmed, " + DescribeFigures(s.Figures()));
+      console.Note("chip " + std::to_string(number) + ": programmed, " + DescribeFigures(figures));
     } else {
       ++failed;
       ++failures[ResultName(outcome.result)];
@@ -443,10 +437,12 @@ int RunId(const CliOptions& o, Console& console) {
     console.Error("the chip ID query did not finish");
     return s.Fail(kExitFailed);
   }
-  const int word = wire::ConfigChipIdWord(s.fm->Protocol.ConfigBlock);
-  console.Data(s.fm->SelectedChipName() + ": chip ID " + Hex(word & 0x3FE0, 4) + ", revision " + std::to_string(word & 0x1F));
-  console.result["chip_id"] = Hex(word & 0x3FE0, 4);
-  console.result["revision"] = word & 0x1F;
+  const std::string& block = s.fm->Protocol.ConfigBlock;
+  const std::string id = Hex(wire::ConfigDeviceId(block), 4);
+  const int revision = wire::ConfigRevision(block);
+  console.Data(s.fm->SelectedChipName() + ": chip ID " + id + ", revision " + std::to_string(revision));
+  console.result["chip_id"] = id;
+  console.result["revision"] = revision;
   return s.Fail(kExitOk);
 }
 

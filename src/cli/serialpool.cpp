@@ -144,9 +144,10 @@ bool SerialPool::Update(Change change, std::string& error) {
   }
   hex = state.hex;
   if (!change(state, error)) return false;
-  if (Format(state) == text) return true;
+  const std::string changed = Format(state);
+  if (changed == text) return true;
   std::string why;
-  if (!WriteFileSafely(file, Format(state), &why)) {
+  if (!WriteFileSafely(file, changed, &why)) {
     error = file + ": " + why;
     return false;
   }
@@ -201,15 +202,6 @@ bool SerialPool::Release(uint64_t number, std::string& error) {
   return Update(
       [&](State& s, std::string&) {
         s.taken.erase(number);
-        return true;
-      },
-      error);
-}
-
-bool SerialPool::Next(uint64_t& number, std::string& error) {
-  return Update(
-      [&](State& s, std::string&) {
-        number = s.next;
         return true;
       },
       error);

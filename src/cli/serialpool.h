@@ -32,12 +32,10 @@ public:
   // The chip failed: the number is free again.
   bool Release(uint64_t number, std::string& error);
 
-  bool Hex() const { return hex; }
   std::string Text(uint64_t number) const { return SerialText(number, hex); }
-  // The next number as the file says (or this run counts) now.
-  bool Next(uint64_t& number, std::string& error);
 
-  // The state of a file, parsed and written (public for the tests).
+private:
+  // The state of a file, parsed and written.
   struct State {
     bool empty = true;  // a new file: nothing in it yet
     uint64_t next = 0;
@@ -48,7 +46,6 @@ public:
   static bool Parse(const std::string& text, State& state, std::string& error);
   static std::string Format(const State& state);
 
-private:
   template <class Change>
   bool Update(Change change, std::string& error);
 

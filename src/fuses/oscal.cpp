@@ -2,6 +2,7 @@
 #include "fuses/oscal.h"
 
 #include "image/hex.h"
+#include "protocol/wire.h"
 #include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
@@ -100,7 +101,7 @@ bool TProjFm::SetOscalFmValues(bool check) {
     OscCalFm.OscEdit.Text = word.substr(2, 2);
   }
   if (Chip.BandGapChip)
-    OscCalFm.BGedit.Text = std::string(1, (Image.FuseValue[1] & 0x2000) ? '1' : '0') + ((Image.FuseValue[1] & 0x1000) ? '1' : '0');
+    OscCalFm.BGedit.Text = wire::BandgapText(Image.FuseValue[1]);
   OscCalFm.BandGapLabel.Visible = Chip.BandGapChip;
   OscCalFm.BGedit.Visible = Chip.BandGapChip;
   return true;

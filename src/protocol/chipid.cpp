@@ -18,15 +18,13 @@ void TProjFm::ReadChipID1Click() {
 void TProjFm::ReadCalibrationAndBG() { InitialiseProgrammerVariables(psNone); }
 
 void TProjFm::ShowConfigurationQuery() {
-  const int word = wire::ConfigChipIdWord(Protocol.ConfigBlock);
   if (Protocol.ChipIdQuery) {
-    InfoBox("[" + SelectedChipName() + "]" + "   " + "Version " + std::to_string(word & 0x1F) + "\r\r" + "Chip ID = " +
-            HexDigits(static_cast<unsigned>(word & 0x3FE0), 4));
+    InfoBox("[" + SelectedChipName() + "]" + "   " + "Version " + std::to_string(wire::ConfigRevision(Protocol.ConfigBlock)) +
+            "\r\r" + "Chip ID = " + HexDigits(static_cast<unsigned>(wire::ConfigDeviceId(Protocol.ConfigBlock)), 4));
     return;
   }
-  OscCalFm.OscEdit.Text = HexDigits(static_cast<unsigned>(wire::ConfigByte(Protocol.ConfigBlock, 25)), 2);
-  const int fuse1 = wire::ConfigFuseWord(Protocol.ConfigBlock, 1);
-  OscCalFm.BGedit.Text = std::string(1, (fuse1 & 0x2000) ? '1' : '0') + ((fuse1 & 0x1000) ? '1' : '0');
+  OscCalFm.OscEdit.Text = HexDigits(static_cast<unsigned>(wire::ConfigOscal(Protocol.ConfigBlock)), 2);
+  OscCalFm.BGedit.Text = wire::BandgapText(wire::ConfigFuseWord(Protocol.ConfigBlock, 1));
 }
 
 void TProjFm::OscalButtClick() {

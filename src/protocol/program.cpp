@@ -79,7 +79,7 @@ void TProjFm::BlankCheckDecisions() {
 
   if (Chip.CalWord) {
     const int last = Chip.RomSize - 1;
-    const int chipCal = ConfigByte(Protocol.ConfigBlock, 25);
+    const int chipCal = ConfigOscal(Protocol.ConfigBlock);
     const int fileCal = Image.RomWord(last, Chip.BlankWord) & 0xFF;
     bool mismatch = false;
     std::string text;

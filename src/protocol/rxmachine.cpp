@@ -175,7 +175,7 @@ void TProjFm::RxCoreStates(int len) {
     case psChipCheck: {  // the chip check after the configuration read
       if (!Expect("v")) return;
       Protocol.RxBuffer.clear();
-      const int device = ConfigChipIdWord(Protocol.ConfigBlock) & 0x3FE0;
+      const int device = ConfigDeviceId(Protocol.ConfigBlock);
       if (Chip.ChipId != 0xFFFF && Chip.ChipId != device) {
         Timer1.SetEnabled(false);
         SetStatus("Confirming...");

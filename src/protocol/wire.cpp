@@ -87,6 +87,16 @@ int ConfigFuseWord(const std::string& block, int n) { return ConfigByte(block, 1
 
 int ConfigCalibrationWord(const std::string& block) { return ConfigByte(block, 26) * 256 + ConfigByte(block, 25); }
 
+int ConfigDeviceId(const std::string& block) { return ConfigChipIdWord(block) & 0x3FE0; }
+
+int ConfigRevision(const std::string& block) { return ConfigChipIdWord(block) & 0x1F; }
+
+int ConfigOscal(const std::string& block) { return ConfigByte(block, 25); }
+
+std::string BandgapText(int fuseWord) {
+  return std::string(1, (fuseWord & 0x2000) ? '1' : '0') + ((fuseWord & 0x1000) ? '1' : '0');
+}
+
 int ConfigIdDigit(const std::string& block, int k) { return ConfigByte(block, 2 + k) & 0x0F; }
 
 }  // namespace wire

@@ -80,6 +80,12 @@ int ConfigByte(const std::string& block, int position);
 int ConfigChipIdWord(const std::string& block);
 int ConfigFuseWord(const std::string& block, int n);  // n = 1..7
 int ConfigCalibrationWord(const std::string& block);
+// The chip ID word's device bits and revision, and the OSCAL byte.
+int ConfigDeviceId(const std::string& block);
+int ConfigRevision(const std::string& block);
+int ConfigOscal(const std::string& block);
+// The bandgap bits (12 and 13) of a fuse word as the OSCAL dialog shows them: "10", "01"...
+std::string BandgapText(int fuseWord);
 // The ID digit k (1..8): the low 4 bits of byte 2 + k.
 int ConfigIdDigit(const std::string& block, int k);
 

@@ -34,11 +34,16 @@ bool ValidPort(int port) { return port >= 1 && port <= 9; }
 
 void SetSimPortFactory(SimPortFactory factory) { SimFactory() = std::move(factory); }
 
-std::string ExecutableDir() {
+std::string ExecutablePath() {
   char buffer[4096];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (n <= 0) return {};
-  return ExtractFilePath(std::string(buffer, static_cast<size_t>(n)));
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string ExecutableDir() {
+  const std::string path = ExecutablePath();
+  return path.empty() ? std::string() : ExtractFilePath(path);
 }
 
 std::string PortFromPortsFile(const std::vector<std::string>& lines, int port) {

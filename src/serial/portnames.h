@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+// The running executable's file ("" when it cannot be found).
+std::string ExecutablePath();
 // The folder of the running executable, ending in "/" ("" when it cannot be found).
 std::string ExecutableDir();
 // The device of port n in the lines of a ports file ("COM<n>=<device>"); "" when none.
