@@ -64,12 +64,6 @@ bool ParseFuseGroups(const std::string& text, std::vector<uint16_t>& words) {
 
 std::string Hex4(unsigned v) { return HexDigits(v, 4); }
 
-// Appends the low `digits` hexadecimal digits of v (as HexDigits gives them).
-void AppendHex(std::string& text, unsigned v, int digits) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (int i = digits - 1; i >= 0; --i) text += kHex[(v >> (4 * i)) & 15];
-}
-
 // The words of a line as a stream reads them: runs of characters between white space.
 std::vector<std::string_view> Words(std::string_view line) {
   auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
@@ -335,29 +329,26 @@ std::string SimChip::Save() const {
   out += kSimStateHeader;
   out += '\n';
   for (const auto& [key, value] : KindFields(kind)) out += key + "=" + value + "\n";
-  for (size_t a = 0; a < rom.size(); a += 16) {
-    out += "ROM ";
-    AppendHex(out, static_cast<unsigned>(a), 4);
-    for (size_t i = a; i < a + 16 && i < rom.size(); ++i) {
+  // "ROM 0010 w w ...": 16 values a line after their address.
+  auto addressedRows = [&](const char* key, const auto& values, int digits) {
+    for (size_t a = 0; a < values.size(); a += 16) {
+      out += key;
       out += ' ';
-      AppendHex(out, rom[i], 4);
+      AppendHexDigits(out, static_cast<unsigned>(a), 4);
+      for (size_t i = a; i < a + 16 && i < values.size(); ++i) {
+        out += ' ';
+        AppendHexDigits(out, values[i], digits);
+      }
+      out += '\n';
     }
-    out += '\n';
-  }
-  for (size_t a = 0; a < eeprom.size(); a += 16) {
-    out += "EEPROM ";
-    AppendHex(out, static_cast<unsigned>(a), 4);
-    for (size_t i = a; i < a + 16 && i < eeprom.size(); ++i) {
-      out += ' ';
-      AppendHex(out, eeprom[i], 2);
-    }
-    out += '\n';
-  }
+  };
+  addressedRows("ROM", rom, 4);
+  addressedRows("EEPROM", eeprom, 2);
   auto words = [&](const char* key, const std::vector<uint16_t>& ws) {
     out += key;
     for (uint16_t w : ws) {
       out += ' ';
-      AppendHex(out, w, 4);
+      AppendHexDigits(out, w, 4);
     }
     out += '\n';
   };

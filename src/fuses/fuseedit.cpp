@@ -190,7 +190,7 @@ void TProjFm::UpdateIDedit() {
 
 void TProjFm::FuseButtClick() {
   if (!IsChipSelected()) return;
-  if (Image.RomData.empty() && Image.EepromData.empty()) {
+  if (Image.Empty()) {
     InfoBox("No fuse data");
     return;
   }

@@ -27,7 +27,7 @@ void TFuseValFm::ShowLabels(int lastTag, bool calibration) {
 }
 
 void TProjFm::FuseValue1Click() {
-  if (Image.RomData.empty() && Image.EepromData.empty()) {
+  if (Image.Empty()) {
     InfoBox("No data available");
     return;
   }
@@ -37,7 +37,7 @@ void TProjFm::FuseValue1Click() {
 }
 
 void TProjFm::ReadCalibrationWords1Click() {
-  if (Image.RomData.empty() && Image.EepromData.empty()) {
+  if (Image.Empty()) {
     InfoBox("No data available");
     return;
   }

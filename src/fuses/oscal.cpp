@@ -57,10 +57,7 @@ void TOscCalFm::ReadButtClick() {
 }
 
 // The OSCAL word of the image: the last program word (blank where the image ends short).
-int TProjFm::OscalWord() const {
-  const int last = Chip.RomSize - 1;
-  return last >= 0 && last < static_cast<int>(Image.RomData.size()) ? Image.RomData[last] : Chip.BlankWord;
-}
+int TProjFm::OscalWord() const { return Image.RomWord(Chip.RomSize - 1, Chip.BlankWord); }
 
 void TProjFm::SetOscalWord(int word) {
   const int last = Chip.RomSize - 1;

@@ -24,6 +24,13 @@ void TEditCodeFm::FormCreate() {
 
 namespace {
 
+// A ROM word as its cell shows it: four digits, three for a 12-bit core.
+std::string RomCellText(int value, int maxWord) {
+  std::string text = HexDigits(static_cast<unsigned>(value), 4);
+  if (maxWord == 0x0FFF) text.erase(0, 1);
+  return text;
+}
+
 std::string AddressCell(int row, int value) {
   const int low = value & 0xFF;
   std::string ascii = (low < 0x20 || (value & 0x80)) ? std::string(".") : std::string(1, static_cast<char>(low));
@@ -67,9 +74,7 @@ void TEditCodeFm::EEPROMGridSelectCell(int col, int row) {
 bool TEditCodeFm::EnterRomCell(int col, int row) {
   const int value = EnteredValue(ROMGrid.Cell(col, row), MaxWord, MaxWord);
   if (value < 0) return false;
-  std::string text = HexDigits(static_cast<unsigned>(value), 4);
-  if (MaxWord == 0x0FFF) text.erase(0, 1);
-  ROMGrid.SetCell(col, row, text);
+  ROMGrid.SetCell(col, row, RomCellText(value, MaxWord));
   ROMAddASCIItoAddress(row);
   return true;
 }
@@ -128,8 +133,7 @@ bool TEditCodeFm::CheckChangedCells() {
       grid.Col = 1;
       grid.Row = row;
       (rom ? SavedRomCell : SavedEepromCell) = original;
-      std::string largest = rom ? HexDigits(static_cast<unsigned>(MaxWord), 4) : std::string("FF");
-      if (rom && MaxWord == 0x0FFF) largest.erase(0, 1);
+      const std::string largest = rom ? RomCellText(MaxWord, MaxWord) : std::string("FF");
       const std::string text = std::string(rom ? "Invalid ROM value" : "Invalid EEPROM value") + " at address 0x" +
                                HexDigits(static_cast<unsigned>(row - 1), 4) + "\r\rThe largest value is " + largest;
       if (ShowMessage) ShowMessage(text, mtError, mbOK);
@@ -149,7 +153,7 @@ void TEditCodeFm::EEPROMAddASCIItoAddress(int row) {
 }
 
 void TProjFm::EditHEXCode1Click() {
-  if (Image.RomData.empty() && Image.EepromData.empty()) {
+  if (Image.Empty()) {
     InfoBox("Nothing to edit");
     return;
   }
@@ -163,13 +167,10 @@ void TProjFm::EditHEXCode1Click() {
   EditCodeFm.ROMGrid.SetRowCount(romSize + 1);
   EditCodeFm.EEPROMGrid.SetRowCount(eepromSize + 1);
   for (int a = 0; a < romSize; ++a) {
-    const int word = a < static_cast<int>(Image.RomData.size()) ? Image.RomData[a] : Chip.BlankWord;
-    std::string text = HexDigits(static_cast<unsigned>(word), 4);
-    if (Chip.BlankWord == 0x0FFF) text.erase(0, 1);
-    EditCodeFm.ROMGrid.SetCell(1, a + 1, text);
+    EditCodeFm.ROMGrid.SetCell(1, a + 1, RomCellText(Image.RomWord(a, Chip.BlankWord), Chip.BlankWord));
   }
   for (int a = 0; a < eepromSize; ++a) {
-    const int byte = a < static_cast<int>(Image.EepromData.size()) ? Image.EepromData[a] : 0xFF;
+    const int byte = Image.EepromByte(a);
     EditCodeFm.EEPROMGrid.SetCell(1, a + 1, HexDigits(static_cast<unsigned>(byte), 2));
   }
   EditCodeFm.MaxWord = Chip.BlankWord;

@@ -38,10 +38,10 @@ private:
 
 }  // namespace
 
-void TProjFm::RefreshImageHint() {
+void TProjFm::RefreshImageHint(bool withFigures) {
   // The image's figures under the code view's own hint, for the label of a programmed chip.
   CodeImageCtl.Hint = "Double click to edit";
-  if (ChipSelected() && !Image.Empty())
+  if (withFigures && ChipSelected() && !Image.Empty())
     CodeImageCtl.Hint += "\n" + DescribeFigures(FiguresOf(Image.Content(IdText()), Chip));
 }
 

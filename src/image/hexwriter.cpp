@@ -52,7 +52,7 @@ bool AllHexDigits(const std::string& text) {
 
 bool TProjFm::IsChipSelected() {
   if (ChipSelect.ItemIndex == -1) {
-    QuietInfoBox("Please select a processor");
+    QuietMessage("Please select a processor", mtInformation);
     return false;
   }
   return true;
@@ -61,7 +61,7 @@ bool TProjFm::IsChipSelected() {
 void TProjFm::SaveButtClick() {
   SaveFailed = false;
   if (!IsChipSelected()) return;
-  if (Image.RomData.empty() && Image.EepromData.empty()) {
+  if (Image.Empty()) {
     InfoBox("Nothing to save");
     return;
   }

@@ -8,7 +8,6 @@
 #include "shell/textfile.h"
 #include "shell/trace.h"
 #include "shell/tprojfm.h"
-#include "shell/trace.h"
 
 namespace {
 
@@ -66,19 +65,10 @@ std::string TProjFm::MissingFile(const std::vector<std::string>& names) const {
   return "";
 }
 
-void TProjFm::ReportMissingFile(const std::string& name) {
-  const std::string text = "HEX file not found\r\r" + name;
-  if (QuietMode)
-    trace::Line("quiet run: " + trace::Escape(text));
-  else
-    ErrorBox(text);
-}
+std::string TProjFm::MissingFileText(const std::string& name) { return "HEX file not found\r\r" + name; }
 
 bool TProjFm::CheckFileNames(const std::string& entry) const {
-  if (entry == "?") return false;
-  for (const auto& name : SplitEntry(entry))
-    if (!FileExists(name)) return false;
-  return true;
+  return entry != "?" && MissingFile(SplitEntry(entry)).empty();
 }
 
 void TProjFm::SetRecentFileNames() {
@@ -191,7 +181,7 @@ bool TProjFm::LoadMultipleHexFiles() {
   // A file that has gone is named, and the image stays as it was: nothing is reloaded.
   const std::string missing = MissingFile(Image.LoadedFiles);
   if (!missing.empty()) {
-    ReportMissingFile(missing);
+    QuietMessage(MissingFileText(missing), mtError);
     return false;
   }
   ResetCodeMemory(true, false);
@@ -223,7 +213,7 @@ void TProjFm::LoadButtClick() {
 void TProjFm::Merge1Click() {
   if (!IsChipSelected()) return;
   // Into an empty image a merge is an open (which blanks the image once a file is chosen).
-  DoLoadProcedure(!(Image.RomData.empty() && Image.EepromData.empty()), "");
+  DoLoadProcedure(!Image.Empty(), "");
 }
 
 bool TProjFm::MergeOverlapAccepted(const std::string& fileName) {
@@ -267,7 +257,7 @@ void TProjFm::RecentFile1Click(int tag) {
   // A file of the set that has moved: say so, and keep the image and the list as they are.
   const std::string missing = MissingFile(SplitEntry(chosen));
   if (!missing.empty()) {
-    ReportMissingFile(missing);
+    QuietMessage(MissingFileText(missing), mtError);
     return;
   }
   for (int i = tag; i > 0; --i) RecentFiles[i] = RecentFiles[i - 1];
@@ -292,7 +282,8 @@ void TProjFm::ResetCodeMemory(bool fillBlank, bool clearFiles) {
   SetIdText(blankId);
   FuseEditFM.IDedit.MaxLength = static_cast<int>(blankId.size());
   CodeImage.PaintWhite();
-  RefreshImageHint();
+  // No figures yet: a blank image is filled only for the load that follows, which shows its own.
+  RefreshImageHint(false);
   CodeScroll.Max = 0;
   if (CodeScroll.Position > CodeScroll.Max) CodeScroll.Position = CodeScroll.Max;
   FuseEditFM.SelectFirstOptions();

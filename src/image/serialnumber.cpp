@@ -179,9 +179,7 @@ void PlaceSerial(const SerialPlace& place, const ChipInfo& chip, uint64_t number
                  std::string& idText) {
   switch (place.kind) {
     case SerialPlace::Id: {
-      const int digits = IdDigits(chip);
-      idText.clear();
-      for (int i = digits - 1; i >= 0; --i) idText += "0123456789ABCDEF"[(number >> (4 * i)) & 15];
+      idText = HexDigits(static_cast<unsigned>(number), IdDigits(chip));  // the low digits of the number
       break;
     }
     case SerialPlace::Eeprom:

@@ -14,7 +14,7 @@ void TProjFm::AutoProgramClick() {
     return;
   }
   if (!CheckButtonsAllow(false)) return;
-  if (Image.RomData.empty() && Image.EepromData.empty()) {
+  if (Image.Empty()) {
     SetOutcome(Result::Refused, "Nothing to program");
     InfoBox("Nothing to program");
     return;

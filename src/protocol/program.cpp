@@ -14,8 +14,8 @@ void TProjFm::ProgButtClick() {
     if (QuietMode && !OperationRunning()) Close();  // the guard has said why
     return;
   }
-  if (Image.RomData.empty() && Image.EepromData.empty()) {
-    QuietInfoBox("Nothing to program");
+  if (Image.Empty()) {
+    QuietMessage("Nothing to program", mtInformation);
     stop(Result::Refused, "Nothing to program");
     return;
   }

@@ -73,7 +73,7 @@ int TProjFm::CompareReadBack(bool rom) {
 
 void TProjFm::VerfButtClick() {
   if (!CheckButtonsAllow(true)) return;
-  if (Image.RomData.empty() && Image.EepromData.empty()) {
+  if (Image.Empty()) {
     SetOutcome(Result::Refused, "Nothing to verify");
     InfoBox("Nothing to verify");
     return;

@@ -5,7 +5,6 @@
 #include "shell/settings.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
-#include "shell/trace.h"
 #include "shell/tprojfm.h"
 
 void TProjFm::FormCreate() {
@@ -90,10 +89,9 @@ void TProjFm::Timer2Timer() {
 }
 
 bool TProjFm::ExecuteStartupProcedures() {
-  // 1, 2: the recent files and the values of this run (the defaults of the settings).
+  // 1, 2: no files loaded; the recent files and the values of this run come with the settings
+  // (their defaults when there is no pro.dat).
   Image.LoadedFiles.clear();
-  RecentFiles = {"?", "?", "?", "?"};
-  ProgrammerModel = 1;
   bool flyRequest = false;
   std::string commandLineFile;
 
@@ -126,21 +124,19 @@ bool TProjFm::ExecuteStartupProcedures() {
         commandLineFile = ParamStr[0];
         if (ParamStr.size() > 1) chipParam = ParamStr[1];
         if (ParamStr.size() > 2 && ParamStr[2] == "/F") flyRequest = true;
-        if (ParamStr.size() > 3 && ParamStr[3] == "/Q") QuietMode = true;
+        if (QuietRequested) QuietMode = true;
         if (ParamStr.size() > 4) port = StrToIntDef(ParamStr[4], -1);
       } else {
         // The file the caller named, and no other: loading the recent files in its place could
         // program another project's firmware.
         missingFile = true;
         if (QuietRequested) {
-          QuietOutcome = Outcome{Result::HexFile, "", -1, 0, 0, "HEX file not found\r\r" + ParamStr[0]};
-          QuietMode = true;
-          ReportMissingFile(ParamStr[0]);
-          QuietMode = false;
+          QuietOutcome = Outcome{Result::HexFile, "", -1, 0, 0, MissingFileText(ParamStr[0])};
+          QuietMessage(QuietOutcome.text, mtError, true);
           Close();
           return false;  // an unattended run ends here, before the board is touched
         }
-        ReportMissingFile(ParamStr[0]);
+        QuietMessage(MissingFileText(ParamStr[0]), mtError);
       }
     }
 

@@ -19,13 +19,19 @@ std::string UpperCase(const std::string& text) {
   return out;
 }
 
-std::string HexDigits(unsigned value, int digits) {
+void AppendHexDigits(std::string& text, unsigned value, int digits) {
   static const char* hex = "0123456789ABCDEF";
-  std::string out(static_cast<size_t>(digits), '0');
+  const size_t start = text.size();
+  text.resize(start + static_cast<size_t>(digits));
   for (int i = digits - 1; i >= 0; --i) {
-    out[static_cast<size_t>(i)] = hex[value & 15];
+    text[start + static_cast<size_t>(i)] = hex[value & 15];
     value >>= 4;
   }
+}
+
+std::string HexDigits(unsigned value, int digits) {
+  std::string out;
+  AppendHexDigits(out, value, digits);
   return out;
 }
 

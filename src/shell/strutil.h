@@ -9,4 +9,6 @@ std::string LeftChars(const std::string& text, size_t n);
 std::string UpperCase(const std::string& text);  // a..z only
 // value as `digits` upper-case hexadecimal digits (the low digits of value).
 std::string HexDigits(unsigned value, int digits);
+// Appends the same digits to `text`.
+void AppendHexDigits(std::string& text, unsigned value, int digits);
 bool StartsWith(std::string_view text, std::string_view prefix);

@@ -106,11 +106,11 @@ TModalResult TProjFm::ShowModal(TForm& form) {
   return result;
 }
 
-void TProjFm::QuietInfoBox(const std::string& text) {
-  if (QuietMode)
+void TProjFm::QuietMessage(const std::string& text, TMsgDlgType type, bool quiet) {
+  if (quiet)
     trace::Line("quiet run: " + trace::Escape(text));
   else
-    InfoBox(text);
+    MessageDlg(text, type, mbOK);
 }
 
 void TProjFm::SetOutcome(Result result, const std::string& text) {

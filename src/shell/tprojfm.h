@@ -206,9 +206,10 @@ public:
   // ---- Helpers shared by all concerns --------------------------------------------------------
   TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
   void InfoBox(const std::string& text) { MessageDlg(text, mtInformation, mbOK); }
-  // An information box that an unattended run does not stop for: in quiet mode the text goes
-  // to the trace log only.
-  void QuietInfoBox(const std::string& text);
+  // A box of one OK button that an unattended run does not stop for: in quiet mode the text
+  // goes to the trace log only.
+  void QuietMessage(const std::string& text, TMsgDlgType type, bool quiet);
+  void QuietMessage(const std::string& text, TMsgDlgType type) { QuietMessage(text, type, QuietMode); }
   void ErrorBox(const std::string& text) { MessageDlg(text, mtError, mbOK); }
   bool AskYesNo(const std::string& text) { return MessageDlg(text, mtConfirmation, mbYesNo) == mrYes; }
   // Runs a dialog modally with its show, activate, close-query and close events.
@@ -391,7 +392,7 @@ public:
   std::string FullRecentEntry(const std::string& entry) const;
   // The first of the names whose file does not exist; empty when all do.
   std::string MissingFile(const std::vector<std::string>& names) const;
-  void ReportMissingFile(const std::string& name);  // "HEX file not found" (quiet mode: the trace log)
+  static std::string MissingFileText(const std::string& name);  // "HEX file not found" and the name
   void LoadButtClick();
   void Merge1Click();
   void Refresh1Click();
@@ -400,7 +401,8 @@ public:
   void AutoUpdateFiles1Click();
   void EepLineModeClick();
   void CreateCodeData();
-  void RefreshImageHint();  // the code view's hint with the image's checksum and SHA-256
+  // The code view's hint, with the image's checksum and SHA-256 unless told not to.
+  void RefreshImageHint(bool withFigures = true);
   void DisplayCodeLines();
   void CodeScrollChange();
   void CodeScrollEnter();
