@@ -92,28 +92,26 @@ protected:
 
 void TraceQtMessageBox(const QMessageBox& box) {
   if (!trace::Enabled()) return;
+  // The box in the words the core traces its own boxes with: its kind, its buttons (Yes, No,
+  // OK, Cancel, then any others by their text) and the answer.
   const QMessageBox::StandardButtons standard = box.standardButtons();
-  auto nameOf = [&box](QAbstractButton* button) -> std::string {
-    switch (box.standardButton(button)) {
-      case QMessageBox::Yes: return "Yes";
-      case QMessageBox::No: return "No";
-      case QMessageBox::Ok: return "OK";
-      case QMessageBox::Cancel: return "Cancel";
-      default: return S(button->text());
-    }
-  };
-  std::string buttons;
-  auto add = [&buttons](const std::string& name) { buttons += (buttons.empty() ? "" : ",") + name; };
   const QMessageBox::StandardButtons named = QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel;
-  for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
-    if (standard & b) add(nameOf(box.button(b)));
+  TMsgDlgButtons known = 0;
+  for (const auto& [button, btn] : {std::pair{QMessageBox::Yes, mbYes}, std::pair{QMessageBox::No, mbNo},
+                                    std::pair{QMessageBox::Ok, mbOK}, std::pair{QMessageBox::Cancel, mbCancel}})
+    if (standard & button) known |= btn;
+  std::string buttons = MsgDlgButtonsName(known);
   for (QAbstractButton* button : box.buttons())
-    if (!(named & box.standardButton(button))) add(nameOf(button));
-  const char* kind = (standard & (QMessageBox::Yes | QMessageBox::No)) ? "confirmation"
-                     : box.icon() == QMessageBox::Critical || box.icon() == QMessageBox::Warning ? "error"
-                                                                                                 : "information";
-  QAbstractButton* clicked = box.clickedButton();
-  trace::Message(kind, buttons, S(box.text()), clicked ? nameOf(clicked) : std::string("(closed)"));
+    if (!(named & box.standardButton(button))) buttons += (buttons.empty() ? "" : ",") + S(button->text());
+  const TMsgDlgType type = (standard & (QMessageBox::Yes | QMessageBox::No)) ? mtConfirmation
+                           : box.icon() == QMessageBox::Critical || box.icon() == QMessageBox::Warning ? mtError
+                                                                                                       : mtInformation;
+  std::string answer = "(closed)";
+  if (QAbstractButton* clicked = box.clickedButton()) {
+    const QMessageBox::StandardButton sb = box.standardButton(clicked);
+    answer = (named & sb) ? std::string(ModalResultName(AnswerOfButton(sb))) : S(clicked->text());
+  }
+  trace::Message(MsgDlgTypeName(type), buttons, S(box.text()), answer);
 }
 
 QtPrompts::QtPrompts() : boxTracer(std::make_unique<BoxTracer>()) {

@@ -1,6 +1,5 @@
 #include "gui/runtimedir.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,15 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "shell/programfiles.h"
+
 namespace {
 
+// The login name, or the user's number when the password database has no entry.
 std::string UserName() {
-  struct passwd pw {};
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
-    return found->pw_name;
-  return std::to_string(::getuid());
+  const std::string name = UserLoginName();
+  return name.empty() ? std::to_string(::getuid()) : name;
 }
 
 // A folder of ours alone: not a link, owned by this user, mode 0700.
@@ -36,7 +34,7 @@ void ProvideRuntimeDir() {
   std::string dir = base + "/runtime-" + UserName();
   ::mkdir(dir.c_str(), 0700);
   if (!Private(dir)) {
-    std::string pattern = base + "/runtime-" + UserName() + "-XXXXXX";
+    const std::string pattern = dir + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (!::mkdtemp(name.data())) return;  // Qt then says why

@@ -28,8 +28,7 @@ void TProjFm::SetProgramVersion(int model, bool followUp) {
   // has changed, the selection is gone and a save could only refuse.
   if (followUp) FileSaveQuery(false);
   ProgrammerModel = model;
-  TMenuItem* items[kBoardModels] = {&RT11, &RT21, &RT22, &RT31, &RT41, &RT51};
-  for (int i = 0; i < kBoardModels; ++i) items[i]->Checked = i == ModelIndex(model);
+  for (int i = 0; i < kBoardModels; ++i) ModelItem(i).Checked = i == ModelIndex(model);
   const bool polarity = BoardModelOf(model).ResetPolarity;
   ResetLevel = polarity ? (Positive1.Checked ? 1 : 0) : 0;
   FlyForm.Caption = BoardModelOf(model).FullName;
@@ -53,9 +52,13 @@ void TProjFm::SetCaption() {
   Caption = LeftChars(caption, 80);
 }
 
+TMenuItem& TProjFm::ModelItem(int index) {
+  TMenuItem* items[kBoardModels] = {&RT11, &RT21, &RT22, &RT31, &RT41, &RT51};
+  return *items[index];
+}
+
 void TProjFm::ModelItemClick(int model) {
-  TMenuItem* items[6] = {&RT11, &RT21, &RT22, &RT31, &RT41, &RT51};
-  if (items[model]->Checked) return;
+  if (ModelItem(model).Checked) return;
   if (CheckButtonsAllow(false)) SetProgramVersion(model, true);
 }
 

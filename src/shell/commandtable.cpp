@@ -6,8 +6,6 @@
 namespace {
 
 using Item = TMenuItem TProjFm::*;
-using Plain = void (TProjFm::*)();
-using Tagged = void (TProjFm::*)(int);
 
 }  // namespace
 
@@ -149,14 +147,14 @@ void TProjFm::BuildMenus() {
       MainMenu.push_back(&item);
   }
   // The board models' items, from their table, ahead of the reset polarity submenu.
-  TMenuItem* models[kBoardModels] = {&RT11, &RT21, &RT22, &RT31, &RT41, &RT51};
   auto& styleItems = ProgrammerStyle1.Items;
   for (int m = 0; m < kBoardModels; ++m) {
     const BoardModel& model = BoardModelTable[m];
-    models[m]->Name = model.MenuItem;
-    models[m]->Caption = model.MenuCaption;
-    models[m]->Handler = std::string(model.MenuItem) + "Click";
-    styleItems.insert(styleItems.begin() + m, models[m]);
+    TMenuItem& item = ModelItem(m);
+    item.Name = model.MenuItem;
+    item.Caption = model.MenuCaption;
+    item.Handler = std::string(model.MenuItem) + "Click";
+    styleItems.insert(styleItems.begin() + m, &item);
   }
 
   // Initial states.

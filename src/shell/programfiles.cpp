@@ -16,9 +16,15 @@ std::string WithSlash(std::string dir) {
   return dir;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// This user's entry in the password database: the field `pick` takes from it ("" without one).
+template <class Pick>
+std::string PasswdField(Pick pick) {
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) != 0 || !found) return {};
+  const char* field = pick(*found);
+  return field ? std::string(field) : std::string();
 }
 
 // exeDir's parent + "share/korvanta/" ("/usr/bin/" gives "/usr/share/korvanta/").
@@ -34,17 +40,24 @@ std::string ShareDir(const std::string& exeDir) {
 std::string ConfigHome() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return WithSlash(xdg);
   std::string home;
-  if (const char* h = std::getenv("HOME"); h && *h) {
+  if (const char* h = std::getenv("HOME"); h && *h)
     home = h;
-  } else {
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::getuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-      home = found->pw_dir;
-  }
+  else
+    home = UserHomeFolder();
   return home.empty() ? std::string() : WithSlash(home) + ".config/";
 }
+
+}  // namespace
+
+std::string UserLoginName() {
+  return PasswdField([](const passwd& p) { return p.pw_name; });
+}
+
+std::string UserHomeFolder() {
+  return PasswdField([](const passwd& p) { return p.pw_dir; });
+}
+
+namespace {
 
 // Makes dir (ending in "/") and its missing parents, each new one with mode 0700.
 void MakeFolders(const std::string& dir) {

@@ -12,6 +12,10 @@
 
 #include <string>
 
+// This user's login name and home folder from the password database ("" when it has no entry).
+std::string UserLoginName();
+std::string UserHomeFolder();
+
 // The folder of the user's own files, ending in "/".
 std::string UserFilesDir(const std::string& exeDir);
 // The executable is an installed one: its shipped files are in ../share/korvanta/.

@@ -115,12 +115,9 @@ namespace {
 
 // A folder is not a text file (reading it would fail with a less helpful reason).
 bool IsFolder(const std::string& path, std::string* error) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    if (error) *error = std::strerror(EISDIR);
-    return true;
-  }
-  return false;
+  if (!IsDirectory(path)) return false;
+  if (error) *error = std::strerror(EISDIR);
+  return true;
 }
 
 }  // namespace
@@ -250,6 +247,11 @@ bool WriteTextLinesSafely(const std::string& path, const TextLines& lines, std::
 bool FileExists(const std::string& path) {
   struct stat st{};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string ExtractFilePath(const std::string& path) {

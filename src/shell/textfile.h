@@ -74,6 +74,7 @@ bool WriteTextLinesSafely(const std::string& path, const TextLines& lines, std::
 bool WriteFileSafely(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
 bool FileExists(const std::string& path);
+bool IsDirectory(const std::string& path);
 // The folder part of a path, ending in "/" ("" when there is none).
 std::string ExtractFilePath(const std::string& path);
 // The name without its folder.

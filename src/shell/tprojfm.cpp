@@ -4,16 +4,6 @@
 
 #include "shell/trace.h"
 
-namespace {
-
-void Init(TControl& c, const char* name, const char* caption = "", const char* hint = "") {
-  c.Name = name;
-  c.Caption = caption;
-  c.Hint = hint;
-}
-
-}  // namespace
-
 TProjFm::TProjFm(Host& host, Prompts& prompts, std::string appDir, std::vector<std::string> params)
     : host(host), prompts(prompts), Serial1(host, prompts), AppDir(std::move(appDir)), ParamStr(std::move(params)) {
   if (!AppDir.empty() && AppDir.back() != '/') AppDir += '/';
@@ -32,22 +22,13 @@ TProjFm::~TProjFm() {
 }
 
 void TProjFm::BuildControls() {
-  Init(Panel1, "Panel1");
-  Init(Panel2, "Panel2");
-  Init(Panel3, "Panel3");
-  Init(Panel4, "Panel4", "芯片选择");
-  Init(ButtonPanel, "ButtonPanel");
-  Init(ChipLabel, "ChipLabel", "芯片选择");
-  Init(TimeLabel, "TimeLabel");
-  Init(ComLabel, "ComLabel", "COM x", "Double click to change port");
+  NameControls({KORVANTA_CONTROL(Panel1), KORVANTA_CONTROL(Panel2), KORVANTA_CONTROL(Panel3),
+                KORVANTA_CONTROL(Panel4, "芯片选择"), KORVANTA_CONTROL(ButtonPanel), KORVANTA_CONTROL(ChipLabel, "芯片选择"),
+                KORVANTA_CONTROL(TimeLabel), KORVANTA_CONTROL(ComLabel, "COM x", "Double click to change port"),
+                KORVANTA_CONTROL(ICSPLabel, "", "Serial counter disabled"), KORVANTA_CONTROL(AutoLabel, "", "端口被关闭"),
+                KORVANTA_CONTROL(StatusLabel), KORVANTA_CONTROL(ProgressBar1), KORVANTA_CONTROL(CodeScroll),
+                ControlRow{&CodeImageCtl, "CodeImage", "", "Double click to edit"}, KORVANTA_CONTROL(ChipSelect)});
   ComLabel.ShowHint = false;
-  Init(ICSPLabel, "ICSPLabel", "", "Serial counter disabled");
-  Init(AutoLabel, "AutoLabel", "", "端口被关闭");
-  Init(StatusLabel, "StatusLabel");
-  Init(ProgressBar1, "ProgressBar1");
-  Init(CodeScroll, "CodeScroll");
-  Init(CodeImageCtl, "CodeImage", "", "Double click to edit");
-  Init(ChipSelect, "ChipSelect");
   ChipSelect.DropDownCount = 9;
 
   OpenDialog1.Name = "OpenDialog1";

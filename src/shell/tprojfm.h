@@ -255,6 +255,7 @@ public:
   void RT41Click();
   void RT51Click();
   void ModelItemClick(int model);
+  TMenuItem& ModelItem(int index);  // the menu item of the board model at this index (0..5)
   void Positive1Click();
   void Negative1Click();
   void About1Click();
