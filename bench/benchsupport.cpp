@@ -57,10 +57,8 @@ std::string TakeDirOption(int& argc, char** argv) {
 }
 
 std::string ProgramDir() {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string exe = n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string("./");
-  return exe.substr(0, exe.rfind('/') + 1);
+  const std::string dir = ExecutableDir();
+  return dir.empty() ? std::string("./") : dir;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
@@ -68,17 +66,6 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   if (!f) return false;
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
-}
-
-bool ReadFile(const std::string& path, std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  bytes.clear();
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
-  return true;
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool executable) {
@@ -221,7 +208,7 @@ long PeakRssKb(const std::vector<std::string>& argv, const std::vector<std::stri
   args.insert(args.end(), argv.begin(), argv.end());
   long kb = -1;
   std::string text;
-  if (RunProgram(args, env).status == 0 && ReadFile(name, text)) kb = std::atol(text.c_str());
+  if (RunProgram(args, env).status == 0 && ReadFileBytes(name, text)) kb = std::atol(text.c_str());
   ::unlink(name.c_str());
   return kb;
 }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "serial/portnames.h"
 #include "shell/prompts.h"
+#include "shell/textfile.h"
 
 namespace bench {
 
@@ -50,7 +52,6 @@ std::string TakeDirOption(int& argc, char** argv);
 std::string ProgramDir();
 
 bool WriteFile(const std::string& path, const std::string& bytes);
-bool ReadFile(const std::string& path, std::string& bytes);
 bool CopyFile(const std::string& from, const std::string& to, bool executable = false);  // piece by piece
 
 // HEX files for the 18F4620, the largest PIC18 of the chip file (32 K words of ROM, 1 KB of

@@ -47,14 +47,14 @@ struct Window {
 
 int64_t FileSize(const std::string& path) {
   std::string bytes;
-  bench::ReadFile(path, bytes);
+  ReadFileBytes(path, bytes);
   return static_cast<int64_t>(bytes.size());
 }
 
 // The syntax check of the shipped chip file, from its text in memory.
 void BM_ChipFileCheck(benchmark::State& state) {
   std::string text;
-  bench::ReadFile(files->folder.File("chipinfo.cid"), text);
+  ReadFileBytes(files->folder.File("chipinfo.cid"), text);
   for (auto _ : state) {
     TextLines lines(text);
     std::string chip;

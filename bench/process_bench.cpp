@@ -171,7 +171,7 @@ void BM_RealTimeRead(benchmark::State& state) {
     std::string text;
     double spanMs = 0;
     long bytes = 0;
-    if (run.status != 0 || !bench::ReadFile(log, text) || !ReadSpan(text, spanMs, bytes))
+    if (run.status != 0 || !ReadFileBytes(log, text) || !ReadSpan(text, spanMs, bytes))
       return state.SkipWithError("the read over the pseudo-terminal failed");
     const double wireMs = bytes * kByteUs / 1000;
     state.SetIterationTime(spanMs / 1000);

@@ -83,15 +83,15 @@ std::set<std::string> FileWatch::Settle(std::chrono::milliseconds quiet, const s
 }
 
 bool HexFileIsWhole(const std::string& path, std::string& why) {
-  std::vector<std::string> lines;
+  TextLines lines;
   if (!ReadTextLines(path, lines, &why)) return false;
   const int bad = ScanHexLines(lines);
   if (bad >= 0) {
     why = "line " + std::to_string(bad + 1) + " is not a whole HEX record";
     return false;
   }
-  for (const std::string& line : lines)
-    if (line.size() == 11 && line.compare(0, 9, ":00000001") == 0) return true;
+  for (const std::string_view line : lines)
+    if (line.size() == 11 && line.substr(0, 9) == ":00000001") return true;
   why = "it has no end record (cut short, or still being written)";
   return false;
 }

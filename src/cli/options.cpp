@@ -175,7 +175,6 @@ const CliCommand* FindCliCommand(const std::string& name) {
   return nullptr;
 }
 
-int ParseModel(const std::string& text) { return FindBoardModel(text); }
 
 bool IsPortNumber(const std::string& port) {
   if (port.empty()) return false;
@@ -354,7 +353,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     }
   }
   if (!text.model.empty()) {
-    o.model = ParseModel(text.model);
+    o.model = FindBoardModel(text.model);
     if (o.model < 0) {
       error = "--model " + text.model + ": give 0 to 5 or a model's name (RT-1, RT-21, RT-22, RT-3, RT-4, RT-5)";
       return false;

@@ -71,10 +71,6 @@ const CliCommand* FindCliCommand(const std::string& name);
 // is made absolute against the current folder, as the program changes folders as it works.
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
 
-// The model number of a --model value: 0..5, or a model's name (RT-1, RT-21, RT-22, RT-3,
-// RT-4, RT-5, case ignored); -1 if neither.
-int ParseModel(const std::string& text);
-
 // A port value: a number (the program's port naming), else a device or a sim spec.
 bool IsPortNumber(const std::string& port);
 

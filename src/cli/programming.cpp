@@ -426,7 +426,7 @@ int RunAuto(const CliOptions& o, Console& console) {
 int RunId(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = s.PrepareChip()) return code;
-  if (s.fm->Chip.ChipId == 0xFFFF || s.fm->Chip.CoreType == 4) {
+  if (!s.fm->ChipIdReadable()) {
     console.Error("the " + s.fm->SelectedChipName() + " has no chip ID");
     return kExitFailed;
   }

@@ -174,10 +174,7 @@ struct Record {
   std::string_view data;  // Data: the data digits (within the line)
 
   int Bytes() const { return static_cast<int>(data.size() / 2); }
-  int Byte(int j) const {  // j < Bytes()
-    const int high = Digit(data[2 * static_cast<size_t>(j)]), low = Digit(data[2 * static_cast<size_t>(j) + 1]);
-    return (high | low) < 0 ? -1 : high * 16 + low;
-  }
+  int Byte(int j) const { return PairValue(data, 2 * static_cast<size_t>(j)); }  // j < Bytes()
   bool LengthMatches() const { return data.size() == 2 * static_cast<size_t>(count); }
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 using ByteAt = std::pair<int64_t, uint8_t>;
 
-int Digits(const std::string& line, size_t at, size_t count) {
+int Digits(std::string_view line, size_t at, size_t count) {
   return at + count <= line.size() ? VerifyHEX(line.substr(at, count)) : -1;
 }
 
@@ -41,11 +41,6 @@ std::vector<ByteAt> FileBytes(const std::vector<std::string>& lines) {
       unique.push_back(b);
   }
   return unique;
-}
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -86,7 +81,7 @@ std::vector<MergeOverlap> FindMergeOverlaps(const std::vector<HexFileLines>& fil
 std::string DescribeOverlap(const MergeOverlap& overlap) {
   std::string range = HexAddressText(overlap.start);
   if (overlap.end != overlap.start) range += "-" + HexAddressText(overlap.end);
-  return range + ": " + BaseName(overlap.first) + " and " + BaseName(overlap.second);
+  return range + ": " + ExtractFileName(overlap.first) + " and " + ExtractFileName(overlap.second);
 }
 
 std::string DescribeOverlaps(const std::vector<MergeOverlap>& overlaps, size_t limit, const std::string& eol) {

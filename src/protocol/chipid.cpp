@@ -6,7 +6,7 @@
 
 void TProjFm::ReadChipID1Click() {
   if (!CheckButtonsAllow(true)) return;
-  if (Chip.ChipId == 0xFFFF || Chip.CoreType == 4) {
+  if (!ChipIdReadable()) {
     SetOutcome(Result::Refused, "Chip ID is not supported for this device.");
     InfoBox("Chip ID is not supported for this device.");
     return;

@@ -25,13 +25,6 @@
 
 namespace {
 
-template <class W = QWidget>
-W* Child(QWidget* window, const QString& name) {
-  W* w = window->findChild<W*>(name);
-  EXPECT_NE(w, nullptr) << name.toStdString();
-  return w;
-}
-
 QPushButton* ButtonCaptioned(QWidget* window, const QString& caption) {
   for (QPushButton* b : window->findChildren<QPushButton*>())
     if (b->text() == caption) return b;

@@ -62,20 +62,6 @@ struct ModalGuard {
   }
 };
 
-// Runs `act` on the next message box once it is open.
-void WhenBox(std::function<void(QMessageBox*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      act(box);
-    }
-  });
-  timer->start();
-}
-
 // The text on the clipboard, pasted into the widget with Shift+Insert.
 void PasteWithShiftInsert(QWidget* edit, const QString& text) {
   QGuiApplication::clipboard()->setText(text);
@@ -144,7 +130,7 @@ QLineEdit* EditCell(QTableView* grid, int viewRow) {
   return nullptr;
 }
 
-QPushButton* Button(QWidget* window, const char* name) { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
+QPushButton* Button(QWidget* window, const char* name) { return Child<QPushButton>(window, name); }
 
 }  // namespace
 
@@ -209,7 +195,7 @@ TEST(CodeEditorWindow, OkChecksCellsLeftWithoutEnter) {
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Backspace);  // emptied: Enter would make it FF
-    WhenBox([&](QMessageBox* box) {
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
       boxText = box->text();
       EXPECT_TRUE(w->isVisible());
       box->button(QMessageBox::Ok)->click();
@@ -295,10 +281,9 @@ TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
   ASSERT_TRUE(fm.ActivateSerialPort(1));
   rig.skin->SyncAll();
 
-  auto edit = [](QWidget* window, const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); };
   WhenModal([&](QWidget* modal) {
-    QLineEdit* oscal = edit(modal, "OscEdit");
-    QLineEdit* bandgap = edit(modal, "BGedit");
+    QLineEdit* oscal = Child<QLineEdit>(modal, "OscEdit");
+    QLineEdit* bandgap = Child<QLineEdit>(modal, "BGedit");
     ASSERT_NE(oscal, nullptr);
     ASSERT_NE(bandgap, nullptr);
     OfferJunk(oscal, "ZZ");
@@ -307,7 +292,7 @@ TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
     oscal->selectAll();
     PasteWithShiftInsert(oscal, "7f");
     EXPECT_EQ(fm.OscCalFm.OscEdit.Text, "7F");
-    WhenBox([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });  // insert into the HEX file?
+    WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });  // insert into the HEX file?
     QTest::mouseClick(Button(modal, "OKbutt"), Qt::LeftButton);
   });
   rig.skin->Run("OscalButtClick");
@@ -315,7 +300,7 @@ TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
   EXPECT_EQ(fm.Image.FuseValue[1], 0x21FF);  // the bandgap bits as they were
 
   WhenModal([&](QWidget* modal) {
-    QLineEdit* id = edit(modal, "IDedit");
+    QLineEdit* id = Child<QLineEdit>(modal, "IDedit");
     ASSERT_NE(id, nullptr);
     OfferJunk(id, "AZZ-");
     id->selectAll();
@@ -329,7 +314,7 @@ TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
   EXPECT_EQ(fm.IdText(), "ABCD");
 
   WhenModal([&](QWidget* modal) {
-    QLineEdit* port = edit(modal, "PortEdit");
+    QLineEdit* port = Child<QLineEdit>(modal, "PortEdit");
     ASSERT_NE(port, nullptr);
     OfferJunk(port, "Z");
     port->selectAll();
@@ -340,7 +325,7 @@ TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
   EXPECT_EQ(fm.PortFm.PortEdit.Text, "3");
 
   WhenModal([&](QWidget* modal) {
-    QLineEdit* vector = edit(modal, "DbEdit");
+    QLineEdit* vector = Child<QLineEdit>(modal, "DbEdit");
     ASSERT_NE(vector, nullptr);
     OfferJunk(vector, "XYZ");
     vector->selectAll();
@@ -368,7 +353,7 @@ TEST(ChipListEditorWindow, AsksOnScreenAndAReloadTurnsTheChipCommandsOff) {
     const QPoint cell = CellCentre(grid, 0, 1);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    WhenBox([&](QMessageBox* box) {
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
       question = box->text();
       onScreen = modal->isVisible();
       box->button(QMessageBox::Yes)->click();
@@ -395,7 +380,7 @@ TEST(DialogBoxes, ReachTheTraceLog) {
   trace::SetFile(log);
   rig.fm->PortFm.PortEdit.Text.clear();
   WhenModal([&](QWidget* modal) {
-    WhenBox([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+    WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
     QTest::mouseClick(Button(modal, "BitBtn1"), Qt::LeftButton);
     QTest::mouseClick(Button(modal, "BitBtn2"), Qt::LeftButton);
   });
@@ -403,7 +388,7 @@ TEST(DialogBoxes, ReachTheTraceLog) {
   WhenModal([&](QWidget* modal) {
     auto* files = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(files, nullptr);
-    WhenBox([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
+    WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
     files->selectFile(QString::fromStdString(rig.dir.File("prog.hex")));
     QMetaObject::invokeMethod(files, "accept");  // the Save button
     files->reject();

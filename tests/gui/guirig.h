@@ -3,6 +3,7 @@
 // the real dialogs and boxes.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "fixture.h"
 #include "gui/qtprompts.h"
@@ -60,18 +62,28 @@ struct GuiRig {
   }
 };
 
-// Runs `act` on the next modal window (dialog or message box) once it is open.
-inline void WhenModal(std::function<void(QWidget*)> act) {
+// Runs `act` on the next modal window (dialog or message box; with W, the next one of that
+// kind) once it is open.
+template <class W = QWidget>
+void WhenModal(std::function<void(std::type_identity_t<W>*)> act) {
   auto* timer = new QTimer;
   timer->setInterval(5);
   QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
+    if (W* modal = qobject_cast<W*>(QApplication::activeModalWidget())) {
       timer->stop();
       timer->deleteLater();
       act(modal);
     }
   });
   timer->start();
+}
+
+// The window's child of that name and kind; a missing one fails the test.
+template <class W = QWidget>
+W* Child(QWidget* window, const QString& name) {
+  W* w = window->findChild<W*>(name);
+  EXPECT_NE(w, nullptr) << name.toStdString();
+  return w;
 }
 
 inline void SendKey(QWidget* target, int key, const QString& text) {

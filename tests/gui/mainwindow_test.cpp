@@ -25,13 +25,6 @@
 
 namespace {
 
-template <class W = QWidget>
-W* Child(QWidget* window, const char* name) {
-  W* w = window->findChild<W*>(QString::fromLatin1(name));
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
-
 // Enables the item and the menus above it, and shows it.
 void MakeUsable(TProjFm& fm, TMenuItem* target) {
   std::function<bool(TMenuItem*)> walk = [&](TMenuItem* m) {
