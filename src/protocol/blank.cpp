@@ -132,10 +132,7 @@ void TProjFm::RxBlankStates(int len) {
       }
       return;
     case psBlankEepromStart:
-      if (!Expect("V")) return;
-      Protocol.RxBuffer.clear();
-      Send(Bytes({EepromBlankCheck}));
-      Protocol.ProtocolState = psBlankEeprom;
+      Advance("V", Bytes({EepromBlankCheck}), psBlankEeprom);
       return;
     case psBlankEeprom:  // exactly one letter
       if (len == 1 && (Protocol.RxBuffer[0] == 'Y' || Protocol.RxBuffer[0] == 'N')) {
@@ -190,10 +187,7 @@ void TProjFm::RxBlankStates(int len) {
       }
       return;
     case psEraseDone:
-      if (!Expect("Y")) return;
-      Send(Bytes({CycleVoltages}));
-      Protocol.RxBuffer.clear();
-      Protocol.ProtocolState = psEraseRestore;
+      Advance("Y", Bytes({CycleVoltages}), psEraseRestore);
       return;
     case psEraseRestore:  // write back the calibration read before the erase
       if (!Expect("V")) return;

@@ -63,11 +63,8 @@ void TProjFm::RxDebugStates(int len) {
   using namespace wire;
   switch (Protocol.ProtocolState) {
     case psDebugWriteStart:
-      if (!Expect("V")) return;
-      SetStatus("QBasic vector write...");
-      Send(Bytes({WriteDebugVector}) + std::string(DebugFm.DebugVectorBytes.begin(), DebugFm.DebugVectorBytes.end()));
-      Protocol.RxBuffer.clear();
-      Protocol.ProtocolState = psDebugWriteReply;
+      Advance("V", Bytes({WriteDebugVector}) + std::string(DebugFm.DebugVectorBytes.begin(), DebugFm.DebugVectorBytes.end()),
+              psDebugWriteReply, "QBasic vector write...");
       return;
     case psDebugWriteReply:
       if (len != 1) return;
@@ -89,11 +86,7 @@ void TProjFm::RxDebugStates(int len) {
       Timer1.SetEnabled(true);
       return;
     case psDebugReadStart:
-      if (!Expect("V")) return;
-      SetStatus("QBasic vector read...");
-      Send(Bytes({ReadDebugVector}));
-      Protocol.RxBuffer.clear();
-      Protocol.ProtocolState = psDebugReadReply;
+      Advance("V", Bytes({ReadDebugVector}), psDebugReadReply, "QBasic vector read...");
       return;
     case psDebugReadReply: {
       if (len != 4) return;

@@ -144,11 +144,7 @@ void TProjFm::RxProgramStates(int len) {
   using namespace wire;
   switch (Protocol.ProtocolState) {
     case psProgramErase:
-      if (!Expect("V")) return;
-      Protocol.RxBuffer.clear();
-      SetStatus("Erasing...");
-      Send(Bytes({EraseChip}));
-      Protocol.ProtocolState = psProgramEraseReply;
+      Advance("V", Bytes({EraseChip}), psProgramEraseReply, "Erasing...");
       return;
     case psProgramEraseReply:  // the erase: "C" progress bytes on a chip without ROM, then "Y"
       if (!TakeEraseProgress()) return;
@@ -275,11 +271,7 @@ void TProjFm::RxProgramStates(int len) {
       }
       return;
     case psProgramEepromReadStart:
-      if (!Expect("V")) return;
-      Protocol.RxBuffer.clear();
-      SetStatus("Verifying EEPROM...");
-      Send(Bytes({ReadEeprom}));
-      Protocol.ProtocolState = psProgramEepromCheck;
+      Advance("V", Bytes({ReadEeprom}), psProgramEepromCheck, "Verifying EEPROM...");
       return;
     case psProgramEepromCheck:  // the EEPROM read back
       if (CompareReadBack(false) <= 0) return;
@@ -327,12 +319,10 @@ void TProjFm::RxProgramStates(int len) {
     case psProgramConfigRead:
     case psProgramIdRead:
     case psProgramFusesRead:
-      if (!Expect("V")) return;
-      Send(Bytes({ReadConfig}));
-      Protocol.RxBuffer.clear();
-      Protocol.ProtocolState = Protocol.ProtocolState == psProgramConfigRead ? psProgramConfigReply
-                      : Protocol.ProtocolState == psProgramIdRead   ? psProgramIdReply
-                                                           : psProgramFusesReply;
+      Advance("V", Bytes({ReadConfig}),
+              Protocol.ProtocolState == psProgramConfigRead ? psProgramConfigReply
+              : Protocol.ProtocolState == psProgramIdRead   ? psProgramIdReply
+                                                            : psProgramFusesReply);
       return;
     case psProgramConfigReply:
       if (!TakeConfigReply(len, Protocol.ConfigBlock)) return;
@@ -369,10 +359,7 @@ void TProjFm::RxProgramStates(int len) {
       return;
     case psProgramIdOff:
     case psProgramFusesOff:
-      if (!Expect("v")) return;
-      Send(Bytes({VoltagesOn}));
-      Protocol.RxBuffer.clear();
-      Protocol.ProtocolState = Protocol.ProtocolState == psProgramIdOff ? psProgramIdRead : psProgramFusesRead;
+      Advance("v", Bytes({VoltagesOn}), Protocol.ProtocolState == psProgramIdOff ? psProgramIdRead : psProgramFusesRead);
       return;
     case psProgramIdReply:
       if (!TakeConfigReply(len, Protocol.ConfigBlock)) return;
@@ -386,10 +373,7 @@ void TProjFm::RxProgramStates(int len) {
       Protocol.ProtocolState = psVerifyStart;
       return;
     case psProgramFusesWritten:
-      if (!Expect("Y")) return;
-      Send(Bytes({VoltagesOff}));
-      Protocol.RxBuffer.clear();
-      Protocol.ProtocolState = psProgramFusesOff;
+      Advance("Y", Bytes({VoltagesOff}), psProgramFusesOff);
       return;
     case psProgramFusesReply: {  // the fuses of a 16-bit core read back
       std::string block;

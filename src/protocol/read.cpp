@@ -22,11 +22,7 @@ void TProjFm::RxReadStates(int len) {
   using namespace wire;
   switch (Protocol.ProtocolState) {
     case psReadStart:
-      if (!Expect("V")) return;
-      Protocol.RxBuffer.clear();
-      SetStatus("Reading ROM...");
-      Send(Bytes({ReadRom}));
-      Protocol.ProtocolState = psReadRom;
+      Advance("V", Bytes({ReadRom}), psReadRom, "Reading ROM...");
       return;
     case psReadRom: {  // ROM blocks: 8 words, each high byte first; exactly the chip's words
       const int taken = TakeMemoryBlocks(true, [this](int, int word) {
@@ -47,11 +43,7 @@ void TProjFm::RxReadStates(int len) {
       return;
     }
     case psReadEepromStart:
-      if (!Expect("V")) return;
-      Protocol.RxBuffer.clear();
-      SetStatus("Reading EEPROM...");
-      Send(Bytes({ReadEeprom}));
-      Protocol.ProtocolState = psReadEeprom;
+      Advance("V", Bytes({ReadEeprom}), psReadEeprom, "Reading EEPROM...");
       return;
     case psReadEeprom: {  // EEPROM blocks of 16 bytes; exactly the chip's bytes
       const int taken = TakeMemoryBlocks(false, [this](int, int byte) {

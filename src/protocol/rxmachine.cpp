@@ -55,6 +55,14 @@ bool TProjFm::Expect(const char* reply) {
   return false;
 }
 
+void TProjFm::Advance(const char* reply, const std::string& bytes, int next, const char* status) {
+  if (!Expect(reply)) return;
+  Protocol.RxBuffer.clear();
+  if (status) SetStatus(status);
+  Send(bytes);
+  Protocol.ProtocolState = next;
+}
+
 bool TProjFm::TakeConfigReply(int len, std::string& block) {
   if (len != 1 + wire::kConfigBlockSize) return false;
   if (Protocol.RxBuffer[0] != 'C') {
@@ -114,10 +122,7 @@ void TProjFm::RxCoreStates(int len) {
     }
     case psVariablesReply:
       if (len != 2) return;
-      if (!Expect("PI")) return;
-      Send(Bytes({QueryModel}));
-      Protocol.RxBuffer.clear();
-      Protocol.ProtocolState = psModelReply;
+      Advance("PI", Bytes({QueryModel}), psModelReply);
       return;
     case psModelReply: {  // the board's model
       if (len != 1) return;
@@ -155,16 +160,10 @@ void TProjFm::RxCoreStates(int len) {
     }
     case psCommandModeAgain:
       if (len != 1) return;
-      if (!Expect("P")) return;
-      Send(Bytes({VoltagesOn}));
-      Protocol.RxBuffer.clear();
-      Protocol.ProtocolState = psVoltagesOnReply;
+      Advance("P", Bytes({VoltagesOn}), psVoltagesOnReply);
       return;
     case psVoltagesOnReply:
-      if (!Expect("V")) return;
-      Send(Bytes({ReadConfig}));
-      Protocol.RxBuffer.clear();
-      Protocol.ProtocolState = psConfigReply;
+      Advance("V", Bytes({ReadConfig}), psConfigReply);
       return;
     case psConfigReply:
       if (!TakeConfigReply(len, Protocol.ConfigBlock)) return;

@@ -141,11 +141,7 @@ void TProjFm::RxVerifyStates(int len) {
   using namespace wire;
   switch (Protocol.ProtocolState) {
     case psVerifyStart:
-      if (!Expect("V")) return;
-      Protocol.RxBuffer.clear();
-      SetStatus("Verifying ROM...");
-      Send(Bytes({ReadRom}));
-      Protocol.ProtocolState = psVerifyRom;
+      Advance("V", Bytes({ReadRom}), psVerifyRom, "Verifying ROM...");
       return;
     case psVerifyRom:  // ROM compare, 8 words a block
       if (CompareReadBack(true) <= 0) return;
@@ -163,11 +159,7 @@ void TProjFm::RxVerifyStates(int len) {
       Protocol.RxBuffer.clear();
       return;
     case psVerifyEepromStart:
-      if (!Expect("V")) return;
-      Protocol.RxBuffer.clear();
-      SetStatus("Verifying EEPROM...");
-      Send(Bytes({ReadEeprom}));
-      Protocol.ProtocolState = psVerifyEeprom;
+      Advance("V", Bytes({ReadEeprom}), psVerifyEeprom, "Verifying EEPROM...");
       return;
     case psVerifyEeprom:  // EEPROM compare, 16 bytes a block
       if (CompareReadBack(false) <= 0) return;

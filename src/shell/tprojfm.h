@@ -300,6 +300,9 @@ public:
   void CancelTransfer();                // Cancel acted on in a transfer state
   bool CancelledInTransfer();           // acts on a pending Cancel; true when it did (event ended)
   bool Expect(const char* reply);       // the reply is exactly this; else Protocol.ReplyError
+  // The common step of a chain: the reply expected (else Protocol.ReplyError and nothing more),
+  // the buffer emptied, the status line (when given), the command sent, the next state.
+  void Advance(const char* reply, const std::string& bytes, int next, const char* status = nullptr);
   // A configuration reply, "C" and the block: false while it is not all in, or (with
   // Protocol.ReplyError) when it is not one; else the block taken into `block`, the buffer emptied.
   bool TakeConfigReply(int len, std::string& block);
