@@ -49,9 +49,7 @@ void TProjFm::RxAutoStates(int) {
       Protocol.RxBuffer.clear();
       Timer1.SetEnabled(false);
       host.Sleep(200);
-      Protocol.ChainStartsRun = true;  // the chain starts the chip's run itself
-      ProgButtClick();
-      Protocol.ChainStartsRun = false;
+      StartProgramming(true);  // the chain starts the chip's run itself
       return;
     case psAutoRemoveReply:
       if (!Expect("PA")) return;

@@ -6,9 +6,9 @@
 // start-up's own).
 bool TProjFm::OperationRunning() const { return Protocol.ProtocolState != psIdle || (Timer1.Enabled() && !StartupPending); }
 
-bool TProjFm::CheckButtonsAllow(bool needChip) {
+bool TProjFm::CheckButtonsAllow(bool needChip, bool fromChain) {
   // A second chain would mix its commands into the running one's transfer.
-  if (OperationRunning() && !Protocol.ChainStartsRun) return false;
+  if (OperationRunning() && !fromChain) return false;
   if (needChip && !IsChipSelected()) {
     SetOutcome(Result::Refused, "Please select a processor");
     return false;

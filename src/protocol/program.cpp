@@ -4,13 +4,15 @@
 #include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
-void TProjFm::ProgButtClick() {
+void TProjFm::ProgButtClick() { StartProgramming(false); }
+
+void TProjFm::StartProgramming(bool fromChain) {
   // A run that does not start ends an unattended run at once: no one is there to try again.
   auto stop = [this](Result result, const std::string& text = "") {
     SetOutcome(result, text);
     if (QuietMode) Close();
   };
-  if (!CheckButtonsAllow(true)) {
+  if (!CheckButtonsAllow(true, fromChain)) {
     if (QuietMode && !OperationRunning()) Close();  // the guard has said why
     return;
   }

@@ -40,7 +40,6 @@ struct ProtocolSession {
   // greeted after its last reset.
   Outcome LastOutcome;
   bool Greeted = false;
-  bool ChainStartsRun = false;  // a chain starts its own run (automatic programming)
   int ChainsStarted = 0;        // operations started (InitialiseProgrammerVariables) since the program began
 
   // Back to idle (the protocol's part of ResetSerial): no state, nothing received, no flag,

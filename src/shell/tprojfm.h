@@ -330,7 +330,8 @@ public:
   void SetProgress(int position);
   void SetProgressMax(int maximum);
 
-  bool CheckButtonsAllow(bool needChip);
+  // May an operation start? Not while a chain runs, unless that chain starts it (fromChain).
+  bool CheckButtonsAllow(bool needChip, bool fromChain = false);
   void InitialiseProgrammerVariables(int next);
   void DisableUserButtons();
   void SetProgrammingDataSize();
@@ -340,6 +341,8 @@ public:
 
   void ReadButtClick();
   void ProgButtClick();
+  // The programming run; fromChain: started by the running chain itself (automatic programming).
+  void StartProgramming(bool fromChain);
   void VerfButtClick();
   void BlankButtClick();
   void ReadChipID1Click();
