@@ -15,8 +15,7 @@ void TProjFm::AutoProgramClick() {
   }
   if (!CheckButtonsAllow(false)) return;
   if (Image.Empty()) {
-    SetOutcome(Result::Refused, "Nothing to program");
-    InfoBox("Nothing to program");
+    ShowOutcome(Result::Refused, "Nothing to program", mtInformation);
     return;
   }
   if (ICSPMode1.Checked) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");

@@ -47,8 +47,7 @@ void TProjFm::ReportCalibrationWriteFailure(char reply) {
   const std::string text = reply == 'C'
                                ? std::string("Error writing new Calibration") + ((Chip.ProgramFlags & 2) ? " and BandGap" : "")
                                : std::string("Error writing new BandGap");
-  SetOutcome(Outcome{Result::NotWritten, "Calibration", -1, 0, 0, text});
-  ErrorBox(text);
+  ShowOutcome(Outcome{Result::NotWritten, "Calibration", -1, 0, 0, text}, mtError);
 }
 
 // The erase's answer, one byte at a time: "C" progress bytes (a chip without ROM), then "Y".
@@ -211,8 +210,7 @@ void TProjFm::RxBlankStates(int len) {
           break;
         case 'Y':
           Send(Bytes({VoltagesOff}));
-          SetOutcome(Result::Completed, "Chip has been erased");
-          InfoBox("Chip has been erased");
+          ShowOutcome(Result::Completed, "Chip has been erased", mtInformation);
           Protocol.ProtocolState = psChainEnd;
           break;
         default:

@@ -7,8 +7,7 @@
 void TProjFm::ReadChipID1Click() {
   if (!CheckButtonsAllow(true)) return;
   if (!ChipIdReadable()) {
-    SetOutcome(Result::Refused, "Chip ID is not supported for this device.");
-    InfoBox("Chip ID is not supported for this device.");
+    ShowOutcome(Result::Refused, "Chip ID is not supported for this device.", mtInformation);
     return;
   }
   Protocol.ChipIdQuery = true;
@@ -30,8 +29,7 @@ void TProjFm::ShowConfigurationQuery() {
 void TProjFm::OscalButtClick() {
   if (!CheckButtonsAllow(true)) return;
   if (Image.RomData.empty()) {
-    SetOutcome(Result::Refused, "No OSCAL value in memory");
-    InfoBox("No OSCAL value in memory");
+    ShowOutcome(Result::Refused, "No OSCAL value in memory", mtInformation);
     return;
   }
   if (!SetOscalFmValues(true)) return;

@@ -14,8 +14,7 @@ bool TProjFm::CheckButtonsAllow(bool needChip, bool fromChain) {
     return false;
   }
   if (!Serial1.Active()) {
-    SetOutcome(Result::Refused, "COM port innactive, cannot execute selected function.");
-    ErrorBox("COM port innactive, cannot execute selected function.");
+    ShowOutcome(Result::Refused, "COM port innactive, cannot execute selected function.", mtError);
     return false;
   }
   return true;

@@ -73,11 +73,10 @@ void TProjFm::RxDebugStates(int len) {
       Timer1.SetEnabled(false);
       SetStatus("QBasic vector write result...");
       if (Protocol.RxBuffer == "Y") {
-        SetOutcome(Result::Completed, "QBasic Vector programmed");
-        InfoBox("QBasic Vector programmed");
+        ShowOutcome(Result::Completed, "QBasic Vector programmed", mtInformation);
       } else if (Protocol.RxBuffer == "N") {
-        SetOutcome(Outcome{Result::NotWritten, "Debug vector", -1, 0, 0, "ERROR: QBasic Vector not programmed"});
-        ErrorBox("ERROR: QBasic Vector not programmed");
+        ShowOutcome(Outcome{Result::NotWritten, "Debug vector", -1, 0, 0, "ERROR: QBasic Vector not programmed"},
+                    mtError);
       } else {
         Protocol.ReplyError = true;
         return;
@@ -101,8 +100,7 @@ void TProjFm::RxDebugStates(int len) {
         text += HexDigits(static_cast<uint8_t>(Protocol.RxBuffer[i]), 2);
       }
       Protocol.RxBuffer.clear();  // the board's "v" comes next, to state 500
-      SetOutcome(Result::Completed, text);
-      InfoBox(text);
+      ShowOutcome(Result::Completed, text, mtInformation);
       Timer1.SetEnabled(true);
       return;
     }

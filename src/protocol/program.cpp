@@ -219,8 +219,7 @@ void TProjFm::RxProgramStates(int len) {
         const std::string text = "ROM programming error at address 0x" + HexDigits(static_cast<unsigned>(index), 4) +
                                  "\r\rGood  0x" + HexDigits(static_cast<unsigned>(good), 4) + "\rBad 0x" +
                                  HexDigits(static_cast<unsigned>(bad), 4);
-        SetOutcome(Outcome{Result::NotWritten, "ROM", index, good, bad, text});
-        ErrorBox(text);
+        ShowOutcome(Outcome{Result::NotWritten, "ROM", index, good, bad, text}, mtError);
         Timer1.SetEnabled(true);
         Protocol.ProtocolState = psChainEnd;
       } else if (Protocol.RxBuffer[0] == 'P') {
@@ -347,8 +346,8 @@ void TProjFm::RxProgramStates(int len) {
         const int chipWord = ConfigFuseWord(Protocol.ConfigBlock, 2);
         const std::string text = "Backup calibration error\r\rGood 0x" + HexDigits(static_cast<unsigned>(Protocol.BackupCalibration), 4) +
                                  "\rBad 0x" + HexDigits(static_cast<unsigned>(chipWord), 4);
-        SetOutcome(Outcome{Result::Difference, "Backup calibration", -1, Protocol.BackupCalibration, chipWord, text});
-        ErrorBox(text);
+        ShowOutcome(Outcome{Result::Difference, "Backup calibration", -1, Protocol.BackupCalibration, chipWord, text},
+                    mtError);
       } else {
         CompareFuses(Protocol.ConfigBlock, AutoProgram.Checked || QuietMode ? "" : "Programming complete.");
       }

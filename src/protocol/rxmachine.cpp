@@ -150,8 +150,7 @@ void TProjFm::RxCoreStates(int len) {
       {
         const std::string text = "You are trying to connect to [ " + ModelName(ProgrammerModel) + " ]\r\rPlease select [ " +
                                  ModelName(model) + " ] to match your programmer board.";
-        SetOutcome(Result::BoardError, text);
-        ErrorBox(text);
+        ShowOutcome(Result::BoardError, text, mtError);
       }
       Timer1.SetEnabled(true);
       Protocol.ProtocolState = psExitReply;
@@ -242,8 +241,7 @@ void TProjFm::RxCoreStates(int len) {
       if (Protocol.RxBuffer != "??") return;
       SetStatus("Function Error...");
       ResetSerial(false);
-      SetOutcome(Result::BoardError, "Received function not supported by this firmware version.");
-      ErrorBox("Received function not supported by this firmware version.");
+      ShowOutcome(Result::BoardError, "Received function not supported by this firmware version.", mtError);
       SetStatus("Ready");
       if (QuietMode) Close();
       return;

@@ -61,8 +61,7 @@ int TProjFm::CompareReadBack(bool rom) {
                              HexDigits(static_cast<unsigned>(address), 4) + "\r\rGood 0x" +
                              HexDigits(static_cast<unsigned>(imageValue), digits) + "\rBad 0x" +
                              HexDigits(static_cast<unsigned>(chipValue), digits);
-    SetOutcome(Outcome{Result::Difference, rom ? "ROM" : "EEPROM", address, imageValue, chipValue, text});
-    ErrorBox(text);
+    ShowOutcome(Outcome{Result::Difference, rom ? "ROM" : "EEPROM", address, imageValue, chipValue, text}, mtError);
     Timer1.SetEnabled(true);
     Protocol.RxBuffer.clear();
     Protocol.ProtocolState = psChainEnd;
@@ -74,8 +73,7 @@ int TProjFm::CompareReadBack(bool rom) {
 void TProjFm::VerfButtClick() {
   if (!CheckButtonsAllow(true)) return;
   if (Image.Empty()) {
-    SetOutcome(Result::Refused, "Nothing to verify");
-    InfoBox("Nothing to verify");
+    ShowOutcome(Result::Refused, "Nothing to verify", mtInformation);
     return;
   }
   SetProgressMax(Chip.RomSize);
@@ -128,8 +126,9 @@ void TProjFm::CompareFuses(const std::string& block, const std::string& good) {
       const std::string text = std::string("Fuse error 0x") + c.label + "\r\rGood 0x" +
                                HexDigits(static_cast<unsigned>(Image.FuseValue[c.word]), 4) + "\rBad 0x" +
                                HexDigits(static_cast<unsigned>(chipWord), 4);
-      SetOutcome(Outcome{Result::Difference, std::string("Fuse ") + c.label, -1, Image.FuseValue[c.word], chipWord, text});
-      ErrorBox(text);
+      ShowOutcome(
+          Outcome{Result::Difference, std::string("Fuse ") + c.label, -1, Image.FuseValue[c.word], chipWord, text},
+          mtError);
       return;
     }
   }

@@ -81,8 +81,7 @@ void TProjFm::WatchdogTick() {
     // No answer since the last reset.
     ResetSerial(false);
     SetStatus("Reset error...");
-    SetOutcome(Result::NoAnswer, ResetFailureText());
-    ErrorBox(ResetFailureText());
+    ShowOutcome(Result::NoAnswer, ResetFailureText(), mtError);
     SetStatus("Ready");
     Protocol.Resetting = false;
     // An unattended run has no one to try again: it ends here.

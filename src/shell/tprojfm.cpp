@@ -107,6 +107,16 @@ void TProjFm::SetOutcome(const Outcome& outcome) {
   trace::Line("outcome " + DescribeOutcome(outcome));
 }
 
+void TProjFm::ShowOutcome(const Outcome& outcome, TMsgDlgType type) {
+  SetOutcome(outcome);
+  MessageDlg(outcome.text, type, mbOK);
+}
+
+void TProjFm::ShowOutcome(Result result, const std::string& text, TMsgDlgType type) {
+  SetOutcome(result, text);
+  MessageDlg(text, type, mbOK);
+}
+
 int TProjFm::ExitStatus() const { return QuietRequested ? ExitStatusOf(QuietOutcome.result) : kExitOk; }
 
 void TProjFm::DisableChipCommands() {

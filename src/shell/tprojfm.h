@@ -170,6 +170,9 @@ public:
   int EepromCount = 0;  // EEPROM bytes
   void SetOutcome(Result result, const std::string& text = "");
   void SetOutcome(const Outcome& outcome);
+  // The outcome set, then told in a box of its own text.
+  void ShowOutcome(const Outcome& outcome, TMsgDlgType type);
+  void ShowOutcome(Result result, const std::string& text, TMsgDlgType type);
   // No chain may start while one runs, whatever the path (fly window, menu, shortcut); only a
   // chain may start its own run (automatic programming starting each chip's run).
   bool OperationRunning() const;
