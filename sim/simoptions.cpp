@@ -106,16 +106,37 @@ bool ParseFault(const std::string& text, SimFault& fault, std::string& error) {
     if (!ParseNumber(arg(1), false, max, fault.value)) return bad("needs a number");
     return true;
   };
+  // The faults whose argument is a board command, a number up to a maximum, or nothing.
+  enum class Arg { Command, Number, None };
+  struct Plain {
+    const char* name;
+    SimFaultKind kind;
+    Arg arg;
+    unsigned long max;
+  };
+  static const Plain kPlain[] = {
+      {"silent-after", SimFaultKind::SilentAfter, Arg::Number, 0xFFFFFFFFul},
+      {"silent-at", SimFaultKind::SilentAt, Arg::Command, 0},
+      {"unsupported", SimFaultKind::Unsupported, Arg::Command, 0},
+      {"extra-byte", SimFaultKind::ExtraByte, Arg::Command, 0},
+      {"missing-byte", SimFaultKind::MissingByte, Arg::Command, 0},
+      {"stray-byte", SimFaultKind::StrayByte, Arg::Command, 0},
+      {"rom-fail", SimFaultKind::RomFail, Arg::Number, 0xFFFF},
+      {"eeprom-fail", SimFaultKind::EepromFail, Arg::Number, 0xFFFF},
+      {"cal-fail", SimFaultKind::CalFail, Arg::None, 0},
+      {"bandgap-fail", SimFaultKind::BandgapFail, Arg::None, 0},
+      {"debug-refuse", SimFaultKind::DebugRefuse, Arg::None, 0},
+      {"slow", SimFaultKind::Slow, Arg::Number, 600000},
+  };
   size_t expected = 2;
-  if (kind == "silent-after") {
-    fault.kind = SimFaultKind::SilentAfter;
-    if (!needNumber(0xFFFFFFFFul)) return false;
-  } else if (kind == "silent-at") {
-    fault.kind = SimFaultKind::SilentAt;
-    if (!needCommand()) return false;
-  } else if (kind == "unsupported") {
-    fault.kind = SimFaultKind::Unsupported;
-    if (!needCommand()) return false;
+  const Plain* plain = nullptr;
+  for (const Plain& p : kPlain)
+    if (kind == p.name) plain = &p;
+  if (plain) {
+    fault.kind = plain->kind;
+    if (plain->arg == Arg::Command && !needCommand()) return false;
+    if (plain->arg == Arg::Number && !needNumber(plain->max)) return false;
+    if (plain->arg == Arg::None) expected = 1;
   } else if (kind == "wrong-letter") {
     fault.kind = SimFaultKind::WrongLetter;
     if (!needCommand()) return false;
@@ -125,35 +146,12 @@ bool ParseFault(const std::string& text, SimFault& fault, std::string& error) {
       fault.value = static_cast<unsigned char>(arg(2)[0]);
       expected = 3;
     }
-  } else if (kind == "extra-byte") {
-    fault.kind = SimFaultKind::ExtraByte;
-    if (!needCommand()) return false;
-  } else if (kind == "missing-byte") {
-    fault.kind = SimFaultKind::MissingByte;
-    if (!needCommand()) return false;
-  } else if (kind == "stray-byte") {
-    fault.kind = SimFaultKind::StrayByte;
-    if (!needCommand()) return false;
   } else if (kind == "query-model") {
     fault.kind = SimFaultKind::QueryModel;
     if (arg(1) == "X" || arg(1) == "x")
       fault.value = 'X';
     else if (!needNumber(255))
       return false;
-  } else if (kind == "rom-fail") {
-    fault.kind = SimFaultKind::RomFail;
-    if (!needNumber(0xFFFF)) return false;
-  } else if (kind == "eeprom-fail") {
-    fault.kind = SimFaultKind::EepromFail;
-    if (!needNumber(0xFFFF)) return false;
-  } else if (kind == "cal-fail" || kind == "bandgap-fail" || kind == "debug-refuse") {
-    fault.kind = kind == "cal-fail" ? SimFaultKind::CalFail
-                 : kind == "bandgap-fail" ? SimFaultKind::BandgapFail
-                                          : SimFaultKind::DebugRefuse;
-    expected = 1;
-  } else if (kind == "slow") {
-    fault.kind = SimFaultKind::Slow;
-    if (!needNumber(600000)) return false;
   } else {
     return bad("unknown fault");
   }
