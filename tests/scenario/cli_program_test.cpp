@@ -94,7 +94,7 @@ class CliProgramStatus : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(CliProgramStatus, HasItsExitStatus) {
   const StatusCase c = GetParam();
   TempDir dir;
-  dir.Write("fw.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n");
+  dir.Write("fw.hex", kFirmware);
   dir.Write("eeprom.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:024200001200AA\r\n:00000001FF\r\n");
   dir.Write("blankfuse.hex", ":0400000001280228A9\r\n:00000001FF\r\n");
   std::vector<std::string> args = {"program", "--chip", "16F84A"};
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 // auto --count 3 with the simulated operator swapping chips: three chips, three records.
 TEST(CliAuto, ThreeChipsGiveThreeRecords) {
   TempDir dir;
-  dir.Write("fw.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n");
+  dir.Write("fw.hex", kFirmware);
   CliResult r = RunCli({"auto", "--chip", "16F84A", "--port", "sim:chip=16F84A,swap=100", "--count", "3", "--record",
                         dir.File("rec.jsonl"), "--json", dir.File("fw.hex")});
   ASSERT_EQ(r.status, kExitOk) << Describe(r);

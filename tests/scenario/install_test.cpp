@@ -8,12 +8,11 @@
 
 #include "clirun.h"
 #include "envvar.h"
+#include "fixture.h"
 #include "shell/textfile.h"
 #include "tempdir.h"
 
 namespace {
-
-const char* kFirmware = ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n";
 
 struct Installation {
   TempDir root;

@@ -187,7 +187,7 @@ TEST(QuietMode, ProgramsTheChipAndClosesItself) {
   }
   CoreRig rig;
   rig.dir.Write("pro.dat", "1\r\n" + count + "\r\n" + index + "\r\n16F84A\r\nF\r\n1\r\n");
-  rig.dir.Write("fw.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n");
+  rig.dir.Write("fw.hex", kFirmware);
   rig.ports[1] = "sim:chip=16F84A,chipfile=" + rig.dir.File("chipinfo.cid");
   TProjFm& fm = rig.Launch({rig.dir.File("fw.hex"), "pic16f84a", "", "/Q", "1"});
   EXPECT_TRUE(fm.Minimized);

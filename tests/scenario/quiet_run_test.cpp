@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* kFirmware = ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n";  // 2801 2802, fuse 3FF1
-
 // pro.dat lines for COM1 and board model 1 that name no chip and one recent file.
 std::string ProDatWithRecentFile(const std::string& file) {
   return "1\r\n-1\r\n-1\r\n\r\nF\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\n" + file + "\r\n?\r\n?\r\n?\r\n";

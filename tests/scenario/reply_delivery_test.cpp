@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Both, ReplyDelivery, ::testing::Values(Kind::Virtual, K
 // board and programs the chip again on its own.
 TEST(QuietRun, ABoardThatStopsEndsTheRunItIsNeverStartedAgain) {
   TempDir files;
-  files.Write("fw.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n");
+  files.Write("fw.hex", kFirmware);
   VirtualLine line("model=1,chip=16F84A,fault=silent-at:ProgramRom", {files.File("fw.hex"), "16F84A", "", "/Q", "1"},
                    ProDatSelecting("16F84A"));
   TProjFm& fm = line.Fm();
@@ -259,7 +259,7 @@ TEST(QuietRun, ABoardThatStopsEndsTheRunItIsNeverStartedAgain) {
 // A board that never greets a quiet run: the run ends after the reset failure is reported.
 TEST(QuietRun, ABoardThatNeverGreetsEndsTheRun) {
   TempDir files;
-  files.Write("fw.hex", ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n");
+  files.Write("fw.hex", kFirmware);
   VirtualLine line("model=1,chip=16F84A,fault=silent-after:0", {files.File("fw.hex"), "16F84A", "", "/Q", "1"},
                    ProDatSelecting("16F84A"));
   ASSERT_TRUE(line.RunUntil([&] { return line.Fm().Closed; }, 10000));

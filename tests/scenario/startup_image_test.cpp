@@ -9,8 +9,6 @@
 
 namespace {
 
-const char* kFirmware = ":0400000001280228A9\r\n:02400E00F13F80\r\n:00000001FF\r\n";
-
 // A chip file that fails its check at start-up: the window closes, and pro.dat stays byte for
 // byte as it was (its port, switches and recent files were never applied to the window).
 TEST(StartUp, AFaultyChipFileLeavesProDatAsItWas) {
