@@ -12,18 +12,25 @@
 
 namespace {
 
-TEST(OperationWindow, LockedWhileTheBoardWorksAndBackWhenItIsDone) {
-  RegisterSimBoard();
+// The window over a simulated board with a 16F84A, started up, idle, with the 16F84A selected.
+class OperationWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterSimBoard();
+    fm.Serial1.SetPortOpener([this](int) {
+      return CreatePortDeviceFor("sim:chip=16F84A,chipfile=" + rig.dir.File("chipinfo.cid"), rig.host);
+    });
+    rig.host.Advance(100);  // start-up: the port opens and the board is reset
+    ASSERT_TRUE(rig.host.RunUntil(idle));
+    fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F84A");
+    rig.skin->Forward([this] { fm.ChipSelectChange(); });
+  }
   GuiRig rig;
   TProjFm& fm = *rig.fm;
-  fm.Serial1.SetPortOpener([&](int) {
-    return CreatePortDeviceFor("sim:chip=16F84A,chipfile=" + rig.dir.File("chipinfo.cid"), rig.host);
-  });
-  rig.host.Advance(100);  // start-up: the port opens and the board is reset
-  auto idle = [&] { return fm.Protocol.ProtocolState == psIdle && !fm.Timer1.Enabled(); };
-  ASSERT_TRUE(rig.host.RunUntil(idle));
-  fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F84A");
-  rig.skin->Forward([&] { fm.ChipSelectChange(); });
+  std::function<bool()> idle = [this] { return fm.Protocol.ProtocolState == psIdle && !fm.Timer1.Enabled(); };
+};
+
+TEST_F(OperationWindow, LockedWhileTheBoardWorksAndBackWhenItIsDone) {
 
   MainWindow* w = rig.skin->Main();
   auto* panel = w->findChild<QWidget*>("ButtonPanel");
@@ -52,18 +59,7 @@ TEST(OperationWindow, LockedWhileTheBoardWorksAndBackWhenItIsDone) {
 
 // A double click on the code view during a read does not open the code editor (whose OK would
 // pad the image the read is filling).
-TEST(OperationWindow, ADoubleClickOnTheCodeViewDuringAReadOpensNothing) {
-  RegisterSimBoard();
-  GuiRig rig;
-  TProjFm& fm = *rig.fm;
-  fm.Serial1.SetPortOpener([&](int) {
-    return CreatePortDeviceFor("sim:chip=16F84A,chipfile=" + rig.dir.File("chipinfo.cid"), rig.host);
-  });
-  rig.host.Advance(100);
-  auto idle = [&] { return fm.Protocol.ProtocolState == psIdle && !fm.Timer1.Enabled(); };
-  ASSERT_TRUE(rig.host.RunUntil(idle));
-  fm.ChipSelect.ItemIndex = fm.FindChipCBText("16F84A");
-  rig.skin->Forward([&] { fm.ChipSelectChange(); });
+TEST_F(OperationWindow, ADoubleClickOnTheCodeViewDuringAReadOpensNothing) {
   MainWindow* w = rig.skin->Main();
   auto* view = w->findChild<QWidget*>("CodeImage");
   ASSERT_TRUE(view);

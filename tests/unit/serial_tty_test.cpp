@@ -33,6 +33,27 @@ struct Watched {
   }
 };
 
+// A device open on a new pty, raw, that reports received bytes (the wake of the new mask taken).
+struct Listening {
+  PtyPair pty;
+  TtyDevice d{pty.slave};
+  unsigned events = 0;
+  void Open() {
+    ASSERT_EQ(d.Open(), 0);
+    ASSERT_EQ(d.ApplySettings(LineSettings{}), 0);
+    ASSERT_EQ(d.SetEventMask(evRxChar), 0);
+    d.WaitEvent(events, 0);
+  }
+  // Waits (at most 200 ms) until the receive queue holds n bytes.
+  void WaitQueued(int n) {
+    int rx = 0, tx = 0;
+    for (int i = 0; i < 100 && rx < n; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      d.QueueCounts(rx, tx);
+    }
+  }
+};
+
 TEST(TtyDevice, LineSettingsGiveTheirFlagsAndReachTheKernelRaw) {
   struct Case {
     int rate, dataBits, parity, stopBits, flow;
@@ -145,13 +166,11 @@ TEST(TtyDevice, BytesBothWaysReadsNeverWait) {
 }
 
 TEST(TtyDevice, UnreadBytesAreReportedOnceNewOnesAgain) {
-  PtyPair pty;
-  TtyDevice d(pty.slave);
-  ASSERT_EQ(d.Open(), 0);
-  ASSERT_EQ(d.ApplySettings(LineSettings{}), 0);
-  ASSERT_EQ(d.SetEventMask(evRxChar), 0);
-  unsigned events = 0;
-  d.WaitEvent(events, 0);  // takes the wake of the new mask
+  Listening l;
+  ASSERT_NO_FATAL_FAILURE(l.Open());
+  PtyPair& pty = l.pty;
+  TtyDevice& d = l.d;
+  unsigned& events = l.events;
 
   pty.Send("A");
   ASSERT_EQ(d.WaitEvent(events, 1000), 0);
@@ -182,38 +201,28 @@ TEST(TtyDevice, BytesThatComeAfterAReadAreAnnouncedWhateverTheCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " read " + std::to_string(c.read) + " then " + c.then);
-    PtyPair pty;
-    TtyDevice d(pty.slave);
-    ASSERT_EQ(d.Open(), 0);
-    ASSERT_EQ(d.ApplySettings(LineSettings{}), 0);
-    ASSERT_EQ(d.SetEventMask(evRxChar), 0);
-    unsigned events = 0;
-    d.WaitEvent(events, 0);  // takes the wake of the new mask
+    Listening l;
+    ASSERT_NO_FATAL_FAILURE(l.Open());
+    TtyDevice& d = l.d;
+    unsigned& events = l.events;
 
     const std::string first = c.first;
-    pty.Send(first);
+    l.pty.Send(first);
     ASSERT_EQ(d.WaitEvent(events, 1000), 0);
     ASSERT_EQ(events, unsigned(evRxChar));
-    int rx = 0, tx = 0;
-    for (int i = 0; i < 100 && rx < static_cast<int>(first.size()); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      d.QueueCounts(rx, tx);
-    }
+    l.WaitQueued(static_cast<int>(first.size()));
     uint8_t buffer[16];
     size_t got = 0;
     if (c.read > 0) {
       ASSERT_EQ(d.Read(buffer, c.read, got), 0);
       ASSERT_EQ(got, c.read);
     }
-    pty.Send(c.then);
+    l.pty.Send(c.then);
     ASSERT_EQ(d.WaitEvent(events, 500), 0);
     EXPECT_EQ(events, unsigned(evRxChar));
 
     // Everything read: no event for it, ever.
-    for (int i = 0; i < 100 && rx < static_cast<int>(first.size() - c.read + std::string(c.then).size()); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      d.QueueCounts(rx, tx);
-    }
+    l.WaitQueued(static_cast<int>(first.size() - c.read + std::string(c.then).size()));
     ASSERT_EQ(d.Read(buffer, sizeof buffer, got), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), got), first.substr(c.read) + c.then);
     ASSERT_EQ(d.WaitEvent(events, 60), 0);
@@ -221,13 +230,11 @@ TEST(TtyDevice, BytesThatComeAfterAReadAreAnnouncedWhateverTheCount) {
   }
 
   // After a purge the next byte is new, whatever was announced before it.
-  PtyPair pty;
-  TtyDevice d(pty.slave);
-  ASSERT_EQ(d.Open(), 0);
-  ASSERT_EQ(d.ApplySettings(LineSettings{}), 0);
-  ASSERT_EQ(d.SetEventMask(evRxChar), 0);
-  unsigned events = 0;
-  d.WaitEvent(events, 0);
+  Listening l;
+  ASSERT_NO_FATAL_FAILURE(l.Open());
+  PtyPair& pty = l.pty;
+  TtyDevice& d = l.d;
+  unsigned& events = l.events;
   pty.Send("ABCD");
   ASSERT_EQ(d.WaitEvent(events, 1000), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
