@@ -263,6 +263,15 @@ std::vector<std::string> SplitPortList(const std::string& value) {
 
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string& error) {
   o.args = args;
+  // "--record=" with nothing after the "=": the parser would take the next argument as the value
+  // (a HEX file named next would become the record file and get a line appended).
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg.size() > 3 && arg.compare(0, 2, "--") == 0 && arg.back() == '=' && arg.find('=') == arg.size() - 1) {
+      error = arg.substr(0, arg.size() - 1) + " needs a value";
+      return false;
+    }
+  }
   // "help" and "help sim" as a command.
   std::vector<std::string> argv = args;
   // Switches may come before the command too: the command goes first.

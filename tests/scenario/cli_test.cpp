@@ -485,6 +485,9 @@ TEST(CliUsage, HelpAndUsageErrors) {
       {{"read", "--chip", "16F84A", "--model", "7"}, "korvanta-cli: --model 7: give 0 to 5"},
       {{"read", "--chip", "16F84A", "--yes", "--no"}, "korvanta-cli: --yes and --no cannot both be given\n"},
       {{"read", "--chip", "16F84A", "--speed", "2"}, "korvanta-cli: unknown switch --speed\n"},
+      // An empty value never takes the next argument in its place (that file stays a file).
+      {{"program", "--chip", "16F84A", "--record=", "fw.hex", "x.hex"}, "korvanta-cli: --record needs a value\n"},
+      {{"read", "--model=", "--chip", "16F84A"}, "korvanta-cli: --model needs a value\n"},
       {{"read", "--chip", "16X99", "--port", "sim"}, "korvanta-cli: the chip list has no chip 16X99 for the RT-21"},
   };
   for (const Case& c : cases) {
