@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "image/hex.h"
 #include "shell/strutil.h"
 
 namespace {
@@ -37,7 +38,8 @@ int ByteOf(const SerialPlace& place, uint64_t number, int i) {
   return static_cast<int>((number >> shift) & 0xFF);
 }
 
-std::string Address(int64_t a) { return "0x" + HexDigits(static_cast<unsigned>(a), 4); }
+// Four digits, more where the address needs them (the program memory of large PIC18s).
+std::string Address(int64_t a) { return HexAddressText(a); }
 
 }  // namespace
 

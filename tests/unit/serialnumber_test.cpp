@@ -130,6 +130,15 @@ TEST(SerialPlace, APlaceTheChipDoesNotHaveOrTheImageUsesIsNamed) {
   EXPECT_EQ(SerialOverlaps(p, chip, image, "FFFF"), std::vector<std::string>{"ROM 0x0011 = 0x2805"});
   ASSERT_TRUE(ParseSerialPlace("id", p, error));
   EXPECT_EQ(SerialOverlaps(p, chip, image, "12AF"), std::vector<std::string>{"ID 12AF"});
+
+  // A PIC18 with more than 64 KB of program memory: the word is named by its whole address.
+  ChipInfo big = Chip18F452().Info;
+  big.RomSize = 0x10000;  // 128 KB
+  DeviceImage bigImage;
+  bigImage.Reset(big, true, true);
+  bigImage.RomData[0x8008] = 0x0C12;  // byte address 0x10010
+  ASSERT_TRUE(ParseSerialPlace("rom:0x10010", p, error));
+  EXPECT_EQ(SerialOverlaps(p, big, bigImage, "FFFFFFFF"), std::vector<std::string>{"ROM 0x010010 = 0x0C12"});
 }
 
 // The file hands out the lowest free number; only a chip that verified uses one up; a run that
