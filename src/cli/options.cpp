@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <map>
 
+#include "serial/portdevice.h"
 #include "shell/boardmodels.h"
 #include "shell/strutil.h"
 
@@ -205,8 +208,12 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   if (c.board) {
     sub.add_option("--port", text.ports)->allow_extra_args(false);
     sub.add_flag("--icsp", o.icsp);
+    sub.add_flag("--force-chip", o.forceChip);
   }
-  if (c.maxFiles != 0) sub.add_flag("--allow-overlap", o.allowOverlap);
+  if (c.maxFiles != 0) {
+    sub.add_flag("--allow-overlap", o.allowOverlap);
+    sub.add_flag("--force-core", o.forceCore);
+  }
   if (c.output) sub.add_option("-o,--output", o.output);
   if (c.dump) sub.add_flag("--dump", o.dump);
   if (c.eepromOverride) sub.add_flag("--eeprom-override", o.eepromOverride);
@@ -261,6 +268,24 @@ std::vector<std::string> SplitPortList(const std::string& value) {
   }
 }
 
+std::string PortGivenTwice(const std::vector<std::string>& ports) {
+  // The device each port opens (a number by the program's own naming), by its real path.
+  // Simulated boards are each a board of their own: only the same text twice is the same one.
+  auto isSim = [](const std::string& p) { return p == "sim" || p.rfind("sim:", 0) == 0; };
+  auto device = [&](const std::string& port) {
+    std::string path = IsPortNumber(port) ? ResolvePortName(std::atoi(port.c_str())) : port;
+    if (path.empty() || isSim(path)) return isSim(port) ? port : "COM" + port;
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+  };
+  std::map<std::string, std::string> seen;
+  for (const std::string& port : ports) {
+    const auto [it, added] = seen.emplace(device(port), port);
+    if (!added) return it->second == port ? port + " is given twice" : it->second + " and " + port + " open the same device";
+  }
+  return "";
+}
+
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string& error) {
   o.args = args;
   // "--record=" with nothing after the "=": the parser would take the next argument as the value
@@ -272,8 +297,13 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
       return false;
     }
   }
+  // Everything after "--" is a file, whatever it looks like.
+  std::vector<std::string> argv = args, afterSwitches;
+  if (const auto end = std::find(argv.begin(), argv.end(), "--"); end != argv.end()) {
+    afterSwitches.assign(end + 1, argv.end());
+    argv.erase(end, argv.end());
+  }
   // "help" and "help sim" as a command.
-  std::vector<std::string> argv = args;
   // Switches may come before the command too: the command goes first.
   for (size_t i = 1; i < argv.size() && !argv.empty() && argv[0][0] == '-'; ++i) {
     if (argv[i] == "--") break;
@@ -318,6 +348,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   o.command.clear();
   for (const auto& [name, sub] : subs)
     if (sub->parsed()) o.command = name;
+  o.files.insert(o.files.end(), afterSwitches.begin(), afterSwitches.end());
   if (o.command.empty()) {
     if (o.help || o.version) return true;
     const std::vector<std::string> rest = app.remaining();
@@ -395,6 +426,16 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   }
   for (const std::string& value : text.ports)
     for (const std::string& port : SplitPortList(value)) o.ports.push_back(port);
+  for (const std::string& port : o.ports) {
+    if (IsPortNumber(port) && (port.size() > 1 || port == "0")) {
+      error = "--port " + port + ": give a port number 1 to 9, a device or sim";
+      return false;
+    }
+  }
+  if (const std::string twice = PortGivenTwice(o.ports); !twice.empty()) {
+    error = "--port " + twice + " (each board is run once)";
+    return false;
+  }
   if (!o.ports.empty()) o.port = o.ports.front();
   if (o.ports.size() > 1 && !o.output.empty()) {
     error = o.command + " -o writes one file: give one port";

@@ -43,7 +43,7 @@ bool TProjFm::LoadTheHexFile(const std::string& fileName) {
   // Words wider than the core: ask once, then mask every word.
   for (int word : FileRomData) {
     if (word > Chip.BlankWord) {
-      if (!AskYesNo("This data appears to be for a different core type\rand may not function with the selected "
+      if (!AskYesNo(Question::CoreType, "This data appears to be for a different core type\rand may not function with the selected "
                     "device.\r\rData will be truncated. Continue loading?"))
         return false;
       break;

@@ -234,7 +234,7 @@ bool TProjFm::MergeOverlapAccepted(const std::string& fileName) {
                                " and the loaded files define the same addresses with different data:\r\r" +
                                DescribeOverlaps(overlaps, 8, "\r") +
                                "\rMerge it anyway? Where both give a word, the image keeps its own.";
-  return MessageDlg(question, mtConfirmation, mbYesNo) == mrYes;
+  return AskYesNo(Question::MergeOverlap, question);
 }
 
 // A reload replaces the image with the files: changes made since are offered for saving first.

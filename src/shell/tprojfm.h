@@ -214,7 +214,10 @@ public:
   void QuietMessage(const std::string& text, TMsgDlgType type, bool quiet);
   void QuietMessage(const std::string& text, TMsgDlgType type) { QuietMessage(text, type, QuietMode); }
   void ErrorBox(const std::string& text) { MessageDlg(text, mtError, mbOK); }
-  bool AskYesNo(const std::string& text) { return MessageDlg(text, mtConfirmation, mbYesNo) == mrYes; }
+  // A question of the program, by its name (see Question).
+  TModalResult Ask(Question question, const std::string& text, TMsgDlgButtons buttons = mbYesNo,
+                   TMsgDlgType type = mtConfirmation);
+  bool AskYesNo(Question question, const std::string& text) { return Ask(question, text) == mrYes; }
   // Runs a dialog modally with its show, activate, close-query and close events.
   TModalResult ShowModal(TForm& form);
   void SetStatus(const std::string& text);
@@ -365,6 +368,9 @@ public:
   void ChipSelectChange();
   void PreSelectChip();
   void SelectTheChip();
+  // The chip a device ID belongs to, as the chip file names it (all its entries, the ones the
+  // selector leaves out too): "a chip with ID 0F80 (12F629)".
+  std::string ChipWithIdText(int id) const;
   void ExtractChipInfo();
   void DrawTheSocket();
   void DrawBlankSocket();
