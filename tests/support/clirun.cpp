@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -129,6 +130,29 @@ CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& opti
 
 std::string Describe(const CliResult& r) {
   return "status " + std::to_string(r.status) + "\nstderr:\n" + r.err + "\nstdout:\n" + r.out;
+}
+
+std::vector<nlohmann::json> RecordResults(const std::string& text, size_t unfinished) {
+  std::vector<nlohmann::json> results;
+  std::vector<std::string> open;  // chip runs begun without a result so far
+  for (const nlohmann::json& line : JsonLines(text)) {
+    const std::string kind = line.value("record", "");
+    const std::string run = line.value("chip_run", "");
+    if (kind == "begin") {
+      EXPECT_FALSE(run.empty()) << line.dump();
+      open.push_back(run);
+      continue;
+    }
+    EXPECT_EQ(kind, "result") << line.dump();
+    if (!run.empty()) {
+      const auto it = std::find(open.begin(), open.end(), run);
+      EXPECT_NE(it, open.end()) << "a result without its begin line: " << line.dump();
+      if (it != open.end()) open.erase(it);
+    }
+    results.push_back(line);
+  }
+  EXPECT_EQ(open.size(), unfinished) << text;
+  return results;
 }
 
 std::vector<nlohmann::json> JsonLines(const std::string& text) {
