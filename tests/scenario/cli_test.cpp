@@ -517,6 +517,14 @@ TEST(CliUsage, HelpAndUsageErrors) {
       {{"program", "--chip", "16F84A", "--record=", "fw.hex", "x.hex"}, "korvanta-cli: --record needs a value\n"},
       {{"read", "--model=", "--chip", "16F84A"}, "korvanta-cli: --model needs a value\n"},
       {{"read", "--chip", "16X99", "--port", "sim"}, "korvanta-cli: the chip list has no chip 16X99 for the RT-21"},
+      // A port is a number 1 to 9, a device or sim, and each board is run once.
+      {{"blank", "--chip", "16F84A", "--port", "10"}, "korvanta-cli: --port 10: give a port number 1 to 9, a device or sim\n"},
+      {{"blank", "--chip", "16F84A", "--port", "0"}, "korvanta-cli: --port 0: give a port number 1 to 9"},
+      {{"blank", "--chip", "16F84A", "--port", "/dev/null,/dev/null"},
+       "korvanta-cli: --port /dev/null is given twice (each board is run once)\n"},
+      {{"blank", "--chip", "16F84A", "--port", "/dev/null", "--port", "/dev/../dev/null"},
+       "korvanta-cli: --port /dev/null and /dev/../dev/null open the same device (each board is run once)\n"},
+      {{"read", "--chip", "16F84A", "--force-core"}, "korvanta-cli: read does not take --force-core\n"},
   };
   for (const Case& c : cases) {
     CliResult r = RunCli(c.args);
