@@ -38,6 +38,9 @@ const char* const kHexHelp =
     "  --allow-overlap    merge files that give the same address different data (the\n"
     "                     earlier file's data is kept); without it every such range is\n"
     "                     named and the command fails with status 4 before it writes\n"
+    "  --force-core       load a file whose words are wider than the chip's (a file for\n"
+    "                     another core type), its words cut; without it such a file is\n"
+    "                     not loaded (status 4), --yes or not\n"
     "  -o OUT.hex         write the image to OUT.hex (an existing file is replaced)\n"
     "  --dump             print the code view's lines on standard output\n";
 
@@ -53,7 +56,8 @@ const char* const kVerifyHelp =
     "verify with exit status 7.\n"
     "\n"
     "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
-    "  --allow-overlap    merge files that give the same address different data\n";
+    "  --allow-overlap    merge files that give the same address different data\n"
+    "  --force-core       load a file for another core type, its words cut\n";
 
 const char* const kBlankHelp =
     "Blank-checks the chip: ROM, EEPROM, ID and fuses. Exit status 0 for an erased chip,\n"
@@ -73,6 +77,7 @@ const char* const kProgramHelp =
     "\n"
     "  --eeprom-override    read EEPROM data one byte per word (the EEPROM Override option)\n"
     "  --allow-outside      go on when a file holds data outside the chip's memory\n"
+    "  --force-core         load a file for another core type, its words cut\n"
     "  --allow-overlap      merge files that give the same address different data (the\n"
     "                       earlier file's data is kept; without it the command names every\n"
     "                       such range and fails with status 4 before it programs)\n"
@@ -82,8 +87,13 @@ const char* const kProgramHelp =
     "                       are programmed) or ask (the program's question)\n"
     "  --ignore-blank       erase and program a chip that is not blank without asking\n"
     "  --default-fuses-ok   program erased (default) fuse words without asking\n"
-    "  --record FILE        append a JSON line for the chip to FILE (time, board, chip, files\n"
-    "                       and their SHA-256, figures, fuses, calibration, the outcome)\n"
+    "  --record FILE        append to FILE a JSON line for each chip before its programming\n"
+    "                       starts (\"record\": \"begin\": board, port, chip, files and their\n"
+    "                       SHA-256, serial number) and one with its result (\"record\":\n"
+    "                       \"result\": figures, fuses, calibration, the outcome and the\n"
+    "                       status the run ends with), the two with the same \"chip_run\".\n"
+    "                       The file is opened before the port (status 2 when it cannot be);\n"
+    "                       a line that cannot be written fails the run with status 10\n"
     "  --serial START[:STEP]  a serial number into each chip: START for the first chip,\n"
     "                       then STEP more for each chip that verified (decimal or 0x hex)\n"
     "  --serial-at PLACE    where the number goes: id (the ID digits), eeprom:ADDR[:BYTES][:be|le]\n"
@@ -93,19 +103,23 @@ const char* const kProgramHelp =
     "                       used up only by a chip that verified; several runs can share F\n"
     "  --serial-overwrite   let the number replace the image's own data at PLACE (without it\n"
     "                       such a place is refused, naming the words)\n"
-    "  --watch              (program) stay, and program and verify the chip again whenever\n"
-    "                       one of the files is replaced, until Ctrl-C; a file that does not\n"
-    "                       load is reported and the last good image kept\n"
+    "  --watch              (program) program and verify the chip, then stay, and do it again\n"
+    "                       whenever one of the files is replaced, until Ctrl-C, a line per\n"
+    "                       run (in quiet mode too); every run ignores the blank check; a\n"
+    "                       file that does not load is reported and the last good image kept\n"
     "\n"
-    "--port takes several ports (--port 1,2,3 or --port A --port B): each board is run at\n"
-    "the same time by its own korvanta-cli, its lines prefixed with its port; the exit status\n"
-    "is 0 only when every port succeeded, else that of the first port that did not.\n";
+    "--port takes several ports (--port 1,2,3 or --port A --port B; each board once): each\n"
+    "board is run at the same time by its own korvanta-cli, its lines prefixed with its port,\n"
+    "with --json each port's events (its own start and result) with a \"port\" field, then one\n"
+    "summary event with every port's status; the exit status is 0 only when every port\n"
+    "succeeded, else that of the first port that did not. The runs ask no questions.\n";
 
 const char* const kAutoHelp =
     "Automatic programming: the board reports each chip put into its socket, the chip is\n"
     "programmed as the program command does, and the next one is awaited once it has been\n"
     "taken out; until --count chips are done, Ctrl-C, or a chip fails (--keep-going: on).\n"
-    "A line per chip, and a summary at the end. Takes the program command's options and:\n"
+    "A line per chip, and a summary at the end (in quiet mode too). Takes the program\n"
+    "command's options and:\n"
     "\n"
     "  --count N            stop after N chips\n"
     "  --keep-going         go on after a chip that failed\n";
