@@ -7,13 +7,13 @@ const std::vector<CliQuestion>& CliQuestions() {
   static const std::vector<CliQuestion> table = {
       {Question::ChipId, "the chip in the socket has another chip's ID",
        "--force-chip (Yes); without it the command is refused, status 1", false},
-      {Question::CoreType, "a HEX file holds words wider than the chip's (a file for another core)",
+      {Question::CoreType, "a HEX file holds words wider than the chip's (made for another core)",
        "--force-core (Yes: the words are cut); without it the file is not loaded, status 4", false},
       {Question::NotBlank, "the chip is not blank: erase (flash) and program it anyway?",
        "--ignore-blank (not asked), --yes, --no", true},
       {Question::DefaultFuses, "the fuses are the erased ones: edit them first?",
        "--default-fuses-ok (No: programmed as they are), --yes, --no", true},
-      {Question::Calibration, "the chip's calibration differs from the file's (--calibration ask)",
+      {Question::Calibration, "the chip's calibration is not the file's (--calibration ask)",
        "--calibration keep|file (not asked), --yes, --no", true},
       {Question::OscalForm, "the image's OSCAL word is not a MOVLW/RETLW: change it?", "--yes, --no", true},
       {Question::CodeProtection, "the chip's code protection cannot be erased: continue?", "--yes, --no", true},
@@ -24,11 +24,30 @@ const std::vector<CliQuestion>& CliQuestions() {
 }
 
 std::string CliQuestionsHelp() {
+  // The answers wrapped at 80 columns under the question.
+  auto wrapped = [](const std::string& words, size_t indent) {
+    std::string text, line(indent, ' ');
+    size_t from = 0;
+    while (from < words.size()) {
+      size_t to = words.find(' ', from);
+      if (to == std::string::npos) to = words.size();
+      const std::string word = words.substr(from, to - from);
+      if (line.size() > indent && line.size() + 1 + word.size() > 79) {
+        text += line + "\n";
+        line = std::string(indent + 2, ' ');
+      } else if (line.size() > indent) {
+        line += ' ';
+      }
+      line += word;
+      from = to + 1;
+    }
+    return text + line + "\n";
+  };
   std::string text;
   for (const CliQuestion& q : CliQuestions()) {
     const std::string name = QuestionName(q.question);
     text += "  " + name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') + q.asks + "\n" +
-            std::string(18, ' ') + "answered by: " + q.answers + "\n";
+            wrapped(std::string("answered by: ") + q.answers, 18);
   }
   return text;
 }

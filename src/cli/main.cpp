@@ -32,7 +32,8 @@ const char* const kCommonOptions =
     "                 command's own lines go to standard error then\n"
     "  --yes, --no    answer the program's routine questions so (default: ask on the\n"
     "                 terminal; without one a question fails the command, status 9);\n"
-    "                 the wrong-chip questions take only their own options (see below)\n"
+    "                 the wrong-chip questions take only their own options (korvanta-cli\n"
+    "                 --help lists every question)\n"
     "  --help, -h     this help\n"
     "  --             what follows is a file, even when it starts with -\n";
 
@@ -65,7 +66,8 @@ const char* const kExitStatus =
     "  7  verify found a difference; the chip is not blank; the erase could not write\n"
     "     the calibration back; a word did not take or the check after programming found\n"
     "     a difference; the debug vector was not programmed\n"
-    "  8  cancelled by SIGINT or SIGTERM (Cancel was pressed; the board is reset)\n"
+    "  8  cancelled by SIGINT, SIGTERM or SIGHUP, or standard output that can no longer\n"
+    "     be written (Cancel was pressed; the board is reset, the record written)\n"
     "  9  a question needed an answer, and there was no terminal and no --yes or --no\n"
     "  10 the record (--record) could not be written; the chip's own result is printed\n"
     "     first (a record that cannot be opened at all is status 2, before the port)\n";
