@@ -463,6 +463,7 @@ int RunAuto(const CliOptions& o, Console& console) {
   if (int code = PrepareRun(s, serial, records)) return code;
   TProjFm& fm = *s.fm;
   int done = 0, failed = 0;
+  int firstFailure = kExitOk;           // the status of the first chip that failed
   std::map<std::string, int> failures;  // by outcome
   bool stop = false;
   int status = kExitOk;
@@ -494,6 +495,7 @@ int RunAuto(const CliOptions& o, Console& console) {
       console.Note("chip " + std::to_string(number) + ": programmed, " + DescribeFigures(figures));
     } else {
       ++failed;
+      if (firstFailure == kExitOk) firstFailure = chip;
       ++failures[ResultName(outcome.result)];
       console.Error("chip " + std::to_string(number) + ": " + DescribeOutcome(outcome));
       if (!o.keepGoing || chip == kExitUsage || chip == kExitRecord) stop = true;
@@ -573,7 +575,7 @@ int RunAuto(const CliOptions& o, Console& console) {
   console.result["done"] = done;
   console.result["failed"] = failed;
   if (records.Failed()) return kExitRecord;
-  if (status == kExitOk && failed > 0) status = kExitChipResult;
+  if (status == kExitOk && failed > 0) status = firstFailure;
   if (status == kExitOk && o.count > 0 && done < o.count) status = kExitFailed;
   return s.Fail(status);
 }
