@@ -212,6 +212,8 @@ TEST(HexReader, DataOutsideTheChip) {
        false, 8, 0x10000},
       {"16-bit: with EEPROM Override the EEPROM range is twice as long", Chip18F452(),
        {upperF0, R("02010000AABB"), R("02020000CCDD"), end}, true, 2, 0xF00200},
+      {"16-bit: an ID byte with more than a digit (the erased 0xF high nibble is a digit's)", Chip18F452(),
+       {R("020000040020"), R("08000000A5FF0AF35A010203"), end}, false, 2, 0x200000},
       {"nothing after the end record counts", Chip16F84A(), {end, R("0408000001020304")}, false, 0, -1},
   };
   for (const Case& c : cases) {
