@@ -8,7 +8,6 @@ set(korvanta_slow_tests
   "^PortRealTime\\."             # reply time-outs on a real pseudo-terminal
   "/OverAPty"                    # whole operations against korvanta-board
   "^CliIncomplete\\.(AllowIncomplete|TheReadmeMakefile)" # korvanta-cli runs on the board (the reset pulse)
-  "^SafeSave\\.KilledSaves"      # a campaign of saves killed at random points
 )
 foreach(test IN LISTS unit_tests_TESTS scenario_tests_TESTS gui_tests_TESTS)
   foreach(pattern IN LISTS korvanta_slow_tests)

@@ -296,16 +296,20 @@ bool WriteSafely(const std::string& path, std::string* error, Fill fill) {
         return discard(errno);
     }
   }
-  if (::close(fd) != 0) {
+  if (!unnamed && ::close(fd) != 0) {
     const int err = errno;
     ::unlink(name.c_str());
     return fail(err);
   }
+  // A named temporary file is renamed at once: the time it has a name of its own is as short
+  // as can be (its content is on the disk already).
   if (::rename(name.c_str(), path.c_str()) != 0) {
     const int err = errno;
+    if (unnamed) ::close(fd);
     ::unlink(name.c_str());
     return fail(err);
   }
+  if (unnamed) ::close(fd);
   return true;
 }
 
