@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
+
 #include "clirun.h"
 #include "envvar.h"
+#include "fiforescue.h"
 #include "fixture.h"
 #include "protorig.h"
 #include "shell/textfile.h"
@@ -66,10 +69,13 @@ TEST(QuietRun, AFileThatIsNotWholeEndsTheRunBeforeTheBoardIsTouched) {
       SCOPED_TRACE(std::string(f.name) + (autoUpdate ? " auto-update" : ""));
       CoreRig rig;
       const std::string path = rig.dir.File(f.name);
-      if (f.fifo)
+      std::unique_ptr<FifoRescue> rescue;  // should the run wait on the FIFO, it is let go in time
+      if (f.fifo) {
         ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-      else
+        rescue = std::make_unique<FifoRescue>(path);
+      } else {
         rig.dir.Write(f.name, f.text);
+      }
       if (!autoUpdate) rig.dir.Write("pro.dat", ProDatWithRecentFile("?"));
       rig.ports[1] = "sim:chip=16F628A";
       TProjFm& fm = rig.Launch({path, "16F628A", "", "/Q", "1"});
@@ -190,10 +196,13 @@ TEST(QuietProgram, AFileThatIsNotWholeGivesTheHexFileStatus) {
   Program p;
   for (const BadFile& f : BadFiles()) {
     SCOPED_TRACE(f.name);
-    if (f.fifo)
+    std::unique_ptr<FifoRescue> rescue;
+    if (f.fifo) {
       ASSERT_EQ(::mkfifo(p.dir.File(f.name).c_str(), 0600), 0);
-    else
+      rescue = std::make_unique<FifoRescue>(p.dir.File(f.name));
+    } else {
       p.dir.Write(f.name, f.text);
+    }
     ::unlink(p.dir.File("trace.log").c_str());
     CliResult r = p.Run("", f.name);
     EXPECT_EQ(r.status, kExitHexFile) << r.err;

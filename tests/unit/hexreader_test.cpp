@@ -86,6 +86,9 @@ TEST(HexReader, TableOfFiles) {
          ExpectBlankExcept(fm, {{0, 0x3041}});
          EXPECT_EQ(fm.FileIdText, "12AF");
        }},
+      {"an upper address record of 1 byte is refused", Chip18F452(), {R("0100000430"), R("020000000102"), end}, false,
+       {}, false, {"Error in HEX file - line 0 (an upper address record must have 2 data bytes)\r\r" + R("0100000430")},
+       {}},
       {"a g", Chip16F84A(), {word0, withG, end}, false, {}, false, {"Error in HEX file - line 1 (a character that is not a hexadecimal digit)\r\r" + withG}, {}},
       {"fuse record first: ROM stays blank", Chip16F84A(), {R("02400E00F23F"), word0, end}, false, {}, true, {},
        [](const TProjFm& fm) {
