@@ -120,7 +120,12 @@ int Session::LoadHexFiles() {
   }
   // A file cut short, empty or without its end record is named before anything is loaded;
   // a reload (--reload) refuses one as well, unless it is allowed.
-  fm->IncompleteHexFiles = o.allowIncomplete ? TProjFm::IncompleteHex::Load : TProjFm::IncompleteHex::Refuse;
+  fm->IncompleteHexFiles = TProjFm::IncompleteHex::Load;  // checked here
+  struct Later {
+    TProjFm& fm;
+    bool allowed;
+    ~Later() { fm.IncompleteHexFiles = allowed ? TProjFm::IncompleteHex::Load : TProjFm::IncompleteHex::Refuse; }
+  } later{*fm, o.allowIncomplete};
   for (const std::string& file : o.allowIncomplete ? std::vector<std::string>{} : o.files) {
     TextLines lines;
     if (!ReadTextLines(file, lines) || ScanHexLines(lines) != -1) continue;  // the reader reports it

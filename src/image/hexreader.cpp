@@ -7,7 +7,11 @@
 
 bool TProjFm::LoadTheHexFile(const std::string& fileName) {
   TextLines lines;
-  if (!ReadTextLines(fileName, lines)) {
+  // The lines the wholeness check read just now, or the file as it is now.
+  if (auto checked = CheckedFiles.find(fileName); checked != CheckedFiles.end()) {
+    lines = std::move(checked->second);
+    CheckedFiles.erase(checked);
+  } else if (!ReadTextLines(fileName, lines)) {
     // A folder, a FIFO or a device is named as such (reading a FIFO would wait for ever).
     ErrorBox(IsNotAFile(fileName) ? "Error loading file\r\r" + NotAFileText(fileName) : "Error loading file");
     return false;

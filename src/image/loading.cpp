@@ -74,8 +74,10 @@ bool TProjFm::IncompleteFileAccepted(const std::string& fileName) {
   if (IncompleteHexFiles == IncompleteHex::Load) return true;
   TextLines lines;
   // A file that cannot be read, or that the reader refuses, is reported by the load.
-  if (!ReadTextLines(fileName, lines) || ScanHexLines(lines) != -1) return true;
-  const std::string why = IncompleteHexReason(lines);
+  if (!ReadTextLines(fileName, lines)) return true;
+  TextLines& checked = CheckedFiles[fileName] = std::move(lines);
+  if (ScanHexLines(checked) != -1) return true;
+  const std::string why = IncompleteHexReason(checked);
   if (why.empty()) return true;
   const std::string text = IncompleteHexText(ExtractFileName(fileName), why);
   if (IncompleteHexFiles == IncompleteHex::Ask && !QuietMode) return AskYesNo(text + ". Load it anyway?");
@@ -122,12 +124,15 @@ bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
     if (!prompts.ExecuteOpen(OpenDialog1)) return false;
     name = OpenDialog1.FileName;
     // Asked before anything changes: No leaves the image as it was.
+    CheckedFiles.clear();
     if (!IncompleteFileAccepted(name)) {
+      CheckedFiles.clear();
       CurrentDirectory(AppDir);
       return false;
     }
     if (!merge) ResetCodeMemory(true, true);
     if (merge && !MergeOverlapAccepted(name)) {
+      CheckedFiles.clear();
       CurrentDirectory(AppDir);
       return false;
     }
@@ -140,6 +145,7 @@ bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
 
   // A folder or a FIFO is not loaded, and the reader says so; a missing file fails quietly.
   const bool loaded = (FileExists(name) || IsNotAFile(name)) && LoadTheHexFile(name);
+  if (fromDialog) CheckedFiles.clear();
   if (loaded) {
     if (merge) {
       // Only blank words and bytes of the image take the file's data: the first file wins.
@@ -209,14 +215,19 @@ bool TProjFm::LoadMultipleHexFiles() {
     return false;
   }
   // So is a file that is not whole, unless it is to be loaded anyway.
-  for (const std::string& file : Image.LoadedFiles)
-    if (!IncompleteFileAccepted(file)) return false;
+  CheckedFiles.clear();
+  for (const std::string& file : Image.LoadedFiles) {
+    if (!IncompleteFileAccepted(file)) {
+      CheckedFiles.clear();
+      return false;
+    }
+  }
   ResetCodeMemory(true, false);
   const std::vector<std::string> files = Image.LoadedFiles;  // a failed load empties Image.LoadedFiles
-  if (!DoLoadProcedure(false, files[0])) return false;
-  for (size_t i = 1; i < files.size(); ++i)
-    if (!DoLoadProcedure(true, files[i])) return false;
-  return true;
+  bool loaded = DoLoadProcedure(false, files[0]);
+  for (size_t i = 1; loaded && i < files.size(); ++i) loaded = DoLoadProcedure(true, files[i]);
+  CheckedFiles.clear();
+  return loaded;
 }
 
 void TProjFm::AddToRecentFileNamesMenu(const std::string& name, bool merge) {

@@ -206,6 +206,9 @@ public:
   // told to.
   enum class IncompleteHex { Ask, Refuse, Load };
   IncompleteHex IncompleteHexFiles = IncompleteHex::Ask;
+  // The files read for that check, by name: the load that follows takes these very lines, so
+  // a file rewritten in between is not loaded in another state than the one checked.
+  std::map<std::string, TextLines> CheckedFiles;
 
   // The ID text of the image (held by the fuse editor's ID edit).
   const std::string& IdText() const { return FuseEditFM.IDedit.Text; }
