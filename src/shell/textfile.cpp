@@ -178,8 +178,9 @@ std::string HostName() {
 }
 
 std::string TempNamePrefix(const std::string& path) {
-  static const std::string host = HostName();
-  return "." + ExtractFileName(path) + kTempMark + host + "." + std::to_string(::getpid()) + ".";
+  static const std::string host = HostName().substr(0, 64);
+  // The target's name is cut so that a long one still leaves room for the rest.
+  return "." + ExtractFileName(path).substr(0, 100) + kTempMark + host + "." + std::to_string(::getpid()) + ".";
 }
 
 // The process of a temporary file's name, when this host's program made it; -1 otherwise.
@@ -201,7 +202,7 @@ long TempFileProcess(const std::string& name, const std::string& host) {
 // Removes the temporary files that saves of ended processes left in the folder: only regular
 // files of this user, made on this host by a process that is no longer there.
 void RemoveStrayTempFiles(const std::string& folder) {
-  static const std::string host = HostName();
+  static const std::string host = HostName().substr(0, 64);
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   const int dfd = ::dirfd(dir);

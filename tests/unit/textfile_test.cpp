@@ -179,4 +179,13 @@ TEST(SafeSave, OnlyTheTemporaryFilesOfEndedProcessesAreRemoved) {
   EXPECT_EQ(Entries(dir.Path()), expected);
 }
 
+// A name near the file system's limit leaves room for the temporary file's.
+TEST(SafeSave, ANameOf250CharactersIsSaved) {
+  TempDir dir;
+  const std::string name = std::string(246, 'n') + ".hex";
+  std::string why;
+  ASSERT_TRUE(WriteFileSafely(dir.File(name), "x", &why)) << why;
+  EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{name});
+}
+
 }  // namespace
