@@ -27,7 +27,9 @@ bool TProjFm::CheckAndLoadChipData() {
 
   bool loaded = false;
   if (ChipList.empty()) {
-    ErrorBox(kChipFileMissingText);
+    // A folder, a FIFO or a device in the chip file's place is named (it is never read).
+    ErrorBox(IsNotAFile(path) ? std::string(kChipFileMissingText) + "\r\r" + NotAFileText(path)
+                              : std::string(kChipFileMissingText));
   } else {
     const int bad = SyntaxCheckChipList(ChipList, SyntaxErrorChip);
     if (bad != -1) {

@@ -41,6 +41,9 @@ const char* const kHexHelp =
     "  --force-core       load a file whose words are wider than the chip's (a file for\n"
     "                     another core type), its words cut; without it such a file is\n"
     "                     not loaded (status 4), --yes or not\n"
+    "  --allow-incomplete go on with a HEX file that is not whole (cut short, empty, no\n"
+    "                     end record); without it such a file fails the command with\n"
+    "                     status 4 before anything is written\n"
     "  -o OUT.hex         write the image to OUT.hex (an existing file is replaced)\n"
     "  --dump             print the code view's lines on standard output\n";
 
@@ -57,7 +60,9 @@ const char* const kVerifyHelp =
     "\n"
     "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
     "  --allow-overlap    merge files that give the same address different data\n"
-    "  --force-core       load a file for another core type, its words cut\n";
+    "  --force-core       load a file for another core type, its words cut\n"
+    "  --allow-incomplete verify against a HEX file that is not whole (cut short, empty,\n"
+    "                     no end record); without it such a file gives status 4\n";
 
 const char* const kBlankHelp =
     "Blank-checks the chip: ROM, EEPROM, ID and fuses. Exit status 0 for an erased chip,\n"
@@ -81,6 +86,9 @@ const char* const kProgramHelp =
     "  --allow-overlap      merge files that give the same address different data (the\n"
     "                       earlier file's data is kept; without it the command names every\n"
     "                       such range and fails with status 4 before it programs)\n"
+    "  --allow-incomplete   program a HEX file that is not whole (cut short, empty, no end\n"
+    "                       record); without it such a file fails with status 4 before the\n"
+    "                       board is touched\n"
     "  --reload             load the files again before each chip (the auto-update switch)\n"
     "  --calibration P      the chip's own calibration against the file's: keep (the chip's\n"
     "                       values go into the image; the default), file (the file's values\n"
@@ -229,6 +237,7 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   if (c.maxFiles != 0) {
     sub.add_flag("--allow-overlap", o.allowOverlap);
     sub.add_flag("--force-core", o.forceCore);
+    sub.add_flag("--allow-incomplete", o.allowIncomplete);
   }
   if (c.output) sub.add_option("-o,--output", o.output);
   if (c.dump) sub.add_flag("--dump", o.dump);

@@ -21,6 +21,7 @@ struct CliOptions {
   bool eepromOverride = false;    // --eeprom-override
   bool allowOutside = false;      // --allow-outside
   bool allowOverlap = false;      // --allow-overlap: merge files that disagree (the first wins)
+  bool allowIncomplete = false;   // --allow-incomplete: load a HEX file that is not whole
   std::string output;             // -o OUT.hex (made absolute)
   bool dump = false;              // --dump
   std::string show;               // chips --show NAME

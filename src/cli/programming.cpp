@@ -400,7 +400,7 @@ int Watch(Session& s, SerialNumbers& serial, ChipRecords& records) {
     if (interrupted()) break;
     s.console.events.Emit("change", {{"files", std::vector<std::string>(changed.begin(), changed.end())}});
     bool whole = true;
-    for (const std::string& file : s.o.files) {
+    for (const std::string& file : s.o.allowIncomplete ? std::vector<std::string>{} : s.o.files) {
       std::string why;
       if (!HexFileIsWhole(file, why)) {
         s.console.Error(file + ": not loaded: " + why + "; the last good image is kept");

@@ -122,10 +122,31 @@ int Session::SelectChip(const std::string& name) {
 
 int Session::LoadHexFiles() {
   for (const std::string& file : o.files) {
+    if (IsNotAFile(file)) {
+      console.Error(NotAFileText(file));
+      return kExitHexFile;
+    }
     if (!FileExists(file)) {
       console.Error(file + ": no such file");
       return kExitHexFile;
     }
+  }
+  // A file cut short, empty or without its end record is named before anything is loaded;
+  // a reload (--reload) refuses one as well, unless it is allowed.
+  fm->IncompleteHexFiles = TProjFm::IncompleteHex::Load;  // checked here
+  struct Later {
+    TProjFm& fm;
+    bool allowed;
+    ~Later() { fm.IncompleteHexFiles = allowed ? TProjFm::IncompleteHex::Load : TProjFm::IncompleteHex::Refuse; }
+  } later{*fm, o.allowIncomplete};
+  for (const std::string& file : o.allowIncomplete ? std::vector<std::string>{} : o.files) {
+    TextLines lines;
+    if (!ReadTextLines(file, lines) || ScanHexLines(lines) != -1) continue;  // the reader reports it
+    const std::string why = IncompleteHexReason(lines);
+    if (why.empty()) continue;
+    console.Error(TProjFm::IncompleteHexText(file, why) + ": give --allow-incomplete to load it anyway");
+    console.result["incomplete"] = {{"file", file}, {"reason", why}};
+    return kExitHexFile;
   }
   if (o.files.size() > 1) {
     // Files that disagree are named before anything of them is taken.

@@ -39,6 +39,7 @@ const char* QuestionName(Question question) {
   switch (question) {
     case Question::ChipId: return "chip-id";
     case Question::CoreType: return "core-type";
+    case Question::IncompleteHex: return "incomplete-hex";
     case Question::CodeProtection: return "code-protection";
     case Question::DefaultFuses: return "default-fuses";
     case Question::OscalForm: return "oscal-form";

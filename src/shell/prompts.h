@@ -20,6 +20,7 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 enum class Question {
   ChipId,          // the chip in the socket is not the selected chip: continue anyway?
   CoreType,        // the HEX file holds words wider than the chip's: cut them and load?
+  IncompleteHex,   // the HEX file is not whole (cut short, no end record): load it anyway?
   CodeProtection,  // the chip has code protection that cannot be erased: continue?
   DefaultFuses,    // the fuses are the erased ones: edit them first?
   OscalForm,       // the image's OSCAL word is not a MOVLW/RETLW: change it?

@@ -361,8 +361,10 @@ TEST(CliFiles, ChipAndHexFileErrors) {
   dir.Write("a.hex", ":020000000000FE\n:10000000g1308600002800FF3FFF3FFF3FFF3FFF00\n:00000001FF\n");
   CliResult hex = RunCli({"hex", "--chip", "16F84A", dir.File("a.hex"), "-o", dir.File("out.hex")});
   EXPECT_EQ(hex.status, kHexFile) << Describe(hex);
-  EXPECT_EQ(hex.err.substr(0, 72), "Error in HEX file - line 1\n\n:10000000g1308600002800FF3FFF3FFF3FFF3FFF00\n")
-      << hex.err;
+  const std::string refused =
+      "Error in HEX file - line 1 (a character that is not a hexadecimal digit)\n\n"
+      ":10000000g1308600002800FF3FFF3FFF3FFF3FFF00\n";
+  EXPECT_EQ(hex.err.substr(0, refused.size()), refused) << hex.err;
   EXPECT_FALSE(FileExists(dir.File("out.hex")));
 }
 
