@@ -114,7 +114,7 @@ ImageFigures FiguresOf(const ImageContent& image, const ChipInfo& chip) {
     word(w);
   }
   for (int a = 0; a < chip.EepromSize; ++a) bytes += static_cast<char>(ValueAt(image.eeprom, a, 0xFF) & 0xFF);
-  const size_t digits = chip.BlankWord == 0xFFFF ? 8 : 4;
+  const size_t digits = static_cast<size_t>(chip.Family().idDigits);
   for (size_t i = 0; i < digits; ++i) bytes += static_cast<char>(i < image.id.size() ? DigitValue(image.id[i]) : 15);
   for (int n = 1; n <= chip.FuseCount && n <= 7; ++n) {
     const int w = image.fuses[static_cast<size_t>(n)] & 0xFFFF;

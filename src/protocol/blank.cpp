@@ -29,11 +29,11 @@ void TProjFm::BlankButtClick() {
 }
 
 // Writes the calibration back after an erase: the calibration word, and the chip's bandgap
-// bits (the erased fuses keep them), or on core type 12 the backup calibration.
+// bits (the erased fuses keep them), or on a core with a backup calibration that one.
 void TProjFm::SendCalibrationRestore(int calibrationWord) {
   using namespace wire;
   const unsigned cal = static_cast<unsigned>(calibrationWord);
-  if (Chip.CoreType == 12) {
+  if (Chip.Family().backupCalibration) {
     Send(Bytes({WriteCalibrationAlt}) + WordHighFirst(cal) +
          WordHighFirst(static_cast<unsigned>(ConfigFuseWord(Protocol.ConfigBlock, 2))));
   } else {
@@ -82,7 +82,7 @@ std::string TProjFm::BlankReportText() const {
   }
   if (Chip.EepromSize != 0) text += (Protocol.BlankResult & 2) ? "\rEEPROM = Not Erased" : "\rEEPROM = Erased";
   if (Chip.RomSize != 0) {
-    if (Chip.BlankWord != 0x0FFF || Chip.CoreType == 12) text += (Protocol.BlankResult & 4) ? "\rID = Not Erased" : "\rID = Erased";
+    if (Chip.Family().blankCheckReportsId) text += (Protocol.BlankResult & 4) ? "\rID = Not Erased" : "\rID = Erased";
     text += (Protocol.BlankResult & 8) ? "\rFuse = Not Erased" : "\rFuse = Erased";
   }
   return text;

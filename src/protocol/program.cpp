@@ -112,7 +112,7 @@ void TProjFm::BlankCheckDecisions() {
         // Keep the chip's own calibration: put it into the image before programming.
         if (last >= 0) {
           if (last >= static_cast<int>(Image.RomData.size())) Image.RomData.resize(static_cast<size_t>(last) + 1, Chip.BlankWord);
-          Image.RomData[last] = chipCal + ((Chip.BlankWord == 0x0FFF || Chip.CoreType == 12) ? 0x0C00 : 0x3400);
+          Image.RomData[last] = chipCal + Chip.Family().calibrationOpcode;
         }
         CreateCodeData();
         DisplayCodeLines();
@@ -151,7 +151,7 @@ void TProjFm::RxProgramStates(int len) {
     case psProgramEraseReply:  // the erase: "C" progress bytes on a chip without ROM, then "Y"
       if (!TakeEraseProgress()) return;
       SetProgress(0);
-      if (Chip.CalWord && Chip.CoreType == 12) {
+      if (Chip.CalWord && Chip.Family().backupCalibration) {
         // The erase took the backup calibration too, which no image holds: write it back.
         Protocol.BackupCalibration = ConfigFuseWord(Protocol.ConfigBlock, 2);
         Send(Bytes({CycleVoltages}));
@@ -253,10 +253,10 @@ void TProjFm::RxProgramStates(int len) {
         SetProgress(0);
         Protocol.TransferCount = 0;
         Protocol.RxBuffer.clear();
-        if (Chip.BlankWord == 0xFFFF) {
+        if (Chip.Family().fusesAfterVerify) {
           Send(Bytes({Echo, 'V'}));
           Protocol.ProtocolState = psProgramIdFuses;
-        } else if (Chip.CoreType == 10) {
+        } else if (Chip.Family().verifiesBeforeConfig) {
           // The whole chip is verified before its ID and fuses are written.
           Send(Bytes({CycleVoltages}));
           Protocol.ProtocolState = psVerifyStart;
@@ -297,7 +297,7 @@ void TProjFm::RxProgramStates(int len) {
       if (!Expect("V")) return;
       Send(Bytes({ProgramIdFuses}) + IdFusesParameters(IdText(), Image.FuseValue));
       Protocol.RxBuffer.clear();
-      if (Chip.BlankWord == 0xFFFF) {
+      if (Chip.Family().fusesAfterVerify) {
         SetStatus("Programming ID...");
         Protocol.ProtocolState = psProgramIdWritten;
       } else {

@@ -71,19 +71,9 @@ void TProjFm::RxReadStates(int len) {
         for (int k = 1; k <= count; ++k) id += DecToASCII(ConfigIdDigit(Protocol.ConfigBlock, k));
         return id;
       };
-      if (Chip.BlankWord == 0x0FFF) {
-        if (Chip.IdAfterRom) SetIdText(idDigits(4));
-        Image.FuseValue[1] = ConfigFuseWord(Protocol.ConfigBlock, 1);
-        UpdateFuses1214();
-      } else if (Chip.BlankWord == 0x3FFF) {
-        SetIdText(idDigits(4));
-        for (int n = 1; n <= 3; ++n) Image.FuseValue[n] = ConfigFuseWord(Protocol.ConfigBlock, n);
-        UpdateFuses1214();
-      } else if (Chip.BlankWord == 0xFFFF) {
-        SetIdText(idDigits(8));
-        for (int n = 1; n <= 7; ++n) Image.FuseValue[n] = ConfigFuseWord(Protocol.ConfigBlock, n);
-        UpdateFuses16();
-      }
+      if (Chip.IdInConfiguration()) SetIdText(idDigits(Chip.Family().idDigits));
+      for (int n = 1; n <= Chip.Family().fuseWordsRead; ++n) Image.FuseValue[n] = ConfigFuseWord(Protocol.ConfigBlock, n);
+      UpdateFuses16();
       Timer1.SetEnabled(false);
       SetOscalFmValues(false);
       CreateCodeData();

@@ -73,9 +73,9 @@ bool TProjFm::TakeConfigReply(int len, std::string& block) {
   Protocol.RxBuffer.clear();
   return true;
 }
-void TProjFm::SendVoltagesOn16() { Send(wire::VoltagesOn16(Chip.BlankWord)); }
-void TProjFm::SendCycleVoltages16() { Send(wire::CycleVoltages16(Chip.BlankWord)); }
-void TProjFm::SendVoltagesOff16() { Send(wire::VoltagesOff16(Chip.BlankWord)); }
+void TProjFm::SendVoltagesOn16() { Send(wire::VoltagesOn16(Chip.Family())); }
+void TProjFm::SendCycleVoltages16() { Send(wire::CycleVoltages16(Chip.Family())); }
+void TProjFm::SendVoltagesOff16() { Send(wire::VoltagesOff16(Chip.Family())); }
 
 void TProjFm::RxCoreStates(int len) {
   using namespace wire;

@@ -106,29 +106,19 @@ bool TProjFm::CheckIdAgainstChip(bool leftCommandMode) {
 }
 
 void TProjFm::CompareFuses(const std::string& block, const std::string& good) {
-  struct Check {
-    int word;
-    const char* label;
-  };
-  std::vector<Check> checks;
-  if (Chip.BlankWord == 0x0FFF) {
-    checks = {{1, "FFF"}};
-  } else if (Chip.BlankWord == 0x3FFF) {
-    checks = {{1, "2007"}};
-    if (Chip.FuseCount == 2) checks.push_back({2, "2008"});
-  } else if (Chip.BlankWord == 0xFFFF) {
-    checks = {{1, "300000"}, {2, "300002"}, {3, "300004"}, {4, "300006"},
-              {5, "300008"}, {6, "30000A"}, {7, "30000C"}};
-  }
-  for (const Check& c : checks) {
-    const int chipWord = wire::ConfigFuseWord(block, c.word);
-    if (chipWord != Image.FuseValue[c.word]) {
-      const std::string text = std::string("Fuse error 0x") + c.label + "\r\rGood 0x" +
-                               HexDigits(static_cast<unsigned>(Image.FuseValue[c.word]), 4) + "\rBad 0x" +
+  const CoreFamily& core = Chip.Family();
+  for (int word = 1; word <= core.FuseWordsVerified(Chip.FuseCount); ++word) {
+    // The word's program address in as many digits as it takes: "FFF", "2007", "300000".
+    const unsigned address = core.ConfigAddress(word);
+    int digits = 1;
+    while (digits < 8 && (address >> (4 * digits)) != 0) ++digits;
+    const std::string label = HexDigits(address, digits);
+    const int chipWord = wire::ConfigFuseWord(block, word);
+    if (chipWord != Image.FuseValue[word]) {
+      const std::string text = "Fuse error 0x" + label + "\r\rGood 0x" +
+                               HexDigits(static_cast<unsigned>(Image.FuseValue[word]), 4) + "\rBad 0x" +
                                HexDigits(static_cast<unsigned>(chipWord), 4);
-      ShowOutcome(
-          Outcome{Result::Difference, std::string("Fuse ") + c.label, -1, Image.FuseValue[c.word], chipWord, text},
-          mtError);
+      ShowOutcome(Outcome{Result::Difference, "Fuse " + label, -1, Image.FuseValue[word], chipWord, text}, mtError);
       return;
     }
   }
@@ -182,7 +172,7 @@ void TProjFm::RxVerifyStates(int len) {
       }
       Timer1.SetEnabled(false);
       SetProgress(0);
-      if (Chip.IdAfterRom || Chip.BlankWord == 0x3FFF || Chip.BlankWord == 0xFFFF) {
+      if (Chip.IdInConfiguration()) {
         if (!CheckIdAgainstChip(!Protocol.FuseWritePending)) {
           Protocol.EventEnded = true;
           return;

@@ -239,7 +239,7 @@ public:
   // Closes the main window: the close query, then FormClose; the program then ends.
   void Close();
   bool ChipSelected() const { return ChipSelect.ItemIndex != -1; }
-  bool ChipIdReadable() const { return Chip.ChipId != 0xFFFF && Chip.CoreType != 4; }  // the chip has an ID to read
+  bool ChipIdReadable() const { return Chip.ChipId != 0xFFFF && Chip.Family().readsChipId; }  // the chip has an ID to read
   // The commands that need a chip are off, as at start-up, until a chip is selected.
   void DisableChipCommands();
   std::string SelectedChipName() const { return ChipSelect.Text(); }

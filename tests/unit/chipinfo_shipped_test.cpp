@@ -144,7 +144,7 @@ std::vector<FuseList> ListsOf(const std::string& chip) {
 uint16_t BlankWordOf(const std::string& chip) {
   ChipInfo info;
   ReadChipHeader(Shipped().lines, Shipped().entryAt.at(chip), info);
-  return CoreTraitsOf(info.CoreType, info.CalWord).BlankWord;
+  return CoreFamilyOf(info.CoreType).blankWord;
 }
 
 // ---- Loading -------------------------------------------------------------------------------------
@@ -214,7 +214,7 @@ TEST(ShippedChipFile, EveryChipOfTheFactsTableWithItsFacts) {
     EXPECT_EQ(chip.SocketType, SocketFor(f));
     EXPECT_EQ(chip.ICSPOnly, SocketFor(f) == 0);
     const uint16_t blankWord = f.core == 12 ? 0x0FFF : f.core == 14 ? 0x3FFF : 0xFFFF;
-    EXPECT_EQ(CoreTraitsOf(chip.CoreType, chip.CalWord).BlankWord, blankWord) << chip.CoreType;
+    EXPECT_EQ(CoreFamilyOf(chip.CoreType).blankWord, blankWord) << chip.CoreType;
   }
   EXPECT_EQ(cores, (std::set<int>{12, 14, 16}));
 }
