@@ -1,6 +1,8 @@
 // The core families and the core types' quirks, as data.
 #include "chipdb/corefamily.h"
 
+#include <iterator>
+
 namespace {
 
 constexpr CoreFamily kTwelveBit{
@@ -174,6 +176,6 @@ const CoreFamily kNoCoreFamily = [] {
 }();
 
 const CoreFamily& CoreFamilyOf(int coreType) {
-  if (coreType < 0 || coreType > 12) return kFourteenBit;
+  if (coreType < 0 || coreType >= static_cast<int>(std::size(kByCoreType))) return kFourteenBit;
   return *kByCoreType[coreType];
 }
