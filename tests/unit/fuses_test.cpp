@@ -239,6 +239,21 @@ TEST(Oscal, TheInstructionIsCheckedAndMendedOnRequest) {
   EXPECT_FALSE(fm.SetOscalFmValues(true));
 }
 
+TEST(Oscal, ATwelveBitCoreAsksForAMovlw) {
+  CoreRig rig;
+  TProjFm& fm = rig.Create();
+  Select14Bit(fm);
+  fm.Chip.CoreType = 12;
+  fm.Chip.ChooseFamily();
+  fm.Image.RomData[0x3FF] = 0x3470;
+  rig.prompts.Answer(mrYes);
+  EXPECT_TRUE(fm.CheckOscalValue());
+  EXPECT_EQ(rig.prompts.LastText(),
+            "The OSCAL value should be in the form of a MOVLW instruction [ 0Cxx ]\r\rCurrently [ 34xx ]\r\rDo you "
+            "want this changed?");
+  EXPECT_EQ(fm.Image.RomData[0x3FF], 0x0C70);
+}
+
 TEST(Oscal, TwelveBitMovlwAndBandgapBits) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
