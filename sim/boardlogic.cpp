@@ -206,7 +206,6 @@ size_t SimBoard::FrontGroup(int64_t& readyAt, size_t limit) const {
     while (n < output.size() && n < limit && output[n].at <= readyAt) ++n;
     return n;
   }
-  constexpr size_t kFifoTrigger = 14;
   while (n < output.size() && n < kFifoTrigger && output[n].at - output[n - 1].at <= byteUs + byteUs / 2) ++n;
   readyAt = n == kFifoTrigger ? output[n - 1].at : output[n - 1].at + 4 * byteUs;
   return n;

@@ -272,7 +272,7 @@ void TProjFm::RxProgramStates(int len) {
       }
       return;
     case psProgramEepromReadStart:
-      Advance("V", Bytes({ReadEeprom}), psProgramEepromCheck, "Verifying EEPROM...");
+      AskForMemory(false, psProgramEepromCheck, "Verifying EEPROM...");
       return;
     case psProgramEepromCheck:  // the EEPROM read back
       if (CompareReadBack(false) <= 0) return;

@@ -140,7 +140,7 @@ void TProjFm::RxVerifyStates(int len) {
   using namespace wire;
   switch (Protocol.ProtocolState) {
     case psVerifyStart:
-      Advance("V", Bytes({ReadRom}), psVerifyRom, "Verifying ROM...");
+      AskForMemory(true, psVerifyRom, "Verifying ROM...");
       return;
     case psVerifyRom:  // ROM compare, 8 words a block
       if (CompareReadBack(true) <= 0) return;
@@ -158,7 +158,7 @@ void TProjFm::RxVerifyStates(int len) {
       Protocol.RxBuffer.clear();
       return;
     case psVerifyEepromStart:
-      Advance("V", Bytes({ReadEeprom}), psVerifyEeprom, "Verifying EEPROM...");
+      AskForMemory(false, psVerifyEeprom, "Verifying EEPROM...");
       return;
     case psVerifyEeprom:  // EEPROM compare, 16 bytes a block
       if (CompareReadBack(false) <= 0) return;
