@@ -547,10 +547,12 @@ void SimBoard::Execute() {
 void SimBoard::DoProgramRomBlock() {
   const uint16_t mask = CoreMask();
   const SimFault* stuck = opt.Fault(SimFaultKind::RomFail);
+  const SimFault* unnoticed = opt.Fault(SimFaultKind::RomUnnoticed);
   for (size_t i = 0; i < 16 && index < count; ++i, ++index) {
     uint16_t value = static_cast<uint16_t>(params[2 * i] << 8 | params[2 * i + 1]);
     SimChip* c = Powered();
-    if (c && !(stuck && stuck->value == index)) {
+    const bool lost = unnoticed && unnoticed->value == index;  // and the check below misses it
+    if (c && !(stuck && stuck->value == index) && !lost) {
       c->WriteRom(index, value);
       MarkDirty();
     } else if (c && (c->Rom(index) & mask) == (value & mask)) {
@@ -561,7 +563,7 @@ void SimBoard::DoProgramRomBlock() {
     }
     Work(WordProgramUs());
     uint16_t back = ReadWord(index);
-    if ((back & mask) != (value & mask)) {
+    if (!lost && (back & mask) != (value & mask)) {
       params.clear();
       rx = Rx::Command;
       Reply("N" + Word(static_cast<uint16_t>(index + 1)) + Word(back));

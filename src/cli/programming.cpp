@@ -329,6 +329,17 @@ int RunAuto(const CliOptions& o, Console& console) {
   bool stop = false;
   int status = kExitOk;
   int64_t start = Events::NowMs();  // of the chip in the socket now
+  // The board's failures (no answer, a wrong answer, a failed reset) since a chip's run last
+  // ended otherwise: after one the run goes on once the board is reset; a second for the same
+  // chip ends it, as a board that has gone silent would otherwise keep it going for ever.
+  int boardFailures = 0;
+  int stopStatus = kExitOk;  // the status of the failure that ended the run
+  auto boardFailed = [&] {
+    if (++boardFailures < 2) return;
+    console.Error("the board on " + s.PortName() + " failed twice in a row; automatic programming ends");
+    stop = true;
+    stopStatus = kExitBoard;
+  };
 
   auto chipEnded = [&](const Outcome& outcome) {
     const int number = done + failed + 1;
@@ -346,8 +357,15 @@ int RunAuto(const CliOptions& o, Console& console) {
       ++failed;
       ++failures[ResultName(outcome.result)];
       console.Error("chip " + std::to_string(number) + ": " + DescribeOutcome(outcome));
-      if (!o.keepGoing) stop = true;
+      if (!o.keepGoing && !stop) {
+        stop = true;
+        stopStatus = ExitStatusOf(outcome.result);
+      }
     }
+    if (ExitStatusOf(outcome.result) == kExitBoard)
+      boardFailed();
+    else
+      boardFailures = 0;
     if (o.count > 0 && done + failed >= o.count) stop = true;
   };
   auto switchOn = [&] {
@@ -393,9 +411,18 @@ int RunAuto(const CliOptions& o, Console& console) {
       continue;
     }
     if (!fm.AutoProgram.Checked) {
-      // An error, a time-out or a reset ended the mode.
-      if (fm.Protocol.ChainsStarted > recorded) chipEnded(fm.Protocol.LastOutcome);
+      // An error, a time-out or a reset ended the mode: once the program has said what (the
+      // probe, the board's reset), the chip's run ends with it. A failure between the chips'
+      // runs (waiting for a chip, or for the board) is the board's too.
       s.WaitIdleAfterReset();
+      if (gInterrupts.load() > 0) {
+        status = kExitCancelled;
+        break;
+      }
+      if (fm.Protocol.ChainsStarted > recorded)
+        chipEnded(fm.Protocol.LastOutcome);
+      else
+        boardFailed();
       if (stop || !switchOn()) break;
       recorded = fm.Protocol.ChainsStarted;
       start = Events::NowMs();
@@ -418,6 +445,7 @@ int RunAuto(const CliOptions& o, Console& console) {
   console.events.Emit("summary", {{"chips", done + failed}, {"done", done}, {"failed", failed}, {"failures", kinds}});
   console.result["done"] = done;
   console.result["failed"] = failed;
+  if (status == kExitOk && stopStatus != kExitOk) status = stopStatus;
   if (status == kExitOk && failed > 0) status = kExitChipResult;
   if (status == kExitOk && o.count > 0 && done < o.count) status = kExitFailed;
   return s.Fail(status);

@@ -66,7 +66,7 @@ void TProjFm::SetOscalWord(int word) {
   Image.RomData[last] = word;
 }
 
-bool TProjFm::CheckOscalValue() {
+bool TProjFm::CheckOscalValue(TModalResult answer) {
   if (!Chip.CalWord) return true;
   const int w = OscalWord();
   const bool movlw = Chip.BlankWord == 0x0FFF;
@@ -75,7 +75,8 @@ bool TProjFm::CheckOscalValue() {
   const std::string text = std::string(movlw ? "The OSCAL value should be in the form of a MOVLW instruction [ 0Cxx ]"
                                              : "The OSCAL value should be in the form of a RETLW instruction [ 34xx ]") +
                            "\r\rCurrently [ " + HexDigits(static_cast<unsigned>(w >> 8) & 0xFF, 2) + "xx ]\r\rDo you want this changed?";
-  switch (MessageDlg(text, mtConfirmation, mbYesNoCancel)) {
+  if (answer == mrNone) answer = MessageDlg(text, mtConfirmation, mbYesNoCancel);
+  switch (answer) {
     case mrYes:
       SetOscalWord((w & 0xFF) | expected);
       CreateCodeData();

@@ -27,6 +27,7 @@ struct ProtocolSession {
   bool ChipIdQuery = false;    // the configuration read belongs to the chip ID command
   bool FuseWritePending = false;   // a 16-bit programming run's verify pass: the fuses follow
   bool ConfigAfterVerify = false;  // a core type 10 programming run: ID and fuses after the verify
+  bool EraseCheck = false;     // the blank check after an erase: it judges whether the erase took
   int BlankResult = 0;         // what the blank check found not erased (bits 1, 2, 4, 8, 16)
   std::string BlankReport;     // the report text of the last blank check
   int BackupCalibration = -1;  // core type 12: the backup calibration read before a programming run's erase
@@ -57,7 +58,7 @@ struct ProtocolSession {
   void ReturnToIdle() {
     ProtocolState = psIdle;
     RxBuffer.clear();
-    CancelRequested = ReplyError = ChipIdQuery = FuseWritePending = ConfigAfterVerify = ProbeSent = false;
+    CancelRequested = ReplyError = ChipIdQuery = FuseWritePending = ConfigAfterVerify = EraseCheck = ProbeSent = false;
     BlankResult = 0;
     ReplyState = psIdle;
     ReplyLeft = 0;

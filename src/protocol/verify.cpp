@@ -53,6 +53,8 @@ int TProjFm::CompareReadBack(bool rom) {
     const int imageValue =
         rom ? Image.RomWord(address, Chip.BlankWord) : Image.EepromByte(address);
     if (chipValue == imageValue) return true;
+    // The calibration word is the chip's own: it is compared only where the image holds one.
+    if (rom && Chip.CalWord && address == Chip.RomSize - 1 && imageValue == Chip.BlankWord) return true;
     Send(Bytes({VoltagesOff}));
     SetStatus("Verify result...");
     Timer1.SetEnabled(false);
@@ -120,9 +122,13 @@ void TProjFm::CompareFuses(const std::string& block, const std::string& good) {
     checks = {{1, "300000"}, {2, "300002"}, {3, "300004"}, {4, "300006"},
               {5, "300008"}, {6, "30000A"}, {7, "30000C"}};
   }
+  // The bandgap bits of fuse word 1 are the chip's calibration: compared only where the image
+  // gives them a value of its own (other than the erased word's).
+  const int bandgap = Chip.BandGapChip && (Image.FuseValue[1] & 0x3000) == (Chip.FuseBlank[1] & 0x3000) ? 0x3000 : 0;
   for (const Check& c : checks) {
     const int chipWord = wire::ConfigFuseWord(block, c.word);
-    if (chipWord != Image.FuseValue[c.word]) {
+    const int ignored = c.word == 1 ? bandgap : 0;
+    if ((chipWord & ~ignored) != (Image.FuseValue[c.word] & ~ignored)) {
       const std::string text = std::string("Fuse error 0x") + c.label + "\r\rGood 0x" +
                                HexDigits(static_cast<unsigned>(Image.FuseValue[c.word]), 4) + "\rBad 0x" +
                                HexDigits(static_cast<unsigned>(chipWord), 4);

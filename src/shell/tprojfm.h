@@ -437,7 +437,9 @@ public:
   void UpdateFuses1214();
   void UpdateIDedit();
   void FuseButtClick();
-  bool CheckOscalValue();
+  // The form of the image's OSCAL instruction; false when the question is answered Cancel.
+  // `answer`: the question's answer given beforehand (mrNone: it is asked).
+  bool CheckOscalValue(TModalResult answer = mrNone);
   int OscalWord() const;         // the last program word of the image
   void SetOscalWord(int word);
   bool SetOscalFmValues(bool check);

@@ -199,8 +199,9 @@ TEST(CliJson, EveryEventIsAJsonLine) {
 }
 
 // The checksum of each assembled fixture against a sum worked out from srec_cat's binary view
-// of the same file: the program words in the chip's width, then the fuse words the program
-// took from the file (as the hex command reports them).
+// of the same file: the program words in the chip's width (a calibration word counted as
+// erased: it is the chip's, not the file's), then the fuse words the program took from the
+// file (as the hex command reports them).
 TEST(ImageChecksum, AgreesWithASumOverSrecCatsOutput) {
   struct Case {
     const char* fixture;
@@ -208,10 +209,11 @@ TEST(ImageChecksum, AgreesWithASumOverSrecCatsOutput) {
     bool inhx8m;
     uint32_t romBytes;   // the ROM in HEX byte addresses
     unsigned mask;       // the word width
+    bool calWord;        // the last word is the chip's calibration
   } cases[] = {
-      {"p16f84a", "16F84A", true, 0x800, 0x3FFF},   {"p16f88", "16F88", true, 0x2000, 0x3FFF},
-      {"p12f508", "12F508", true, 0x400, 0x0FFF},   {"p16f54", "16F54", true, 0x400, 0x0FFF},
-      {"p12c508a", "12C508A", true, 0x400, 0x0FFF}, {"p18f452", "18F452", false, 0x8000, 0xFFFF},
+      {"p16f84a", "16F84A", true, 0x800, 0x3FFF, false},   {"p16f88", "16F88", true, 0x2000, 0x3FFF, false},
+      {"p12f508", "12F508", true, 0x400, 0x0FFF, true},    {"p16f54", "16F54", true, 0x400, 0x0FFF, false},
+      {"p12c508a", "12C508A", true, 0x400, 0x0FFF, true},  {"p18f452", "18F452", false, 0x8000, 0xFFFF, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chip);
@@ -228,8 +230,8 @@ TEST(ImageChecksum, AgreesWithASumOverSrecCatsOutput) {
       ReadFileBytes(out, bytes);
       return bytes;
     };
-    uint32_t sum = 0;
-    const std::string rom = binary(0, c.romBytes, "rom.bin");
+    uint32_t sum = c.calWord ? c.mask : 0;
+    const std::string rom = binary(0, c.calWord ? c.romBytes - 2 : c.romBytes, "rom.bin");
     for (size_t i = 0; i + 1 < rom.size(); i += 2)
       sum += (static_cast<uint8_t>(rom[i]) | static_cast<uint8_t>(rom[i + 1]) << 8) & c.mask;
     CliResult r = RunCli({"hex", "--chip", c.chip, "--json", dir.File("fw.hex")});
