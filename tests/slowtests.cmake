@@ -8,6 +8,8 @@ set(korvanta_slow_tests
   "^PortRealTime\\."             # reply time-outs on a real pseudo-terminal
   "/OverAPty"                    # whole operations against korvanta-board
   "/CliEarlyEnd\\."              # korvanta-cli runs that read the largest chips
+  "/CliCalibrated\\."            # korvanta-cli runs on calibrated chips
+  "^CliFaults\\."                # korvanta-cli runs on boards that fail
 )
 foreach(test IN LISTS unit_tests_TESTS scenario_tests_TESTS gui_tests_TESTS)
   foreach(pattern IN LISTS korvanta_slow_tests)

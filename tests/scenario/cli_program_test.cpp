@@ -163,6 +163,24 @@ TEST(CliAuto, ThreeChipsGiveThreeRecords) {
   EXPECT_NE(r.err.find("auto: 3 chips, 3 done, 0 failed"), std::string::npos) << r.err;
 }
 
+// A chip that is not blank is asked about; the blank chips that follow it in the same run are
+// not (each chip's blank check is its own).
+TEST(CliAuto, AfterAProgrammedChipTheBlankOnesAskNothing) {
+  TempDir dir;
+  dir.Write("fw.hex", kFirmware);
+  const std::string port = "sim:chip=16F84A,swap=100,state=" + dir.File("chip.state");
+  CliResult first = RunCli({"program", "--chip", "16F84A", "--port", port, dir.File("fw.hex")});
+  ASSERT_EQ(first.status, kExitOk) << Describe(first);
+  CliResult r = RunCli({"auto", "--chip", "16F84A", "--port", port, "--count", "3", "--yes", dir.File("fw.hex")});
+  ASSERT_EQ(r.status, kExitOk) << Describe(r);
+  size_t questions = 0;
+  for (size_t at = r.err.find("Continue to erase and program this chip?"); at != std::string::npos;
+       at = r.err.find("Continue to erase and program this chip?", at + 1))
+    ++questions;
+  EXPECT_EQ(questions, 1u) << r.err;  // the programmed chip only
+  EXPECT_NE(r.err.find("auto: 3 chips, 3 done, 0 failed"), std::string::npos) << r.err;
+}
+
 // --json: every line of standard output is a JSON object; the run begins with "start", ends
 // with "result", and the stages, progress and messages come between.
 TEST(CliJson, EveryEventIsAJsonLine) {
