@@ -7,6 +7,8 @@ set(korvanta_slow_tests
   "^QuietProgram\\.A(Good|Failing)Board" # the program itself in quiet mode
   "^PortRealTime\\."             # reply time-outs on a real pseudo-terminal
   "/OverAPty"                    # whole operations against korvanta-board
+  "^Cli(WrongChip|Record|PortsJson|WatchFirstRun|AutoSummary|Terminal|OwnFiles)\\." # unattended runs on the board
+  "^CliIncomplete\\.(AllowIncomplete|TheReadmeMakefile)" # korvanta-cli runs on the board (the reset pulse)
   "/CliEarlyEnd\\."              # korvanta-cli runs that read the largest chips
   "/CliCalibrated\\."            # korvanta-cli runs on calibrated chips
   "^CliFaults\\."                # korvanta-cli runs on boards that fail

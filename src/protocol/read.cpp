@@ -5,7 +5,7 @@
 void TProjFm::ReadButtClick() {
   if (!CheckButtonsAllow(true)) return;
   if (Image.DataChanged) {
-    TModalResult answer = MessageDlg("Data file has changed.\r\rDo you wish to save it?", mtConfirmation, mbYesNoCancel);
+    TModalResult answer = Ask(Question::SaveChanges, "Data file has changed.\r\rDo you wish to save it?", mbYesNoCancel);
     if (answer == mrCancel) {
       SetOutcome(Result::Refused);
       return;
