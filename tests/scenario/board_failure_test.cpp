@@ -89,11 +89,17 @@ TEST(CliFaults, AutomaticProgrammingEndsWhenTheBoardFailsTwiceInARow) {
       if (e["event"] == "summary") summary = e;
     ASSERT_FALSE(summary.is_null()) << r.out;
     EXPECT_EQ(summary["done"], 0);
-    // Every chip whose run began has its record, with what the board did.
-    std::vector<std::string> records;
-    ReadTextLines(dir.File("rec.jsonl"), records);
-    EXPECT_EQ(summary["failed"], static_cast<int>(records.size()));
-    for (const std::string& line : records) EXPECT_EQ(json::parse(line)["status"], kExitBoard) << line;
+    // Every chip whose run began has its result line, with what the board did.
+    std::vector<std::string> lines;
+    ReadTextLines(dir.File("rec.jsonl"), lines);
+    int results = 0;
+    for (const std::string& line : lines) {
+      const json record = json::parse(line);
+      if (record["record"] != "result") continue;
+      ++results;
+      EXPECT_EQ(record["status"], kExitBoard) << line;
+    }
+    EXPECT_EQ(summary["failed"], results);
   }
 }
 

@@ -274,9 +274,11 @@ TEST_P(CliEarlyEnd, DifferencesExitSevenAndCancelEight) {
   EXPECT_EQ(program.err.find("Received data error"), std::string::npos) << program.err;
   std::vector<std::string> records;
   ASSERT_TRUE(ReadTextLines(dir.File("rec.jsonl"), records));
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(json::parse(records[0])["outcome"]["result"], "difference") << records[0];
-  EXPECT_EQ(json::parse(records[0])["status"], kExitChipResult);
+  ASSERT_EQ(records.size(), 2u);  // the chip's begin line and its result
+  const json result = json::parse(records[1]);
+  EXPECT_EQ(result["record"], "result") << records[1];
+  EXPECT_EQ(result["outcome"]["result"], "difference") << records[1];
+  EXPECT_EQ(result["status"], kExitChipResult);
 
   // An interrupt while the ROM comes in: cancelled.
   CliRunOptions interrupt;
