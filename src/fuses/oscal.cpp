@@ -66,7 +66,7 @@ void TProjFm::SetOscalWord(int word) {
   Image.RomData[last] = word;
 }
 
-bool TProjFm::CheckOscalValue() {
+bool TProjFm::CheckOscalValue(TModalResult answer) {
   if (!Chip.CalWord) return true;
   const int w = OscalWord();
   const CoreFamily& core = Chip.Family();
@@ -75,7 +75,8 @@ bool TProjFm::CheckOscalValue() {
   const std::string text = std::string("The OSCAL value should be in the form of a ") + core.calibrationInstruction +
                            " instruction [ " + HexDigits(static_cast<unsigned>(expected >> 8), 2) + "xx ]" +
                            "\r\rCurrently [ " + HexDigits(static_cast<unsigned>(w >> 8) & 0xFF, 2) + "xx ]\r\rDo you want this changed?";
-  switch (Ask(Question::OscalForm, text, mbYesNoCancel)) {
+  if (answer == mrNone) answer = Ask(Question::OscalForm, text, mbYesNoCancel);
+  switch (answer) {
     case mrYes:
       SetOscalWord((w & 0xFF) | expected);
       CreateCodeData();

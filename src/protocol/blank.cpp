@@ -163,8 +163,13 @@ void TProjFm::RxBlankStates(int len) {
       Protocol.RxBuffer.clear();
       if (Protocol.StateAfterErase == psNone) {
         // Blank but for the chip's own calibration counts as blank (every line says "Erased").
-        SetOutcome((Protocol.BlankResult & ~16) == 0 ? Result::Completed : Result::NotBlank, Protocol.BlankReport);
-        InfoBox(Protocol.BlankReport);
+        const bool blank = (Protocol.BlankResult & ~16) == 0;
+        if (!Protocol.EraseCheck)
+          ShowOutcome(blank ? Result::Completed : Result::NotBlank, Protocol.BlankReport, mtInformation);
+        else if (blank)
+          ShowOutcome(Result::Completed, "Chip has been erased", mtInformation);
+        else
+          ShowOutcome(Result::NotBlank, Protocol.BlankReport, mtError);  // the erase did not take
         Send(Bytes({ExitCommandMode}));
         Protocol.ProtocolState = psExitReply;
         Timer1.SetEnabled(true);
@@ -209,9 +214,12 @@ void TProjFm::RxBlankStates(int len) {
           Protocol.ProtocolState = psChainEnd;
           break;
         case 'Y':
-          Send(Bytes({VoltagesOff}));
-          ShowOutcome(Result::Completed, "Chip has been erased", mtInformation);
-          Protocol.ProtocolState = psChainEnd;
+          // The board says it has erased; the blank check says whether it has (an OTP chip
+          // taken for a flash chip answers "Y" and keeps everything). It reads the
+          // configuration first: the one of the handshake is from before the erase.
+          SetStatus("Erase Check...");
+          Send(Bytes({ReadConfig}));
+          Protocol.ProtocolState = psEraseCheckConfig;
           break;
         default:
           Protocol.ReplyError = true;
@@ -219,6 +227,14 @@ void TProjFm::RxBlankStates(int len) {
       }
       Protocol.RxBuffer.clear();
       Timer1.SetEnabled(true);
+      return;
+    case psEraseCheckConfig:  // the configuration after the erase, then the blank check
+      if (!TakeConfigReply(len, Protocol.ConfigBlock)) return;
+      Protocol.EraseCheck = true;
+      Protocol.StateAfterErase = psNone;
+      SetProgressMax(Chip.RomSize);
+      SendCycleVoltages16();
+      Protocol.ProtocolState = Chip.RomSize == 0 ? psBlankEepromStart : psBlankStart;
       return;
     case psEraseProgress:  // erasing a chip without ROM: "C" progress, then "Y"
       if (!TakeEraseProgress()) return;

@@ -51,7 +51,10 @@ void TProjFm::StartProgramming(bool fromChain) {
     }
     if (answer == mrYes) FuseButtClick();
   }
-  if (!CheckOscalValue()) {
+  // The calibration options answer the question about the OSCAL instruction's form: the chip's
+  // own value goes into the image anyway (its form put right), or the file's word is
+  // programmed as it stands; only "Message Prompt" asks.
+  if (!CheckOscalValue(CalInsertStyle == 1 ? mrYes : CalInsertStyle == 0 ? mrNone : mrNo)) {
     stop(Result::Refused);
     return;
   }
@@ -124,7 +127,9 @@ void TProjFm::BlankCheckDecisions() {
     }
   }
 
-  if (Protocol.BlankResult != 0) {
+  // Erased but for the chip's own calibration word is blank, as for the Blank command: the
+  // calibration is the options' matter, and an erase would only have to write it back.
+  if ((Protocol.BlankResult & ~16) != 0) {
     if (!IgnoreBlankCheck1.Checked &&
         !AskYesNo(Question::NotBlank, Protocol.BlankReport + "\r\r" +
                   (Chip.FlashChip ? "Continue to erase and program this chip?" : "Continue to program this chip?"))) {
@@ -272,7 +277,7 @@ void TProjFm::RxProgramStates(int len) {
       }
       return;
     case psProgramEepromReadStart:
-      Advance("V", Bytes({ReadEeprom}), psProgramEepromCheck, "Verifying EEPROM...");
+      AskForMemory(false, psProgramEepromCheck, "Verifying EEPROM...");
       return;
     case psProgramEepromCheck:  // the EEPROM read back
       if (CompareReadBack(false) <= 0) return;

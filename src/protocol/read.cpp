@@ -22,7 +22,7 @@ void TProjFm::RxReadStates(int len) {
   using namespace wire;
   switch (Protocol.ProtocolState) {
     case psReadStart:
-      Advance("V", Bytes({ReadRom}), psReadRom, "Reading ROM...");
+      AskForMemory(true, psReadRom, "Reading ROM...");
       return;
     case psReadRom: {  // ROM blocks: 8 words, each high byte first; exactly the chip's words
       const int taken = TakeMemoryBlocks(true, [this](int, int word) {
@@ -43,7 +43,7 @@ void TProjFm::RxReadStates(int len) {
       return;
     }
     case psReadEepromStart:
-      Advance("V", Bytes({ReadEeprom}), psReadEeprom, "Reading EEPROM...");
+      AskForMemory(false, psReadEeprom, "Reading EEPROM...");
       return;
     case psReadEeprom: {  // EEPROM blocks of 16 bytes; exactly the chip's bytes
       const int taken = TakeMemoryBlocks(false, [this](int, int byte) {
