@@ -1,7 +1,7 @@
 #include "cli/cliprompts.h"
 
-#include "protocol/debugvector.h"
-#include "protocol/eraser.h"
+#include "shell/debugform.h"
+#include "shell/eraser.h"
 
 const std::vector<CliQuestion>& CliQuestions() {
   static const std::vector<CliQuestion> table = {

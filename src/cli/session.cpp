@@ -7,7 +7,7 @@
 
 #include "cli/exitcodes.h"
 #include "image/overlap.h"
-#include "protocol/wire.h"
+#include "engine/wire.h"
 #include "serial/portdevice.h"
 #include "serial/portnames.h"
 #include "shell/boardmodels.h"

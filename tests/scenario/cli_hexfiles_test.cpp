@@ -13,7 +13,7 @@
 #include "envvar.h"
 #include "fiforescue.h"
 #include "fixture.h"
-#include "protocol/outcome.h"
+#include "engine/outcome.h"
 #include "shell/textfile.h"
 #include "tempdir.h"
 

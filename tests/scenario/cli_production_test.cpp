@@ -13,7 +13,7 @@
 #include "clirun.h"
 #include "fixture.h"
 #include "tools.h"
-#include "protocol/outcome.h"
+#include "engine/outcome.h"
 #include "shell/textfile.h"
 #include "tempdir.h"
 
