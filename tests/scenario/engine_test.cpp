@@ -176,8 +176,9 @@ TEST_P(EngineRun, AQuestionAnsweredLaterPausesTheTimeOut) {
 }
 
 // Cancel while the ROM of the largest 18F comes in: the read ends cancelled, without a data
-// error, and the board is reset (the in-process board greets again; a pseudo-terminal carries
-// no reset line, and the board there sends the rest of its reply). The line is clean after it.
+// error, and the board is reset and greets again. (A pseudo-terminal carries no reset line:
+// the board there finishes its reply, and the reset may go unanswered.) The line is clean
+// after it.
 TEST_P(EngineRun, CancelEndsTheReadAndLeavesTheLineClean) {
   auto line = Connected("model=1,chip=18F4620");
   Programmer& engine = *line->engine;
@@ -187,13 +188,19 @@ TEST_P(EngineRun, CancelEndsTheReadAndLeavesTheLineClean) {
   engine.Read(target, image);
   ASSERT_TRUE(line->RunUntil([&] { return engine.TransferCount() >= 1000; }, 60000));
   engine.Cancel();
-  ASSERT_TRUE(line->RunUntil([&] { return engine.Protocol.LastOutcome.result == Result::Cancelled && line->Idle(); }, 20000))
-      << Joined(line->events.log);
-  line->RunFor(1500);
-  EXPECT_TRUE(line->events.messages.empty()) << line->events.messages.front();
+  ASSERT_TRUE(line->RunUntil([&] { return !line->events.Lines("outcome cancelled").empty(); }, 20000));
+  ASSERT_TRUE(line->RunUntilIdle(20000));
+  line->RunFor(500);
+  EXPECT_EQ(line->events.Lines("outcome ").front(), "outcome cancelled");
   EXPECT_LT(image.RomData.size(), 32768u);
-  if (!GetParam()) EXPECT_EQ(line->events.greetings.size(), 2u);
+  if (!GetParam()) {
+    EXPECT_TRUE(line->events.messages.empty()) << line->events.messages.front();
+    EXPECT_EQ(line->events.greetings.size(), 2u);
+  } else {
+    for (const std::string& m : line->events.messages) EXPECT_EQ(m.rfind("Reset failed. Please check...", 0), 0u) << m;
+  }
   ASSERT_TRUE(line->Idle());
+  line->events.messages.clear();
   engine.QueryProtocol();
   ASSERT_TRUE(line->RunUntilIdle(5000));
   EXPECT_EQ(line->events.messages, std::vector<std::string>{"Korvanta: P018   Firmware: P018\r\rSystem is matched."});
