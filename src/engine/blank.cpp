@@ -17,35 +17,7 @@ bool BlankPhase::Take(Operation& op, int len) {
       op.Goto(psBlankRom);
       return false;
     case psBlankRom:  // "B" for every 256 words, then the verdict
-      while (!rx.empty()) {
-        const char c = rx[0];
-        rx.erase(0, 1);
-        if (c == 'B' || c == 'Y') {
-          op.TransferCount += 256;
-          op.Progress(op.TransferCount);
-          if (c == 'B') continue;
-        } else if (c == 'N') {
-          BlankResult = 1;
-        } else if (c == 'C') {
-          BlankResult = 16;
-        } else {
-          op.Fail();
-          return false;
-        }
-        // "Y" and "C" end a check of every block ("N" ends at the first programmed one): a
-        // board that checked fewer blocks than the chip has, or more, has not checked the chip.
-        const int blocks = std::max(1, (chip.RomSize + 255) / 256);
-        if (c != 'N' && (c == 'Y' ? op.TransferCount : op.TransferCount + 256) != blocks * 256) {
-          op.Fail();
-          return false;
-        }
-        if (!rx.empty()) {  // nothing follows the verdict
-          op.Fail();
-          return false;
-        }
-        op.SendCycleVoltages16();
-        op.Goto(psBlankEepromStart);
-      }
+      TakeRomVerdict(op);
       return false;
     case psBlankEepromStart:
       op.Advance("V", Bytes({EepromBlankCheck}), psBlankEeprom);
@@ -82,6 +54,41 @@ bool BlankPhase::Take(Operation& op, int len) {
     }
     default:
       return false;
+  }
+}
+
+// The ROM's answer, one byte at a time: "B" for every 256 words checked, then the verdict.
+void BlankPhase::TakeRomVerdict(Operation& op) {
+  const ChipInfo& chip = op.Chip();
+  std::string& rx = op.Rx();
+  while (!rx.empty()) {
+    const char c = rx[0];
+    rx.erase(0, 1);
+    if (c == 'B' || c == 'Y') {
+      op.TransferCount += 256;
+      op.Progress(op.TransferCount);
+      if (c == 'B') continue;
+    } else if (c == 'N') {
+      BlankResult = 1;
+    } else if (c == 'C') {
+      BlankResult = 16;
+    } else {
+      op.Fail();
+      return;
+    }
+    // "Y" and "C" end a check of every block ("N" ends at the first programmed one): a
+    // board that checked fewer blocks than the chip has, or more, has not checked the chip.
+    const int blocks = std::max(1, (chip.RomSize + 255) / 256);
+    if (c != 'N' && (c == 'Y' ? op.TransferCount : op.TransferCount + 256) != blocks * 256) {
+      op.Fail();
+      return;
+    }
+    if (!rx.empty()) {  // nothing follows the verdict
+      op.Fail();
+      return;
+    }
+    op.SendCycleVoltages16();
+    op.Goto(psBlankEepromStart);
   }
 }
 

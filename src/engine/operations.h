@@ -129,6 +129,7 @@ public:
   bool Take(Operation& op, int len);
 
 private:
+  void TakeRomVerdict(Operation& op);
   std::string ReportText(const ChipInfo& chip) const;
 };
 

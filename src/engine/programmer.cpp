@@ -338,9 +338,15 @@ void Programmer::TakeCoreState(int len) {
       TakeChainEnd(len);
       return;
     default:
-      break;
+      TakeHandshake(len);
+      return;
   }
-  // The handshake belongs to the operation it starts.
+}
+
+// States 10 to 15: the board's model, the configuration read, the chip check. The handshake
+// belongs to the operation it starts.
+void Programmer::TakeHandshake(int len) {
+  using namespace wire;
   if (!operation) return;
   switch (Protocol.ProtocolState) {
     case psVariablesReply:

@@ -173,6 +173,7 @@ private:
   void RouteProgram(int len) { TakeInOperation(len); }
   void RouteDebug(int len) { TakeInOperation(len); }
   void TakeCoreState(int len);
+  void TakeHandshake(int len);
   void TakeModelReply();
   void TakeChipCheck();
   void GoOnAfterChipCheck();
