@@ -40,40 +40,44 @@ Programmer::~Programmer() {
 // ---- Operations --------------------------------------------------------------------------------
 
 void Programmer::Read(const ChipTarget& target, DeviceImage& image) {
-  Start(std::make_unique<ReadOperation>(*this, target, image));
+  InitialiseProgrammerVariables(std::make_unique<ReadOperation>(*this, target, image));
 }
 
 void Programmer::Verify(const ChipTarget& target, const DeviceImage& image, const std::string& id) {
-  Start(std::make_unique<VerifyOperation>(*this, target, image, id));
+  InitialiseProgrammerVariables(std::make_unique<VerifyOperation>(*this, target, image, id));
 }
 
-void Programmer::BlankCheck(const ChipTarget& target) { Start(std::make_unique<BlankOperation>(*this, target, false)); }
+void Programmer::BlankCheck(const ChipTarget& target) {
+  InitialiseProgrammerVariables(std::make_unique<BlankOperation>(*this, target, false));
+}
 
-void Programmer::Erase(const ChipTarget& target) { Start(std::make_unique<BlankOperation>(*this, target, true)); }
+void Programmer::Erase(const ChipTarget& target) {
+  InitialiseProgrammerVariables(std::make_unique<BlankOperation>(*this, target, true));
+}
 
 void Programmer::Program(const ChipTarget& target, DeviceImage& image, const std::string& id,
                          const ProgramOptions& options) {
-  Start(std::make_unique<ProgramOperation>(*this, target, image, id, options));
+  InitialiseProgrammerVariables(std::make_unique<ProgramOperation>(*this, target, image, id, options));
 }
 
 void Programmer::ReadChipId(const ChipTarget& target) {
-  Start(std::make_unique<ConfigurationQuery>(*this, target, true));
+  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, true));
 }
 
 void Programmer::ReadCalibration(const ChipTarget& target) {
-  Start(std::make_unique<ConfigurationQuery>(*this, target, false));
+  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, false));
 }
 
 void Programmer::WriteDebugVector(const ChipTarget& target, const std::array<uint8_t, 3>& vector) {
-  Start(std::make_unique<DebugVectorOperation>(*this, target, true, vector));
+  InitialiseProgrammerVariables(std::make_unique<DebugVectorOperation>(*this, target, true, vector));
 }
 
 void Programmer::ReadDebugVector(const ChipTarget& target) {
-  Start(std::make_unique<DebugVectorOperation>(*this, target, false, std::array<uint8_t, 3>{}));
+  InitialiseProgrammerVariables(std::make_unique<DebugVectorOperation>(*this, target, false, std::array<uint8_t, 3>{}));
 }
 
 // The one way an operation starts: the programming variables, then the handshake.
-void Programmer::Start(std::unique_ptr<Operation> next) {
+void Programmer::InitialiseProgrammerVariables(std::unique_ptr<Operation> next) {
   Retire();
   operation = std::move(next);
   operation->Begin();
@@ -145,9 +149,10 @@ void Programmer::Ask(Question question, const std::string& text, std::function<v
   watchdog->SetEnabled(false);
   pendingAnswer = std::move(then);
   const unsigned token = ++questionToken;
+  const bool wasAsking = asking;
   asking = true;
   decisions.Ask(question, text, mbYesNo, mtConfirmation, [this, token](TModalResult answer) { Answered(token, answer); });
-  asking = false;
+  asking = wasAsking;
 }
 
 void Programmer::Answered(unsigned token, TModalResult answer) {

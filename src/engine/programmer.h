@@ -163,7 +163,7 @@ public:
 
 private:
   friend class Operation;
-  void Start(std::unique_ptr<Operation> operation);
+  void InitialiseProgrammerVariables(std::unique_ptr<Operation> operation);
   void Dispatch(int len);
   void RouteCore(int len) { TakeCoreState(len); }
   void RouteAuto(int len) { TakeChipWaitState(); }
