@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "serial/netdevice.h"
 #include "serial/portdevice.h"
 #include "shell/boardmodels.h"
 #include "shell/strutil.h"
@@ -283,7 +284,7 @@ std::vector<std::string> SplitPortList(const std::string& value) {
     const size_t comma = value.find(',', from);
     const std::string part = value.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
     const bool startsPort = ports.empty() || IsPortNumber(part) || (!part.empty() && part[0] == '/') ||
-                            part == "sim" || part.rfind("sim:", 0) == 0;
+                            part == "sim" || part.rfind("sim:", 0) == 0 || IsNetworkPortName(part);
     if (startsPort)
       ports.push_back(part);
     else

@@ -223,7 +223,9 @@ int Session::Connect() {
   WithInterruptsBlocked([&] { opened = fm->ActivateSerialPort(port); });
   if (!opened) {
     const int error = fm->Serial1.ErrorCode();
-    console.Error("cannot open the port " + PortName() + (error > 0 ? ": " + PortOpenErrorText(error) : std::string()));
+    const std::string& why = fm->Serial1.OpenError();
+    console.Error("cannot open the port " + PortName() +
+                  (!why.empty() ? ": " + why : error > 0 ? ": " + PortOpenErrorText(error) : std::string()));
     return kExitPort;
   }
   showProgress = true;  // the board's work, from its reset on
