@@ -555,11 +555,11 @@ bool ParseNetAddress(const std::string& name, NetAddress& address, std::string& 
     address.kind = NetKind::Rfc2217;
     rest = name.substr(std::strlen(kKinds[1]));
   } else {
-    error = name + ": not a network port (rfc2217://HOST:PORT or tcp://HOST:PORT)";
+    error = "not a network port (rfc2217://HOST:PORT or tcp://HOST:PORT)";
     return false;
   }
   auto bad = [&](const std::string& why) {
-    error = name + ": " + why + " (the form is " + std::string(kKinds[address.kind == NetKind::Rfc2217]) + "HOST:PORT)";
+    error = why + " (the form is " + std::string(kKinds[address.kind == NetKind::Rfc2217]) + "HOST:PORT)";
     return false;
   };
   size_t colon;

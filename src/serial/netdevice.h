@@ -24,7 +24,8 @@ struct NetAddress {
 
 // The name starts with one of the network kinds (well formed or not).
 bool IsNetworkPortName(const std::string& name);
-// false with the reason in error for a name that is not a well-formed network address.
+// false with the reason in error ("no port (the form is ...)") for a name that is not a
+// well-formed network address.
 bool ParseNetAddress(const std::string& name, NetAddress& address, std::string& error);
 
 // A device for the name; one that is not well formed still exists but cannot be opened (EINVAL,

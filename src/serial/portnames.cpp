@@ -171,7 +171,9 @@ bool CheckPortText(const std::string& text, std::string& error) {
   if (text == "sim" || StartsWith(text, "sim:")) return true;
   if (IsNetworkPortName(text)) {
     NetAddress address;
-    return ParseNetAddress(text, address, error);
+    if (ParseNetAddress(text, address, error)) return true;
+    error = "Invalid port value\r\r" + text + ": " + error;
+    return false;
   }
   if (!text.empty() && text[0] == '/') return true;
   error = "Invalid port value";
