@@ -9,7 +9,7 @@ set(korvanta_slow_tests
   "/OverAPty"                    # whole operations against korvanta-board
   "^Cli(WrongChip|Record|PortsJson|WatchFirstRun|AutoSummary|Terminal|OwnFiles)\\." # unattended runs on the board
   "^CliIncomplete\\.(AllowIncomplete|TheReadmeMakefile)" # korvanta-cli runs on the board (the reset pulse)
-  "^(Both/)?NetworkPort|^CliNetwork\\.|^(Modes/)?Ser2net" # whole operations over network ports, in real time
+  "^(Both/)?NetworkPort|^CliNetwork\\.|^(Modes/)?Ser2net|^PortChooserWindow\\." # whole operations over network ports, in real time
 )
 foreach(test IN LISTS unit_tests_TESTS scenario_tests_TESTS gui_tests_TESTS)
   foreach(pattern IN LISTS korvanta_slow_tests)
