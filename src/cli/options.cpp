@@ -454,7 +454,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     for (const std::string& port : SplitPortList(value)) o.ports.push_back(port);
   for (const std::string& port : o.ports) {
     if (IsPortNumber(port) && (port.size() > 1 || port == "0")) {
-      error = "--port " + port + ": give a port number 1 to 9, a device or sim";
+      error = "--port " + port + ": give a port number 1 to 9, a device, a network address or sim";
       return false;
     }
   }
