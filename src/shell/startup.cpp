@@ -1,4 +1,7 @@
 // Start-up and shutdown of the main window, and the settings file.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
 
 #include "shell/programfiles.h"
@@ -9,6 +12,11 @@
 
 void TProjFm::FormCreate() {
   LastDir = AppDir;
+  if (char* cwd = ::getcwd(nullptr, 0)) {
+    StartDir = cwd;
+    std::free(cwd);
+    if (StartDir.back() != '/') StartDir += '/';
+  }
   StartupPending = true;
   QuietMode = false;
   ResetLevel = 1;

@@ -145,6 +145,14 @@ public:
   // ---- Shell state --------------------------------------------------------------------------
   std::string AppDir;
   std::string LastDir;
+  // The folder the program was started from: where the file dialogs open before any file
+  // was loaded or saved.
+  std::string StartDir;
+  // The folder the Open and Save dialogs open in: that of the last file (the newest of the
+  // image's files, else the most recent entry), else StartDir.
+  std::string FileDialogDir() const;
+  // The name chosen in the Save dialog, with ".hex" added when it has no extension.
+  static std::string WithHexExtension(const std::string& name);
   std::vector<std::string> ParamStr;  // command-line parameters 1..n at [0..n-1]
   bool StartupPending = true;
   // The start-up has applied the settings of pro.dat; a close before that leaves the file as it
