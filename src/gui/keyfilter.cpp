@@ -34,20 +34,6 @@ int KeyChar(const QKeyEvent& event) {
   return 0x7F;
 }
 
-bool FilterEditKey(QLineEdit* edit, const QKeyEvent& event, const KeyPressFilter& filter) {
-  const int c = KeyChar(event);
-  if (c < 0 || !filter) return false;
-  const char result = filter(static_cast<char>(c));
-  if (result == 0) return true;
-  if (result == static_cast<char>(c)) return false;
-  if (static_cast<unsigned char>(result) >= 0x20 && static_cast<unsigned char>(result) < 0x7F) {
-    // The filter typed another character (an upper-case letter) in place of the key.
-    edit->insert(QString(QChar(result)));  // emits textEdited
-    return true;
-  }
-  return false;
-}
-
 namespace {
 
 // Puts the text in at [from, to) of the edit when the filter takes it; the edit then emits
@@ -85,7 +71,7 @@ protected:
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) return false;  // the dialog's Cancel
-    return FilterEditKey(edit, *key, filter);
+    return FilterEditKey(edit, *key, filter, [this](const std::string& text) { model.Text = text; });
   }
 
 private:
@@ -95,6 +81,33 @@ private:
 };
 
 }  // namespace
+
+bool FilterEditKey(QLineEdit* edit, const QKeyEvent& event, const KeyPressFilter& filter,
+                   const std::function<void(const std::string&)>& show) {
+  // Selecting, copying and cutting work as in any edit (Paste goes through FilterEditInsert).
+  if (event.matches(QKeySequence::SelectAll) || event.matches(QKeySequence::Copy) ||
+      event.matches(QKeySequence::Cut))
+    return false;
+  const int c = KeyChar(event);
+  if (c < 0 || !filter) return false;
+  if (c >= 0x20 && c < 0x7F) {
+    // A typed character replaces the selection: the filter judges the text without it, as for
+    // a paste of that one character.
+    const auto [from, to] = PasteRange(edit);
+    InsertFiltered(edit, from, to, QString(QChar(c)), filter, show);
+    return true;
+  }
+  const char result = filter(static_cast<char>(c));
+  if (result == 0) return true;
+  if (result == static_cast<char>(c)) return false;
+  if (static_cast<unsigned char>(result) >= 0x20 && static_cast<unsigned char>(result) < 0x7F) {
+    // The filter typed another character (an upper-case letter) in place of the key.
+    edit->insert(QString(QChar(result)));  // emits textEdited
+    return true;
+  }
+  return false;
+}
+
 
 bool FilterEditInsert(QLineEdit* edit, QEvent* event, const KeyPressFilter& filter,
                       const std::function<void(const std::string&)>& show) {
@@ -281,7 +294,11 @@ bool GridKeyDelegate::eventFilter(QObject* object, QEvent* event) {
       if (edit->text() != cell) edit->setText(cell);
       if (changed) changed();
       if (result == 0) return true;
-    } else if (FilterEditKey(edit, *key, filter)) {
+    } else if (FilterEditKey(edit, *key, filter,
+                             [this, edit](const std::string& text) {
+                               model.grid.SetCell(edit->property("gridColumn").toInt(),
+                                                  edit->property("gridRow").toInt(), text);
+                             })) {
       return true;
     }
   }
