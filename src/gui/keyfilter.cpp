@@ -133,16 +133,24 @@ bool FilterEditInsert(QLineEdit* edit, QEvent* event, const KeyPressFilter& filt
       // as their keys are.
       QMenu menu(edit);
       const bool selected = edit->hasSelectedText(), writable = !edit->isReadOnly();
-      menu.addAction(QObject::tr("Cu&t"), edit, &QLineEdit::cut)->setEnabled(selected && writable);
-      menu.addAction(QObject::tr("&Copy"), edit, &QLineEdit::copy)->setEnabled(selected);
-      QAction* paste = menu.addAction(QObject::tr("&Paste"), edit, [edit, filter, show] {
+      // The words of Qt's own menu of an edit, in Qt's own translation.
+      static const char* const kWords[] = {"Cu&t", "&Copy", "&Paste", "Delete", "Select All"};
+      static const char* const kNames[] = {"edit-cut", "edit-copy", "edit-paste", "edit-delete", "edit-select-all"};
+      auto named = [](QAction* action, int i) {
+        action->setText(QCoreApplication::translate("QLineEdit", kWords[i]));
+        action->setObjectName(QLatin1String(kNames[i]));
+        return action;
+      };
+      named(menu.addAction(QString(), edit, &QLineEdit::cut), 0)->setEnabled(selected && writable);
+      named(menu.addAction(QString(), edit, &QLineEdit::copy), 1)->setEnabled(selected);
+      QAction* paste = named(menu.addAction(QString(), edit, [edit, filter, show] {
         const auto [from, to] = PasteRange(edit);
         InsertFiltered(edit, from, to, QGuiApplication::clipboard()->text(QClipboard::Clipboard), filter, show);
-      });
+      }), 2);
       paste->setEnabled(writable && !QGuiApplication::clipboard()->text().isEmpty());
-      menu.addAction(QObject::tr("Delete"), edit, &QLineEdit::del)->setEnabled(selected && writable);
+      named(menu.addAction(QString(), edit, &QLineEdit::del), 3)->setEnabled(selected && writable);
       menu.addSeparator();
-      menu.addAction(QObject::tr("Select All"), edit, &QLineEdit::selectAll)->setEnabled(!edit->text().isEmpty());
+      named(menu.addAction(QString(), edit, &QLineEdit::selectAll), 4)->setEnabled(!edit->text().isEmpty());
       menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
       return true;
     }
@@ -216,7 +224,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal || grid.FixedRows < 1) return {};
-  return Q(grid.Cell(section, 0));
+  return context.isEmpty() ? Q(grid.Cell(section, 0)) : Tr(context.constData(), grid.Cell(section, 0), grid.Name);
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {

@@ -58,6 +58,8 @@ public:
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   // Shows the grid's current cells and size.
   void Refresh();
+  // The headings (row 0) are captions of the window of that context, in the captions' language.
+  void SetContext(QByteArray windowContext) { context = std::move(windowContext); }
   // Grid row of a view row, and back.
   int GridRow(int viewRow) const { return viewRow + grid.FixedRows; }
   int ViewRow(int gridRow) const { return gridRow - grid.FixedRows; }
@@ -67,6 +69,7 @@ public:
 private:
   int fixedCols;
   bool editable;
+  QByteArray context;
   int shownRows = 0;
   int shownCols = 0;
 };

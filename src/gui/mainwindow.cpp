@@ -29,6 +29,9 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
 
 namespace {
 
+// The context of the main window's captions: the core class that holds them.
+constexpr const char* kContext = "TProjFm";
+
 // A panel with a raised or lowered one-pixel bevel, placed in its parent.
 QFrame* MakePanel(const TControl& control, QWidget* parent, QRect geometry, QFrame::Shadow shadow) {
   auto* panel = new QFrame(parent);
@@ -77,7 +80,7 @@ MainWindow::MainWindow(Skin& skin) : skin(skin), fm(skin.fm) {
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
 QPushButton* MainWindow::AddButton(TButton& button, QWidget* parent, QRect geometry) {
-  auto* widget = new QPushButton(Q(button.Caption), parent);
+  auto* widget = new QPushButton(Tr(kContext, button.Caption, button.Name), parent);
   widget->setObjectName(Q(button.Name));
   widget->setGeometry(geometry);
   widget->setIcon(CommandIcon(button.Icon));
@@ -201,7 +204,7 @@ void MainWindow::BuildMenus() {
   bar->setNativeMenuBar(false);
   bar->setFont(PixelFont("MS Sans Serif", 12));
   for (TMenuItem* top : fm.MainMenu) {
-    QMenu* menu = bar->addMenu(Q(top->Caption));
+    QMenu* menu = bar->addMenu(Tr(kContext, top->Caption, top->Name));
     menu->setObjectName(Q(top->Name));
     menu->menuAction()->setObjectName(Q(top->Name));
     menuEntries.push_back({top, menu->menuAction(), menu});
@@ -217,14 +220,14 @@ void MainWindow::AddMenuItem(QMenu* parent, TMenuItem* item) {
     return;
   }
   if (!item->Items.empty()) {
-    QMenu* menu = parent->addMenu(Q(item->Caption));
+    QMenu* menu = parent->addMenu(Tr(kContext, item->Caption, item->Name));
     menu->setObjectName(Q(item->Name));
     menu->menuAction()->setObjectName(Q(item->Name));
     menuEntries.push_back({item, menu->menuAction(), menu});
     for (TMenuItem* child : item->Items) AddMenuItem(menu, child);
     return;
   }
-  QAction* action = parent->addAction(Q(item->Caption));
+  QAction* action = parent->addAction(Tr(kContext, item->Caption, item->Name));
   action->setObjectName(Q(item->Name));
   action->setIcon(CommandIcon(item->Icon));
   action->setIconVisibleInMenu(true);
@@ -254,24 +257,24 @@ QPushButton* MainWindow::ButtonOf(const TButton* button) const {
 void MainWindow::Sync() {
   setWindowTitle(Q(fm.Caption));
   for (auto& [core, widget] : buttons) {
-    widget->setText(Q(core->Caption));
-    ApplyControl(widget, *core);
+    widget->setText(Tr(kContext, core->Caption, core->Name));
+    ApplyControl(widget, *core, kContext);
   }
   for (auto& [core, widget] : labels) {
-    const QString text = Q(core->Caption);
+    const QString text = Tr(kContext, core->Caption, core->Name);
     if (widget->text() != text) widget->setText(text);
-    ApplyControl(widget, *core);
+    ApplyControl(widget, *core, kContext);
   }
-  ApplyControl(panel1, fm.Panel1);
-  ApplyControl(panel3, fm.Panel3);
-  ApplyControl(panel4, fm.Panel4);
-  ApplyControl(buttonPanel, fm.ButtonPanel);
-  codeView->setToolTip(fm.CodeImageCtl.ShowHint ? Q(fm.CodeImageCtl.Hint) : QString());
+  ApplyControl(panel1, fm.Panel1, kContext);
+  ApplyControl(panel3, fm.Panel3, kContext);
+  ApplyControl(panel4, fm.Panel4, kContext);
+  ApplyControl(buttonPanel, fm.ButtonPanel, kContext);
+  codeView->setToolTip(fm.CodeImageCtl.ShowHint ? TrHint(kContext, fm.CodeImageCtl.Hint, "CodeImage") : QString());
   codeView->Sync();
 
   progressBar->setRange(fm.ProgressBar1.Min, fm.ProgressBar1.Max);
   progressBar->setValue(fm.ProgressBar1.Shown());
-  ApplyControl(progressBar, fm.ProgressBar1);
+  ApplyControl(progressBar, fm.ProgressBar1, kContext);
 
   if (fm.SocketImage.Version != shownSocketVersion) {
     socketImage->setPixmap(QPixmap::fromImage(RenderSocketImage(fm.SocketImage)));
@@ -293,7 +296,7 @@ void MainWindow::SyncChipSelect() {
   chipSelect->setMaxVisibleItems(fm.ChipSelect.DropDownCount);
   const int index = fm.ChipSelect.ItemIndex < chipSelect->count() ? fm.ChipSelect.ItemIndex : -1;
   if (chipSelect->currentIndex() != index) chipSelect->setCurrentIndex(index);
-  ApplyControl(chipSelect, fm.ChipSelect);
+  ApplyControl(chipSelect, fm.ChipSelect, kContext);
 }
 
 void MainWindow::SyncCodeScroll() {
@@ -305,7 +308,7 @@ void MainWindow::SyncCodeScroll() {
   codeScroll->setPageStep(std::max(1, s.PageSize));
   codeScroll->setSingleStep(1);
   codeScroll->setValue(s.Position);
-  ApplyControl(codeScroll, s);
+  ApplyControl(codeScroll, s, kContext);
 }
 
 void MainWindow::SyncMenus() {
@@ -314,7 +317,7 @@ void MainWindow::SyncMenus() {
     if (e.action->isVisible() != item.Visible) e.action->setVisible(item.Visible);
     e.action->setEnabled(item.Enabled);
     if (item.IsSeparator) continue;
-    const QString caption = Q(item.Caption);
+    const QString caption = Tr(kContext, item.Caption, item.Name);
     if (e.menu) {
       if (e.menu->title() != caption) e.menu->setTitle(caption);
       continue;

@@ -40,7 +40,7 @@ private:
 
 void TProjFm::RefreshImageHint(bool withFigures) {
   // The image's figures under the code view's own hint, for the label of a programmed chip.
-  CodeImageCtl.Hint = "Double click to edit";
+  CodeImageCtl.Hint = KORVANTA_CAPTION("Double click to edit");
   if (withFigures && ChipSelected() && !Image.Empty())
     CodeImageCtl.Hint += "\n" + DescribeFigures(FiguresOf(Image.Content(IdText()), Chip));
 }

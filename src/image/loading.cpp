@@ -134,7 +134,7 @@ bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
   const bool fromDialog = name.empty();
   if (fromDialog) {
     SetTheCurrentDirectory();
-    OpenDialog1.Title = merge ? "Merge HEX File" : "Open HEX File";
+    OpenDialog1.Title = merge ? KORVANTA_CAPTION("Merge HEX File") : KORVANTA_CAPTION("Open HEX File");
     OpenDialog1.InitialDir = FileDialogDir();
     if (!prompts.ExecuteOpen(OpenDialog1)) return false;
     name = OpenDialog1.FileName;

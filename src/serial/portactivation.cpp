@@ -28,7 +28,7 @@ bool TProjFm::ActivateSerialPort(int port) {
     ComLabel.ShowHint = true;
   } else {
     ErrorBox("There appears to be a problem accessing the COM Port");
-    ComLabel.Caption = "COM x";
+    ComLabel.Caption = KORVANTA_CAPTION("COM x");
     ComLabel.ShowHint = false;
     Repaint();
   }
@@ -126,12 +126,12 @@ std::string TProjFm::ResetFailureText() const {
 void TProjFm::SerialOff1Click() {
   if (Serial1.Active()) {
     Serial1.SetActive(false);
-    SerialOff1.Caption = "Turn Serial &On";
+    SerialOff1.Caption = KORVANTA_CAPTION("Turn Serial &On");
     ComLabel.Enabled = false;
     ComLabel.ShowHint = false;
     return;
   }
-  SerialOff1.Caption = "Turn Serial &Off";
+  SerialOff1.Caption = KORVANTA_CAPTION("Turn Serial &Off");
   if (!ActivateSerialPort(Serial1.Port())) return;
   host.Sleep(kSerialOnWaitMs);
   SetProgrammerReset(ResetLevel == 1 ? 0 : 1);

@@ -3,10 +3,13 @@
 
 #include <functional>
 
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
 
 class TPortFm : public TForm {
+  KORVANTA_CAPTIONS(TPortFm)
+
 public:
   TPortFm();
 

@@ -81,7 +81,7 @@ void PasteWithContextMenu(QLineEdit* edit, const QString& text) {
     // before the click, as they would be (handled late, they close the cell's editor).
     QTest::qWait(30);
     for (QAction* action : menu->actions())
-      if (action->text().startsWith(QLatin1String("&Paste")) && action->isEnabled()) {
+      if (action->objectName() == QLatin1String("edit-paste") && action->isEnabled()) {
         action->trigger();
         pasted = true;
       }
@@ -465,7 +465,7 @@ TEST(ChipListEditorWindow, AsksOnScreenAndAReloadTurnsTheChipCommandsOff) {
 // Boxes raised inside dialogs reach the trace log: the program's own (the port dialog's check)
 // and those of Qt's file dialog (its question before a file is replaced).
 TEST(DialogBoxes, ReachTheTraceLog) {
-  GuiRig rig(true);
+  GuiRig rig(true, "en_US.UTF-8");  // Qt's own question in Qt's English
   ModalGuard guard;
   Load16F628A(rig);
   const std::string log = rig.dir.File("trace.log");

@@ -38,14 +38,18 @@ TEST_F(OperationWindow, LockedWhileTheBoardWorksAndBackWhenItIsDone) {
   auto* cancel = w->findChild<QPushButton*>("CanButt");
   auto* read = w->findChild<QPushButton*>("ReadButt");
   ASSERT_TRUE(panel && chip && cancel && read);
-  const auto menus = w->menuBar()->actions();
-  ASSERT_EQ(menus.size(), 4);
+  auto menus = w->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 5);
+  // The View menu (the trace pane) stays usable: a run is what it shows.
+  QAction* view = menus.takeAt(3);
+  ASSERT_EQ(view->objectName(), "View1");
 
   read->click();  // the operation starts; the board has not answered yet
   EXPECT_NE(fm.Protocol.ProtocolState, psIdle);
   EXPECT_FALSE(panel->isEnabled());
   EXPECT_FALSE(chip->isEnabled());
   for (QAction* menu : menus) EXPECT_FALSE(menu->isEnabled()) << menu->text().toStdString();
+  EXPECT_TRUE(view->isEnabled());
   EXPECT_TRUE(cancel->isEnabled());
 
   ASSERT_TRUE(rig.host.RunUntil(idle));
