@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLayout>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QProxyStyle>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -59,20 +61,24 @@ public:
 
 MainWindow::MainWindow(Skin& skin) : skin(skin), fm(skin.fm) {
   setObjectName(QStringLiteral("ProjFm"));
-  // Single border: a title with the system menu, minimise and close, no maximise.
+  // A title with the system menu, minimise, maximise and close; the window grows from the
+  // design size, which is also its smallest.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowTitle(Q(fm.Caption));
 
-  auto* client = new QWidget(this);
+  client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
-  client->setFixedSize(TProjFm::ClientWidth, TProjFm::ClientHeight);
+  client->setMinimumSize(TProjFm::ClientWidth, TProjFm::ClientHeight);
+  client->resize(TProjFm::ClientWidth, TProjFm::ClientHeight);
   client->setAutoFillBackground(true);
   setCentralWidget(client);
   BuildRegions(client);
   BuildMenus();
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
   adjustSize();
+  resize(DesignSize());
+  // The size the user left it at.
+  if (fm.WindowWidth > 0 && fm.WindowHeight > 0) resize(QSize(fm.WindowWidth, fm.WindowHeight).expandedTo(minimumSizeHint()));
 
   qApp->installEventFilter(this);
 }
@@ -109,7 +115,7 @@ void MainWindow::BuildRegions(QWidget* client) {
   // the status row below.
   panel1 = MakePanel(fm.Panel1, client, QRect(2, 0, 505, 270), QFrame::Raised);
   panel1->setFont(CodeFont());
-  panel2 = MakePanel(fm.Panel2, panel1, QRect(24, 8, TCodePicture::Width + 2, TCodePicture::Height + 2),
+  panel2 = MakePanel(fm.Panel2, panel1, QRect(24, 8, TCodePicture::DesignWidth + 2, TCodePicture::DesignHeight + 2),
                      QFrame::Sunken);
   codeView = new CodeViewWidget(fm, panel2);
   codeView->setObjectName(Q(fm.CodeImageCtl.Name));
@@ -132,17 +138,22 @@ void MainWindow::BuildRegions(QWidget* client) {
   auto* comLabel = new ClickLabel(panel1);
   AddStatusLabel(fm.ComLabel, panel1, QRect(x, rowY, 41, rowH), comLabel)->setAlignment(Qt::AlignCenter);
   connect(comLabel, &ClickLabel::doubleClicked, this, [this] { skin.Run("ComLabelDblClick"); });
+  statusRow.emplace_back(comLabel, x);
   x += 41 + gap;
-  AddStatusLabel(fm.ICSPLabel, panel1, QRect(x, rowY, 43, rowH))->setAlignment(Qt::AlignCenter);
+  statusRow.emplace_back(AddStatusLabel(fm.ICSPLabel, panel1, QRect(x, rowY, 43, rowH)), x);
+  static_cast<QLabel*>(statusRow.back().first)->setAlignment(Qt::AlignCenter);
   x += 43 + gap;
-  AddStatusLabel(fm.AutoLabel, panel1, QRect(x, rowY, 43, rowH))->setAlignment(Qt::AlignCenter);
+  statusRow.emplace_back(AddStatusLabel(fm.AutoLabel, panel1, QRect(x, rowY, 43, rowH)), x);
+  static_cast<QLabel*>(statusRow.back().first)->setAlignment(Qt::AlignCenter);
   x += 43 + gap;
-  AddStatusLabel(fm.StatusLabel, panel1, QRect(x, rowY, 209, rowH))->setAlignment(Qt::AlignCenter);
+  statusRow.emplace_back(AddStatusLabel(fm.StatusLabel, panel1, QRect(x, rowY, 209, rowH)), x);
+  static_cast<QLabel*>(statusRow.back().first)->setAlignment(Qt::AlignCenter);
   x += 209 + gap;
   progressBar = new QProgressBar(panel1);
   progressBar->setObjectName(Q(fm.ProgressBar1.Name));
   progressBar->setGeometry(x, rowY, 60, rowH);
   progressBar->setTextVisible(false);
+  statusRow.emplace_back(progressBar, x);
 
   // Socket panel: the picture fills it.
   panel3 = MakePanel(fm.Panel3, client, QRect(512, 0, 118, 270), QFrame::Raised);
@@ -196,6 +207,40 @@ void MainWindow::BuildRegions(QWidget* client) {
   timeLabel->setGeometry(6, 84, 105, 18);
   timeLabel->setAlignment(Qt::AlignCenter);
   labels.emplace_back(&fm.TimeLabel, timeLabel);
+}
+
+QSize MainWindow::DesignSize() const {
+  // The client area's design size is its smallest; around it the menu bar (and a trace pane).
+  return minimumSizeHint();
+}
+
+void MainWindow::LayOutRegions() {
+  const int dw = std::max(0, client->width() - TProjFm::ClientWidth);
+  const int dh = std::max(0, client->height() - TProjFm::ClientHeight);
+  panel1->setGeometry(2, 0, 505 + dw, 270 + dh);
+  panel2->setGeometry(24, 8, TCodePicture::DesignWidth + 2 + dw, TCodePicture::DesignHeight + 2 + dh);
+  codeView->resize(panel2->width() - 2, panel2->height() - 2);
+  codeScroll->setGeometry(panel2->geometry().right() + 1, 8, 16, panel2->height());
+  const int rowY = 8 + panel2->height() + 6;
+  for (auto& [widget, x] : statusRow) widget->move(x, rowY);
+  panel3->move(512 + dw, 0);
+  buttonPanel->move(2, 274 + dh);
+  panel4->move(512 + dw, 274 + dh);
+  const QSize view = codeView->size();
+  if (view.width() != fm.CodeImage.Width || view.height() != fm.CodeImage.Height) {
+    const int charWidth = QFontMetrics(CodeViewWidget::CodeFont()).horizontalAdvance(QLatin1Char('0'));
+    skin.Forward([&] { fm.CodeImageResize(view.width(), view.height(), charWidth); });
+  }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The size the user gives the window, kept while it is not maximised (0: the design size).
+  if (!isMaximized() && !isMinimized() && isVisible()) {
+    const bool design = size() == DesignSize();
+    fm.WindowWidth = design ? 0 : width();
+    fm.WindowHeight = design ? 0 : height();
+  }
 }
 
 void MainWindow::BuildMenus() {
@@ -347,6 +392,8 @@ void MainWindow::SyncWindowState() {
     if (fm.Minimized) {
       showMinimized();
       shownMinimized = true;
+    } else if (fm.WindowMaximized) {
+      showMaximized();
     } else {
       show();
     }
@@ -373,14 +420,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
-    // The user minimised or restored the window.
+    // The user minimised, maximised or restored the window.
     fm.Minimized = isMinimized();
     shownMinimized = fm.Minimized;
+    if (!isMinimized()) fm.WindowMaximized = isMaximized();
   }
 }
 
 // Installed on the application: sees the scroll bar's focus changes and every wheel turn.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client && event->type() == QEvent::Resize) LayOutRegions();
   if (watched == codeScroll) {
     if (event->type() == QEvent::FocusIn) skin.Run("CodeScrollEnter");
     if (event->type() == QEvent::FocusOut) skin.Run("CodeScrollExit");

@@ -472,6 +472,16 @@ public:
   void AutoUpdateFiles1Click();
   void EepLineModeClick();
   void CreateCodeData();
+  // The code view's lines from the image, CodeWords a line (no status, no repaint).
+  void BuildCodeLines();
+  // The window gave the code view this size (pixels; charWidth: the width of a character of
+  // its font): as many lines as fit, and more words a line where a line twice as long fits.
+  void CodeImageResize(int width, int height, int charWidth);
+  static constexpr int kDesignCodeLines = 16;
+  static constexpr int kDesignCodeWords = 8;
+  static constexpr int kMaxCodeWords = 32;
+  int CodeVisibleLines = kDesignCodeLines;
+  int CodeWords = kDesignCodeWords;
   // The code view's hint, with the image's checksum and SHA-256 unless told not to.
   void RefreshImageHint(bool withFigures = true);
   void DisplayCodeLines();
