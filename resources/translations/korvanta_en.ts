@@ -730,7 +730,7 @@
         <translation>Port is closed</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeview.cpp" line="43"/>
+        <location filename="../../src/image/codeview.cpp" line="51"/>
         <location filename="../../src/shell/tprojfm.cpp" line="32"/>
         <source>Double click to edit</source>
         <translation>Double click to edit</translation>
@@ -779,6 +779,44 @@
         <location filename="../../src/image/loading.cpp" line="137"/>
         <source>Open HEX File</source>
         <translation>Open HEX File</translation>
+    </message>
+</context>
+<context>
+    <name>TracePane</name>
+    <message>
+        <location filename="../../src/gui/tracepane.cpp" line="76"/>
+        <source>跟踪记录</source>
+        <translation>Trace</translation>
+    </message>
+    <message>
+        <location filename="../../src/gui/tracepane.cpp" line="77"/>
+        <source>线路上的字节</source>
+        <translation>&amp;Bytes on the line</translation>
+    </message>
+    <message>
+        <location filename="../../src/gui/tracepane.cpp" line="78"/>
+        <source>复制</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <location filename="../../src/gui/tracepane.cpp" line="79"/>
+        <source>保存...</source>
+        <translation>&amp;Save...</translation>
+    </message>
+    <message>
+        <location filename="../../src/gui/tracepane.cpp" line="80"/>
+        <source>清空</source>
+        <translation>C&amp;lear</translation>
+    </message>
+    <message>
+        <location filename="../../src/gui/tracepane.cpp" line="127"/>
+        <source>保存跟踪记录</source>
+        <translation>Save Trace</translation>
+    </message>
+    <message>
+        <location filename="../../src/gui/tracepane.cpp" line="128"/>
+        <source>文本文件|*.txt|所有文件|*</source>
+        <translation>Text Files|*.txt|All Files|*</translation>
     </message>
 </context>
 </TS>

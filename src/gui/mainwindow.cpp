@@ -22,6 +22,7 @@
 #include "gui/codeviewwidget.h"
 #include "gui/skinstyle.h"
 #include "gui/socketart.h"
+#include "gui/tracepane.h"
 #include "shell/tprojfm.h"
 
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -75,6 +76,13 @@ MainWindow::MainWindow(Skin& skin) : skin(skin), fm(skin.fm) {
   setCentralWidget(client);
   BuildRegions(client);
   BuildMenus();
+  // The trace pane under the client area, shown while View > TracePane1 is checked.
+  tracePane = new TracePane(skin, this);
+  addDockWidget(Qt::BottomDockWidgetArea, tracePane);
+  tracePane->setVisible(fm.TracePane1.Checked);
+  connect(tracePane, &TracePane::closedByUser, this, [this] {
+    if (fm.TracePane1.Checked) this->skin.Run("TracePane1Click");
+  });
   adjustSize();
   resize(DesignSize());
   // The size the user left it at.
@@ -328,6 +336,8 @@ void MainWindow::Sync() {
   SyncChipSelect();
   SyncCodeScroll();
   SyncMenus();
+  if (tracePane->isHidden() == fm.TracePane1.Checked) tracePane->setVisible(fm.TracePane1.Checked);
+  tracePane->Sync();
   SyncWindowState();
 }
 

@@ -21,6 +21,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollBar;
+class TracePane;
 
 // A label that reports double clicks (ComLabel).
 class ClickLabel : public QLabel {
@@ -45,6 +46,7 @@ public:
   QAction* ActionOf(const TMenuItem* item) const;
   QMenu* MenuOf(const TMenuItem* item) const;
   QPushButton* ButtonOf(const TButton* button) const;
+  TracePane* Trace() const { return tracePane; }
 
   // The window's size at the design's client area (632 x 384), with the trace pane when shown.
   QSize DesignSize() const;
@@ -86,6 +88,7 @@ private:
   QFrame* panel4 = nullptr;
   QFrame* buttonPanel = nullptr;
   QWidget* client = nullptr;
+  TracePane* tracePane = nullptr;
   std::vector<std::pair<QWidget*, int>> statusRow;  // the status row's controls and their x
   CodeViewWidget* codeView = nullptr;
   QScrollBar* codeScroll = nullptr;

@@ -91,7 +91,7 @@ protected:
 }  // namespace
 
 void TraceQtMessageBox(const QMessageBox& box) {
-  if (!trace::Enabled()) return;
+  if (!trace::Active()) return;
   // The box in the words the core traces its own boxes with: its kind, its buttons (Yes, No,
   // OK, Cancel, then any others by their text) and the answer.
   const QMessageBox::StandardButtons standard = box.standardButtons();
