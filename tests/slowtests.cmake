@@ -9,6 +9,7 @@ set(korvanta_slow_tests
   "/OverAPty"                    # whole operations against korvanta-board
   "^Cli(WrongChip|Record|PortsJson|WatchFirstRun|AutoSummary|Terminal|OwnFiles)\\." # unattended runs on the board
   "^CliIncomplete\\.(AllowIncomplete|TheReadmeMakefile)" # korvanta-cli runs on the board (the reset pulse)
+  "^Package\\."                 # cpack and lintian on the package
 )
 foreach(test IN LISTS unit_tests_TESTS scenario_tests_TESTS gui_tests_TESTS)
   foreach(pattern IN LISTS korvanta_slow_tests)
