@@ -61,12 +61,15 @@ TracePane::TracePane(Skin& skin, QWidget* parent) : QDockWidget(parent), skin(sk
     Render();
   });
 
-  // The log's lines, on whatever thread writes them, reach the pane on the main thread.
+  // The log's lines, on whatever thread writes them, reach the pane on the main thread: they
+  // wait in the inbox, and one call takes all that came meanwhile.
   QPointer<TracePane> pane(this);
-  trace::SetListener([pane](trace::Kind kind, const std::string& line) {
-    const QString text = QString::fromStdString(line);
-    QMetaObject::invokeMethod(
-        pane.data(), [pane, kind, text] { if (pane) pane->Add(kind, text); }, Qt::QueuedConnection);
+  trace::SetListener([pane, box = inbox](trace::Kind kind, const std::string& line) {
+    std::lock_guard<std::mutex> lock(box->mutex);
+    box->lines.emplace_back(kind, line);
+    if (box->posted) return;
+    box->posted = true;
+    QMetaObject::invokeMethod(pane.data(), [pane] { if (pane) pane->TakeInbox(); }, Qt::QueuedConnection);
   });
 }
 
@@ -87,17 +90,27 @@ void TracePane::changeEvent(QEvent* event) {
 
 bool TracePane::Shown(trace::Kind kind) const { return kind != trace::Kind::Bytes || shownBytes; }
 
-void TracePane::Add(trace::Kind kind, const QString& line) {
-  lines.emplace_back(kind, line);
+void TracePane::TakeInbox() {
+  std::vector<std::pair<trace::Kind, std::string>> taken;
+  {
+    std::lock_guard<std::mutex> lock(inbox->mutex);
+    taken.swap(inbox->lines);
+    inbox->posted = false;
+  }
+  QStringList shown;
+  for (auto& [kind, line] : taken) {
+    lines.emplace_back(kind, QString::fromStdString(line));
+    if (Shown(kind)) shown << lines.back().second;
+  }
   if (lines.size() > kMaxLines) {
-    lines.pop_front();
+    while (lines.size() > kMaxLines) lines.pop_front();
     Render();
     return;
   }
-  if (!Shown(kind)) return;
+  if (shown.isEmpty()) return;
   QScrollBar* bar = view->verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
-  view->appendPlainText(line);
+  view->appendPlainText(shown.join(QChar('\n')));
   if (atEnd) bar->setValue(bar->maximum());
 }
 

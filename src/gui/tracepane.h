@@ -6,7 +6,10 @@
 
 #include <QDockWidget>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "shell/trace.h"
 
@@ -35,7 +38,13 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
-  void Add(trace::Kind kind, const QString& line);
+  // The lines written since the last look, taken in one go (a run writes many).
+  struct Inbox {
+    std::mutex mutex;
+    std::vector<std::pair<trace::Kind, std::string>> lines;
+    bool posted = false;
+  };
+  void TakeInbox();
   void Render();
   void Retranslate();
   void Copy();
@@ -48,6 +57,7 @@ private:
   QPushButton* copy;
   QPushButton* save;
   QPushButton* clear;
+  std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
   std::deque<std::pair<trace::Kind, QString>> lines;
   bool shownBytes = false;
 };
