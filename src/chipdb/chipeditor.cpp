@@ -7,7 +7,8 @@
 
 TEditFm::TEditFm() : TForm("EditFm") {
   Caption = KORVANTA_CAPTION("芯片编辑");
-  NameControls({KORVANTA_CONTROL(ChipGrid), KORVANTA_CONTROL(CloseButt, KORVANTA_CAPTION("关闭")), KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help"))});
+  NameControls({KORVANTA_CONTROL(ChipGrid), KORVANTA_CONTROL(CloseButt, KORVANTA_CAPTION("关闭")),
+                KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help"))});
   ChipGrid.ColCount = 2;
   ChipGrid.SetRowCount(1);
 }

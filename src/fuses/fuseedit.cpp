@@ -13,8 +13,10 @@ TFuseEditFM::TFuseEditFM() : TForm("FuseEditFM") {
     Lists[n].Tag = n;
     Lists[n].Visible = false;
   }
-  NameControls({KORVANTA_CONTROL(IDLabel, KORVANTA_CAPTION("ID")), KORVANTA_CONTROL(IDedit), KORVANTA_CONTROL(OKButt, KORVANTA_CAPTION("OK")),
-                KORVANTA_CONTROL(CancelButt, KORVANTA_CAPTION("Cancel")), KORVANTA_CONTROL(DefButt, KORVANTA_CAPTION("默认值(Default)")),
+  NameControls({KORVANTA_CONTROL(IDLabel, KORVANTA_CAPTION("ID")), KORVANTA_CONTROL(IDedit),
+                KORVANTA_CONTROL(OKButt, KORVANTA_CAPTION("OK")),
+                KORVANTA_CONTROL(CancelButt, KORVANTA_CAPTION("Cancel")),
+                KORVANTA_CONTROL(DefButt, KORVANTA_CAPTION("默认值(Default)")),
                 KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help"))});
   IDLabel.Visible = false;
   IDedit.Visible = false;

@@ -25,7 +25,8 @@ TFuseValFm::TFuseValFm() : TForm("FuseValFm") {
     FuseLabels[i].Name = "FuseLabel" + std::to_string(i + 1);
     FuseLabels[i].Tag = i;
   }
-  NameControls({KORVANTA_CONTROL(OKButt, KORVANTA_CAPTION("OK")), KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help"))});
+  NameControls({KORVANTA_CONTROL(OKButt, KORVANTA_CAPTION("OK")),
+                KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help"))});
 }
 
 void TFuseValFm::ShowLabels(int lastTag, bool calibration) {

@@ -8,9 +8,11 @@
 
 TOscCalFm::TOscCalFm() : TForm("OscCalFm") {
   Caption = KORVANTA_CAPTION("内部时钟校正");
-  NameControls({KORVANTA_CONTROL(OscalLabel, KORVANTA_CAPTION("OSCAL Value")), KORVANTA_CONTROL(RetlwLab, "0C"), KORVANTA_CONTROL(OscEdit),
-                KORVANTA_CONTROL(BandGapLabel, KORVANTA_CAPTION("Bandgap")), KORVANTA_CONTROL(BGedit), KORVANTA_CONTROL(OKbutt, KORVANTA_CAPTION("OK")),
-                KORVANTA_CONTROL(CanButt, KORVANTA_CAPTION("Cancel")), KORVANTA_CONTROL(ReadButt, KORVANTA_CAPTION("&Read"), KORVANTA_CAPTION("Read chip")),
+  NameControls({KORVANTA_CONTROL(OscalLabel, KORVANTA_CAPTION("OSCAL Value")), KORVANTA_CONTROL(RetlwLab, "0C"),
+                KORVANTA_CONTROL(OscEdit), KORVANTA_CONTROL(BandGapLabel, KORVANTA_CAPTION("Bandgap")),
+                KORVANTA_CONTROL(BGedit), KORVANTA_CONTROL(OKbutt, KORVANTA_CAPTION("OK")),
+                KORVANTA_CONTROL(CanButt, KORVANTA_CAPTION("Cancel")),
+                KORVANTA_CONTROL(ReadButt, KORVANTA_CAPTION("&Read"), KORVANTA_CAPTION("Read chip")),
                 KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help")), KORVANTA_CONTROL(Panel1)});
   OscEdit.Text = "FF";
   OscEdit.MaxLength = 2;

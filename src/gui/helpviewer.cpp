@@ -145,7 +145,8 @@ HelpViewer::HelpViewer() {
     const HelpPage* page = browser->document.Find(url.path());
     // The contents page is called "Korvanta Help" itself: its name once, not twice.
     const QString title = tr("Korvanta Help");
-    setWindowTitle(!page || page->title == QLatin1String("Korvanta Help") ? title : title + QStringLiteral(" - ") + page->title);
+    const bool contents = !page || page->title == QLatin1String("Korvanta Help");
+    setWindowTitle(contents ? title : title + QStringLiteral(" - ") + page->title);
   });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(contents);

@@ -86,7 +86,8 @@ MainWindow::MainWindow(Skin& skin) : skin(skin), fm(skin.fm) {
   adjustSize();
   resize(DesignSize());
   // The size the user left it at.
-  if (fm.WindowWidth > 0 && fm.WindowHeight > 0) resize(QSize(fm.WindowWidth, fm.WindowHeight).expandedTo(minimumSizeHint()));
+  if (fm.WindowWidth > 0 && fm.WindowHeight > 0)
+    resize(QSize(fm.WindowWidth, fm.WindowHeight).expandedTo(minimumSizeHint()));
 
   qApp->installEventFilter(this);
 }

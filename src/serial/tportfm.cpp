@@ -2,7 +2,8 @@
 
 TPortFm::TPortFm() : TForm("PortFm") {
   Caption = KORVANTA_CAPTION("改变连接端口");
-  NameControls({KORVANTA_CONTROL(Label1, KORVANTA_CAPTION("输入串口编号")), KORVANTA_CONTROL(PortEdit), KORVANTA_CONTROL(BitBtn1, KORVANTA_CAPTION("OK")),
+  NameControls({KORVANTA_CONTROL(Label1, KORVANTA_CAPTION("输入串口编号")), KORVANTA_CONTROL(PortEdit),
+                KORVANTA_CONTROL(BitBtn1, KORVANTA_CAPTION("OK")),
                 KORVANTA_CONTROL(BitBtn2, KORVANTA_CAPTION("Cancel"))});
   PortEdit.MaxLength = 1;
 }
