@@ -59,6 +59,7 @@ enum class SimFaultKind {
   StrayByte,     // a byte 0xFF comes before the command's reply (noise on the line)
   QueryModel,    // QueryModel answers this byte ("X" or another model)
   RomFail,       // ROM word n does not take a new value
+  RomUnnoticed,  // ROM word n does not take a new value, and the board does not notice
   EepromFail,    // EEPROM byte n does not take a new value
   CalFail,       // the calibration word write fails ("C")
   BandgapFail,   // the bandgap write fails ("F")

@@ -22,7 +22,7 @@ void TProjFm::RxReadStates(int len) {
   using namespace wire;
   switch (Protocol.ProtocolState) {
     case psReadStart:
-      Advance("V", Bytes({ReadRom}), psReadRom, "Reading ROM...");
+      AskForMemory(true, psReadRom, "Reading ROM...");
       return;
     case psReadRom: {  // ROM blocks: 8 words, each high byte first; exactly the chip's words
       const int taken = TakeMemoryBlocks(true, [this](int, int word) {
@@ -43,7 +43,7 @@ void TProjFm::RxReadStates(int len) {
       return;
     }
     case psReadEepromStart:
-      Advance("V", Bytes({ReadEeprom}), psReadEeprom, "Reading EEPROM...");
+      AskForMemory(false, psReadEeprom, "Reading EEPROM...");
       return;
     case psReadEeprom: {  // EEPROM blocks of 16 bytes; exactly the chip's bytes
       const int taken = TakeMemoryBlocks(false, [this](int, int byte) {
@@ -71,19 +71,9 @@ void TProjFm::RxReadStates(int len) {
         for (int k = 1; k <= count; ++k) id += DecToASCII(ConfigIdDigit(Protocol.ConfigBlock, k));
         return id;
       };
-      if (Chip.BlankWord == 0x0FFF) {
-        if (Chip.IdAfterRom) SetIdText(idDigits(4));
-        Image.FuseValue[1] = ConfigFuseWord(Protocol.ConfigBlock, 1);
-        UpdateFuses1214();
-      } else if (Chip.BlankWord == 0x3FFF) {
-        SetIdText(idDigits(4));
-        for (int n = 1; n <= 3; ++n) Image.FuseValue[n] = ConfigFuseWord(Protocol.ConfigBlock, n);
-        UpdateFuses1214();
-      } else if (Chip.BlankWord == 0xFFFF) {
-        SetIdText(idDigits(8));
-        for (int n = 1; n <= 7; ++n) Image.FuseValue[n] = ConfigFuseWord(Protocol.ConfigBlock, n);
-        UpdateFuses16();
-      }
+      if (Chip.IdInConfiguration()) SetIdText(idDigits(Chip.Family().idDigits));
+      for (int n = 1; n <= Chip.Family().fuseWordsRead; ++n) Image.FuseValue[n] = ConfigFuseWord(Protocol.ConfigBlock, n);
+      UpdateFuses16();
       Timer1.SetEnabled(false);
       SetOscalFmValues(false);
       CreateCodeData();
