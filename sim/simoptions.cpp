@@ -146,6 +146,11 @@ bool ParseFault(const std::string& text, SimFault& fault, std::string& error) {
       fault.value = static_cast<unsigned char>(arg(2)[0]);
       expected = 3;
     }
+  } else if (kind == "corrupt") {
+    fault.kind = SimFaultKind::Corrupt;
+    if (!needCommand()) return false;
+    if (!ParseNumber(arg(2), false, 0xFFFFFF, fault.value)) return bad("needs the index of the byte");
+    expected = 3;
   } else if (kind == "query-model") {
     fault.kind = SimFaultKind::QueryModel;
     if (arg(1) == "X" || arg(1) == "x")
@@ -335,7 +340,8 @@ std::string SimOptionsHelp() {
          "                        program starts waiting for removal / insertion\n"
          "  fault=F               (repeatable) F is one of silent-after:N, silent-at:CMD,\n"
          "                        unsupported:CMD, wrong-letter:CMD[:C], extra-byte:CMD,\n"
-         "                        missing-byte:CMD, stray-byte:CMD, query-model:X|N,\n"
+         "                        missing-byte:CMD, stray-byte:CMD, corrupt:CMD:I,\n"
+         "                        query-model:X|N,\n"
          "                        rom-fail:I, eeprom-fail:I, cal-fail, bandgap-fail,\n"
          "                        debug-refuse, slow:MS; CMD is a command name (ReadRom,\n"
          "                        VoltagesOn, Hello...) or code\n";

@@ -23,6 +23,7 @@ struct CliOptions {
   bool allowOverlap = false;      // --allow-overlap: merge files that disagree (the first wins)
   std::string output;             // -o OUT.hex (made absolute)
   bool dump = false;              // --dump
+  bool check = false;             // read --check: read the chip twice and compare
   std::string show;               // chips --show NAME
   bool quiet = false;             // --quiet
   bool json = false;              // --json: every event as a JSON line on standard output

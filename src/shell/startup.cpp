@@ -230,6 +230,8 @@ Settings TProjFm::CurrentSettings() const {
   s.MplabAuto = mplabAuto1.Checked;
   s.MplabPath = MplabPath;
   s.Recent = RecentFiles;
+  s.ReadCheck = ReadCheck1.Checked;
+  s.OtherNamed = OtherNamedSettings;
   return s;
 }
 
@@ -245,6 +247,8 @@ void TProjFm::ApplySettings(const Settings& s) {
   MplabPath = s.MplabPath;
   if (FileExists(MplabPath)) Path1.Checked = true;
   RecentFiles = s.Recent;
+  ReadCheck1.Checked = s.ReadCheck;
+  OtherNamedSettings = s.OtherNamed;
 }
 
 void TProjFm::WriteSettings() {

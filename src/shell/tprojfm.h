@@ -84,7 +84,7 @@ public:
       ProgSep2, Reset1;
   TMenuItem Options1, EditHEXCode1, Edit1, FuseValue1, ReadCalibrationWords1, ReadChipID1, IgnoreBlankCheck1,
       FlyWindow1, AutoUpdateFiles1, ICSPMode1, AutoProgram, CalOptions1, ErrorMessage1, InsertOriginalIntoFile1,
-      InsertFileIntoOriginal1, EepLineMode;
+      InsertFileIntoOriginal1, EepLineMode, ReadCheck1;
   TMenuItem Help1, Contents1, About1, Version1;
 
   // The commands: one row per menu item and per button, from which the menus, the buttons
@@ -163,6 +163,8 @@ public:
   int ProgrammerModel = 1;
   std::string ModelTitle;
   std::string HelpFile = "korvanta.hlp";
+  // The named lines of pro.dat that this program does not know, written back as they came.
+  std::vector<std::string> OtherNamedSettings;
 
   // ---- The exchange with the board ----------------------------------------------------------
   ProtocolSession Protocol;
@@ -341,8 +343,13 @@ public:
   void CanButtClick();
   void ICSPMode1Click();
   void IgnoreBlankCheck1Click();
+  void ReadCheck1Click();
 
   void ReadButtClick();
+  // The end of a read's pass: with ReadCheck1 ticked the first pass is kept and the chip read
+  // again; the second is compared with it. false when the chain goes on (a second pass, or a
+  // difference reported); true when the read is done and the chain may end as usual.
+  bool EndReadPass();
   void ProgButtClick();
   // The programming run; fromChain: started by the running chain itself (automatic programming).
   void StartProgramming(bool fromChain);
