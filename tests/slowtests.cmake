@@ -7,6 +7,7 @@ set(korvanta_slow_tests
   "^QuietProgram\\.A(Good|Failing)Board" # the program itself in quiet mode
   "^PortRealTime\\."             # reply time-outs on a real pseudo-terminal
   "/OverAPty"                    # whole operations against korvanta-board
+  "^ReadCheck/CliReadCheck\\."    # korvanta-cli read --check against korvanta-board
 )
 foreach(test IN LISTS unit_tests_TESTS scenario_tests_TESTS gui_tests_TESTS)
   foreach(pattern IN LISTS korvanta_slow_tests)

@@ -158,9 +158,7 @@ void TProjFm::RxReadStates(int len) {
       });
       if (taken <= 0) return;
       Send(Bytes({VoltagesOff}));
-      if (Chip.RomSize == 0 && Protocol.ReadPass != 0) {
-        Protocol.ProtocolState = psReadAgain;  // the pass ends with the "v"
-      } else if (Chip.RomSize == 0) {
+      if (Chip.RomSize == 0) {
         Protocol.ProtocolState = psChainEnd;
         Image.DataChanged = true;
         CreateCodeData();
@@ -171,17 +169,6 @@ void TProjFm::RxReadStates(int len) {
       }
       return;
     }
-    case psReadAgain:  // a checked read of a chip without ROM: its pass has ended
-      if (!Expect("v")) return;
-      if (!EndReadPass()) return;
-      Image.DataChanged = true;
-      CreateCodeData();
-      DisplayCodeLines();
-      SetOutcome(Result::Completed);
-      Protocol.RxBuffer.clear();
-      Send(Bytes({ExitCommandMode}));
-      Protocol.ProtocolState = psExitReply;
-      return;
     case psReadStore: {  // the reply to VoltagesOff: store the configuration read in the handshake
       if (!Expect("v")) return;
       Image.DataChanged = true;

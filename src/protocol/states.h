@@ -26,7 +26,6 @@
   X(psReadEepromStart, 52, Read)        /* "V": read the EEPROM */                                    \
   X(psReadEeprom, 53, Read)             /* the EEPROM bytes */                                        \
   X(psReadStore, 60, Read)              /* "v": store the configuration */                            \
-  X(psReadAgain, 61, Read)              /* "v": a checked read's pass of a chip without ROM ended */  \
   /* verify, also the verify pass of a programming run */                                             \
   X(psVerifyStart, 100, Verify)         /* "V": read the ROM */                                       \
   X(psVerifyRom, 101, Verify)           /* the ROM compared */                                        \
