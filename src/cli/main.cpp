@@ -57,7 +57,8 @@ const char* const kExitStatus =
     "     received data error, another board model, a function the firmware lacks)\n"
     "  7  verify found a difference; the chip is not blank; the erase could not write\n"
     "     the calibration back; a word did not take or the check after programming found\n"
-    "     a difference; the debug vector was not programmed\n"
+    "     a difference; the debug vector was not programmed; the two reads of read\n"
+    "     --check differ\n"
     "  8  cancelled by SIGINT or SIGTERM (Cancel was pressed; the board is reset)\n"
     "  9  a question needed an answer, and there was no terminal and no --yes or --no\n";
 

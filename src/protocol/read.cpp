@@ -116,7 +116,8 @@ bool TProjFm::EndReadPass() {
   SetProgress(0);
   SetStatus("Read check...");
   o.text = "The two reads of the chip differ\r\r" + where + ": " + values +
-           "\r\rThe reply was changed on its way from the board. Nothing read has been kept.";
+           "\r\rA reply changed on its way from the board, or the chip does not read the same twice (check "
+           "the cable and the chip's seat in the socket). Nothing read has been kept.";
   ShowOutcome(o, mtError);
   Timer1.SetEnabled(true);
   p.EventEnded = true;
