@@ -1,7 +1,7 @@
 # Shared by run.sh and test.sh: install what is missing, then build. The list holds what
 # the build, the tests and the Debian package need (help2man makes the manual pages,
 # rsvg-convert the icon's PNG sizes, dpkg-dev and file let cpack find the package's
-# library dependencies).
+# library dependencies; make runs the README's makefile rule in a test).
 # Works as root or through sudo on Debian 12.
 
 KORVANTA_PACKAGES=(
@@ -12,7 +12,7 @@ KORVANTA_PACKAGES=(
   fonts-liberation fonts-wqy-microhei
   gputils srecord jq
   help2man librsvg2-bin
-  dpkg-dev file
+  dpkg-dev file make
 )
 
 # What the checks of scripts/sanitize.sh and the fuzz targets need besides (clang, and the

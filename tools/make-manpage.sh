@@ -38,8 +38,11 @@ cli)
   headings=$(printf '%s\n' "$general" | sed -n 's/^\([A-Z][^:]*:\)$/\1/p')
   {
     printf '%s\n' "$general" | sed -n '1p'
+    # Each command's synopsis, its continuation lines joined to it (help2man takes one line each).
     for c in $commands; do
-      "$source" "$c" --help | sed -n '1s/^Usage: /   or: /p'
+      "$source" "$c" --help | sed -n '1,/^$/p' | sed '/^$/d' | tr '\n' ' ' |
+        sed -e 's/  */ /g' -e 's/ $//' -e 's/^Usage: /   or: /'
+      echo
     done
     printf '%s\n' "$general" | sed '1d' | sections | sed '/^\*Exit status\*$/,$d'
     echo

@@ -413,6 +413,17 @@ void ReadChipHeader(const std::vector<std::string>& chipList, size_t first, Chip
 
 void ReadChipHeader(const TextLines& chipList, size_t first, ChipInfo& chip) { ReadHeader(chipList, first, chip); }
 
+std::vector<std::string> ChipNamesWithId(const TextLines& chipList, int id) {
+  std::vector<std::string> names;
+  for (size_t l = 0; l + kChipHeaderLines <= chipList.size(); ++l) {
+    if (!StartsWith(chipList[l], "CHIPNAME=")) continue;
+    ChipInfo chip;
+    ReadHeader(chipList, l, chip);
+    if (chip.ChipId == id) names.emplace_back(chipList[l].substr(9));
+  }
+  return names;
+}
+
 CoreTraits CoreTraitsOf(int coreType, bool calWord) {
   if (coreType >= 0 && coreType <= 2) return {0xFFFF, 8, true, false};
   if (coreType == 4) return {0x0FFF, 4, false, calWord};

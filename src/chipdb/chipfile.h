@@ -90,6 +90,9 @@ std::string FuseListItem(const std::string& name, const std::string& value);
 void ReadChipHeader(const std::vector<std::string>& chipList, size_t first, ChipInfo& chip);
 void ReadChipHeader(const TextLines& chipList, size_t first, ChipInfo& chip);
 
+// The names of the entries of a checked list whose CHIPID is id, in the list's order.
+std::vector<std::string> ChipNamesWithId(const TextLines& chipList, int id);
+
 // What the core type decides when a chip is selected.
 struct CoreTraits {
   uint16_t BlankWord;

@@ -27,7 +27,9 @@ bool TProjFm::CheckAndLoadChipData() {
 
   bool loaded = false;
   if (ChipList.empty()) {
-    ErrorBox(kChipFileMissingText);
+    // A folder, a FIFO or a device in the chip file's place is named (it is never read).
+    ErrorBox(IsNotAFile(path) ? std::string(kChipFileMissingText) + "\r\r" + NotAFileText(path)
+                              : std::string(kChipFileMissingText));
   } else {
     const int bad = SyntaxCheckChipList(ChipList, SyntaxErrorChip);
     if (bad != -1) {
@@ -151,6 +153,18 @@ void TProjFm::SelectTheChip() {
     Repaint();
     ICSPMode1Click();
   }
+}
+
+std::string TProjFm::ChipWithIdText(int id) const {
+  TextLines whole;
+  std::string faulty;
+  std::vector<std::string> names;
+  if (ReadTextLines(ChipFileName(), whole) && SyntaxCheckChipList(whole, faulty) == -1)
+    names = ChipNamesWithId(whole, id);
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return "a chip with ID " + HexDigits(static_cast<unsigned>(id), 4) +
+         (names.empty() ? std::string(" (no chip of the chip file)") : " (" + list + ")");
 }
 
 void TProjFm::ExtractChipInfo() {

@@ -204,7 +204,7 @@ int RunErase(const CliOptions& o, Console& console) {
   if (int code = s.Connect()) return code;
   s.prompts.eraseChosen = true;
   // Running the erase command is the confirmation the program asks for.
-  s.prompts.preset[kEraseQuestion] = mrYes;
+  s.prompts.preset[Question::Erase] = {mrYes, "command"};
   const int ran = s.RunOperation([&] { s.fm->BlankButtClick(); });
   if (ran >= 0) return ran;
   const Result r = s.fm->Protocol.LastOutcome.result;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 std::atomic<int> gInterrupts{0};
 
@@ -38,8 +39,19 @@ void InstallInterruptHandlers() {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a read of an answer ends with EINTR
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // A hang-up (the terminal or the ssh session gone) and a stop request cancel as Ctrl-C does:
+  // the board is reset, the record written and serial numbers given back.
+  for (int signal : kInterruptSignals) sigaction(signal, &action, nullptr);
+  // A reader that has gone shows as a failed write (EPIPE), which cancels the run the same way.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+void CancelRun() {
+  int none = 0;
+  gInterrupts.compare_exchange_strong(none, 1);
 }
 
 std::string MessageLines(const std::string& text) { return PlainText(text) + "\n"; }
@@ -62,14 +74,27 @@ std::string ProgressLine(const std::string& status, int position, int maximum, i
   return line;
 }
 
-Console::Console(bool quiet, bool json) : events(json), quiet(quiet), terminal(::isatty(2) == 1) {}
+namespace {
+
+// A terminal that can redraw a line in place: not one that says it is "dumb" (an editor's
+// shell buffer, a serial console), which gets the plain lines of a pipe.
+bool RedrawingTerminal() {
+  if (::isatty(2) != 1) return false;
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string(term) != "dumb";
+}
+
+}  // namespace
+
+Console::Console(bool quiet, bool json) : events(json), quiet(quiet), terminal(RedrawingTerminal()) {}
 
 void Console::Data(const std::string& line) {
   if (events.Enabled()) {
     ClearLine();
     Write(line + "\n");
-  } else {
-    std::fprintf(stdout, "%s\n", line.c_str());
+  } else if (!dataFailed && std::fprintf(stdout, "%s\n", line.c_str()) < 0) {
+    dataFailed = true;
+    CancelRun();
   }
 }
 

@@ -3,15 +3,18 @@
 #pragma once
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <string>
 
 #include "cli/events.h"
 #include "shell/prompts.h"
 
-// Set by SIGINT and SIGTERM; the handler is installed without SA_RESTART, so a question
-// waiting for its answer is interrupted too.
+// Set by SIGINT, SIGTERM and SIGHUP (kInterruptSignals), and once by a failed write to
+// standard output; the handler is installed without SA_RESTART, so a question waiting for its
+// answer is interrupted too. SIGPIPE is ignored.
 extern std::atomic<int> gInterrupts;
+constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void InstallInterruptHandlers();
 
 // A message box's text as lines: each "\r" ends a line, so "\r\r" leaves a blank line.
@@ -59,6 +62,7 @@ private:
 
   bool quiet;
   bool terminal;
+  bool dataFailed = false;  // standard output could not be written
   // The status shown last, and whether the position has moved under it. Terminal: the
   // line drawn now. Plain lines: the tenth of the progress printed last.
   std::string drawn;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/ownfile.h"
 #include "shell/strutil.h"
 
 int64_t Events::NowMs() {
@@ -20,9 +21,15 @@ void Events::Emit(const std::string& kind, Json fields) {
   Json line = {{"event", kind}};
   for (auto& [key, value] : fields.items()) line[key] = value;
   line["ms"] = NowMs() - startMs;
+  if (failed) return;
   const std::string text = JsonLine(line);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    // Nobody reads the events any more (a closed pipe, a full disk): the run is cancelled as
+    // an interrupt cancels it, and nothing more is written there.
+    failed = true;
+    writeError = errno;
+    CancelRun();
+  }
 }
 
 void Events::Stage(const std::string& status) {
@@ -42,6 +49,15 @@ void Events::Progress(int position, int maximum) {
 
 void Events::Message(const char* type, const std::string& text, const char* answer) {
   Emit("message", {{"type", type}, {"text", PlainText(text)}, {"answer", answer}});
+}
+
+void Events::Question(const char* type, const std::string& text, const char* question, const char* answer,
+                      const std::string& by) {
+  Emit("message", {{"type", type},
+                   {"text", PlainText(text)},
+                   {"question", question},
+                   {"answer", by.empty() ? Json() : Json(answer)},
+                   {"by", by.empty() ? Json() : Json(by)}});
 }
 
 std::string JsonLine(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n"; }
@@ -67,19 +83,32 @@ Json OutcomeJson(const Outcome& o) {
   return j;
 }
 
-bool AppendRecord(const std::string& path, const Json& record, std::string& error) {
-  const std::string line = JsonLine(record);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+RecordFile::~RecordFile() {
+  if (fd >= 0) ::close(fd);
+}
+
+bool RecordFile::Open(const std::string& path, std::string& error) {
+  fd = OpenOwnFile(path, O_WRONLY | O_CREAT | O_APPEND, 0644, error);
+  return fd >= 0;
+}
+
+bool RecordFile::Append(const Json& record, std::string& error) {
   if (fd < 0) {
-    error = std::strerror(errno);
+    error = std::strerror(EBADF);
     return false;
   }
-  const ssize_t n = ::write(fd, line.data(), line.size());
+  const std::string line = JsonLine(record);
+  ssize_t n;
+  while ((n = ::write(fd, line.data(), line.size())) < 0 && errno == EINTR) {
+  }
   const int writeError = n == static_cast<ssize_t>(line.size()) ? 0 : (n < 0 ? errno : ENOSPC);
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  if (writeError != 0 || !synced) {
-    error = std::strerror(writeError != 0 ? writeError : errno);
+  if (writeError != 0) {
+    error = std::strerror(writeError);
+    return false;
+  }
+  // A file that cannot be synced (a pipe, a terminal) holds the line all the same.
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    error = std::strerror(errno);
     return false;
   }
   return true;

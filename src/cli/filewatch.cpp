@@ -85,13 +85,13 @@ std::set<std::string> FileWatch::Settle(std::chrono::milliseconds quiet, const s
 bool HexFileIsWhole(const std::string& path, std::string& why) {
   TextLines lines;
   if (!ReadTextLines(path, lines, &why)) return false;
-  const int bad = ScanHexLines(lines);
+  std::string fault;
+  const int bad = ScanHexLines(lines, &fault);
   if (bad >= 0) {
-    why = "line " + std::to_string(bad + 1) + " is not a whole HEX record";
+    why = "line " + std::to_string(bad + 1) + " is not a whole HEX record (" + fault + ")";
     return false;
   }
-  for (const std::string_view line : lines)
-    if (line.size() == 11 && line.substr(0, 9) == ":00000001") return true;
-  why = "it has no end record (cut short, or still being written)";
-  return false;
+  why = IncompleteHexReason(lines);
+  if (why == "it has no end record") why += " (cut short, or still being written)";
+  return why.empty();
 }

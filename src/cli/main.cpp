@@ -1,10 +1,13 @@
 // korvanta-cli: the program from the command line, for scripts, makefiles and production
 // benches. A thin host over the program's own handlers and state machine.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "cli/cliprompts.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exitcodes.h"
@@ -27,9 +30,12 @@ const char* const kCommonOptions =
     "  --json         every event of the run as a JSON object a line on standard output\n"
     "                 (start, stage, progress, message, chip, summary, result); the\n"
     "                 command's own lines go to standard error then\n"
-    "  --yes, --no    answer every question of the program so (default: ask on the\n"
-    "                 terminal; without one a question fails the command, status 9)\n"
-    "  --help, -h     this help\n";
+    "  --yes, --no    answer the program's routine questions so (default: ask on the\n"
+    "                 terminal; without one a question fails the command, status 9);\n"
+    "                 the wrong-chip questions take only their own options (korvanta-cli\n"
+    "                 --help lists every question)\n"
+    "  --help, -h     this help\n"
+    "  --             what follows is a file, even when it starts with -\n";
 
 const char* const kBoardOptions =
     "Board options:\n"
@@ -40,7 +46,9 @@ const char* const kBoardOptions =
     "                                  else /dev/ttyUSB(N-1)\n"
     "                   DEVICE         a serial device (/dev/ttyS0, a korvanta-board link)\n"
     "                   sim[:OPTIONS]  the simulated board (korvanta-cli help sim)\n"
-    "  --icsp         program over ICSP (ICSP mode; chips that need it get it anyway)\n";
+    "  --icsp         program over ICSP (ICSP mode; chips that need it get it anyway)\n"
+    "  --force-chip   go on with a chip whose ID is not the selected chip's (without it\n"
+    "                 such a chip is refused with status 1, both chips named)\n";
 
 const char* const kExitStatus =
     "Exit status:\n"
@@ -59,8 +67,15 @@ const char* const kExitStatus =
     "     the calibration back; a word did not take or the check after programming found\n"
     "     a difference; the debug vector was not programmed; the two reads of read\n"
     "     --check differ\n"
-    "  8  cancelled by SIGINT or SIGTERM (Cancel was pressed; the board is reset)\n"
-    "  9  a question needed an answer, and there was no terminal and no --yes or --no\n";
+    "  8  cancelled by SIGINT, SIGTERM or SIGHUP, or standard output that can no longer\n"
+    "     be written (Cancel was pressed; the board is reset, the record written)\n"
+    "  9  a question needed an answer, and there was no terminal and no --yes or --no\n"
+    "  10 the record (--record) could not be written; the chip's own result is printed\n"
+    "     first (a record that cannot be opened at all is status 2, before the port)\n";
+
+std::string QuestionsHelp() {
+  return "The program's questions, by the name --json gives them, and what answers each:\n" + CliQuestionsHelp();
+}
 
 void GeneralHelp() {
   std::printf(
@@ -73,8 +88,8 @@ void GeneralHelp() {
       "Commands:\n");
   for (const CliCommand& c : CliCommands()) std::printf("  %-8s %s\n", c.name, c.summary);
   std::printf("\nkorvanta-cli COMMAND --help shows a command's options; korvanta-cli help sim the\n"
-              "simulated board's.\n\n%s\n%s\n%s",
-              kCommonOptions, kBoardOptions, kExitStatus);
+              "simulated board's.\n\n%s\n%s\n%s\n%s",
+              kCommonOptions, kBoardOptions, QuestionsHelp().c_str(), kExitStatus);
 }
 
 void CommandHelp(const CliCommand& c) {
@@ -82,8 +97,10 @@ void CommandHelp(const CliCommand& c) {
   if (c.board) std::printf("%s\n", kBoardOptions);
   std::printf("%s", kCommonOptions);
   if (c.board)
-    std::printf("\nProgress goes to standard error: a bar on a terminal, plain lines otherwise.\n"
-                "SIGINT (Ctrl-C) presses Cancel; a second one leaves at once.\n");
+    std::printf("\n%s\nProgress goes to standard error: a bar on a terminal, plain lines otherwise.\n"
+                "SIGINT (Ctrl-C), SIGTERM and SIGHUP press Cancel, and so does standard output\n"
+                "that can no longer be written (a reader gone); a second signal leaves at once.\n",
+                QuestionsHelp().c_str());
   std::printf("\nExit status: korvanta-cli --help lists it.\n");
 }
 
@@ -132,11 +149,21 @@ int main(int argc, char** argv) {
 
   Console console(options.quiet, options.json);
   const std::string& c = options.command;
-  console.events.Emit("start", {{"command", c},
-                                {"chip", options.chip},
-                                {"port", options.ports.size() > 1 ? Json(options.ports) : Json(options.port)},
-                                {"files", options.files},
-                                {"version", std::string(kVersionText) + "(" + kProtocolName + ")"}});
+  // Several ports: each port's run gives its own start and result, and this one the summary.
+  const bool several = options.ports.size() > 1;
+  if (!several) {
+    console.events.Emit("start", {{"command", c},
+                                  {"chip", options.chip},
+                                  {"port", options.port},
+                                  {"files", options.files},
+                                  {"version", std::string(kVersionText) + "(" + kProtocolName + ")"}});
+  }
+  if (!console.events.Written()) {
+    // Checked before anything is touched: the events would be lost.
+    std::fprintf(stderr, "korvanta-cli: --json: standard output cannot be written (%s)\n",
+                 std::strerror(console.events.WriteError()));
+    return kExitUsage;
+  }
   using Command = int (*)(const CliOptions&, Console&);
   static const std::map<std::string, Command> commands = {
       {"chips", RunChips},     {"hex", RunHex},          {"read", RunRead},
@@ -144,12 +171,13 @@ int main(int argc, char** argv) {
       {"program", RunProgram}, {"auto", RunAuto},        {"id", RunId},
       {"calibration", RunCalibration}, {"debug-vector", RunDebugVector},
   };
-  int code = options.ports.size() > 1 ? RunOnPorts(options, console) : commands.at(c)(options, console);
+  int code = several ? RunOnPorts(options, console) : commands.at(c)(options, console);
   // --watch ends with an interrupt, with the status of its last run.
   if (gInterrupts.load() > 0 && code != kExitCancelled && !options.watch) {
     console.Error("interrupted");
     code = kExitCancelled;
   }
+  if (several) return code;
   Json result = console.result;
   result["command"] = c;
   result["status"] = code;

@@ -1,7 +1,9 @@
 // A command on several ports at once: one korvanta-cli for each port, started here with the
 // same command line and that port, all running together. Their lines come out prefixed with
-// their port; their JSON events get a "port" field. The exit status is 0 only when every
-// port's run succeeded, else that of the first port (in the order given) that did not.
+// their port; their JSON events get a "port" field: each port has its own start and result
+// events, and one summary event ends the whole (with each port's status, and in auto each
+// port's figures). The exit status is 0 only when every port's run succeeded, else that of
+// the first port (in the order given) that did not.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +18,8 @@
 
 #include "cli/commands.h"
 #include "serial/portnames.h"
+#include "shell/boardmodels.h"
+#include "shell/strutil.h"
 
 namespace {
 
@@ -25,6 +29,8 @@ struct Child {
   int out = -1, err = -1;  // its standard output and error
   std::string outLine, errLine;
   int status = kExitFailed;
+  bool started = false, ended = false;  // its start and result events came
+  Json summary = Json::object();        // the fields of its own summary event (auto)
 };
 
 const char* StatusMeaning(int status) {
@@ -39,6 +45,7 @@ const char* StatusMeaning(int status) {
     case kExitChipResult: return "the chip does not hold what it should";
     case kExitCancelled: return "cancelled";
     case kExitUnanswered: return "a question needed an answer";
+    case kExitRecord: return "the record could not be written";
     default: return "failed";
   }
 }
@@ -46,9 +53,18 @@ const char* StatusMeaning(int status) {
 // The arguments for one port's run: the command, that port, and everything else as given.
 std::vector<std::string> ChildArgs(const CliOptions& o, const std::string& port, const std::string& serialFile) {
   std::vector<std::string> args = {o.command, "--port", port};
+  if (!serialFile.empty()) {
+    args.push_back("--serial-file");
+    args.push_back(serialFile);
+  }
   bool commandSeen = false;
   for (size_t i = 0; i < o.args.size(); ++i) {
     const std::string& a = o.args[i];
+    if (a == "--") {
+      // Files from here on, as they are.
+      args.insert(args.end(), o.args.begin() + static_cast<long>(i), o.args.end());
+      break;
+    }
     if (!commandSeen && a == o.command) {
       commandSeen = true;
       continue;
@@ -59,10 +75,6 @@ std::vector<std::string> ChildArgs(const CliOptions& o, const std::string& port,
     }
     if (a.rfind("--port=", 0) == 0) continue;
     args.push_back(a);
-  }
-  if (!serialFile.empty()) {
-    args.push_back("--serial-file");
-    args.push_back(serialFile);
   }
   return args;
 }
@@ -127,11 +139,28 @@ int RunOnPorts(const CliOptions& o, Console& console) {
     privateSerial = tmpl;
   }
 
+  // The events a port's run did not give itself (it could not be started, or ended without
+  // its result), so that every port has its start and its result.
+  auto startEvent = [&](const Child& c) {
+    console.events.Emit("start", {{"command", o.command},
+                                  {"chip", o.chip},
+                                  {"port", c.port},
+                                  {"files", o.files},
+                                  {"version", std::string(kVersionText) + "(" + kProtocolName + ")"}});
+  };
+  auto resultEvent = [&](const Child& c) {
+    console.events.Emit("result", {{"command", o.command}, {"status", c.status}, {"port", c.port}});
+  };
+
   std::vector<Child> children(o.ports.size());
   for (size_t i = 0; i < o.ports.size(); ++i) {
-    children[i].port = o.ports[i];
-    if (!Start(children[i], exe, ChildArgs(o, o.ports[i], privateSerial))) {
+    Child& c = children[i];
+    c.port = o.ports[i];
+    if (!Start(c, exe, ChildArgs(o, o.ports[i], privateSerial))) {
       console.Error("[" + o.ports[i] + "] cannot be started: " + std::strerror(errno));
+      startEvent(c);
+      resultEvent(c);
+      c.started = c.ended = true;
     }
   }
 
@@ -139,9 +168,17 @@ int RunOnPorts(const CliOptions& o, Console& console) {
     if (out && o.json) {
       Json event = Json::parse(line, nullptr, false);
       if (!event.is_discarded() && event.is_object()) {
+        const std::string kind = event.value("event", "");
+        if (kind == "summary") {
+          // A port's own summary (auto) becomes its part of the one summary at the end.
+          for (auto& [key, value] : event.items())
+            if (key != "event" && key != "ms") c.summary[key] = value;
+          return;
+        }
+        c.started = c.started || kind == "start";
+        c.ended = c.ended || kind == "result";
         event["port"] = c.port;
-        std::fputs(JsonLine(event).c_str(), stdout);
-        std::fflush(stdout);
+        console.events.Emit(kind, event);
         return;
       }
     }
@@ -206,12 +243,17 @@ int RunOnPorts(const CliOptions& o, Console& console) {
     while (::waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
     }
     c.status = WIFEXITED(status) ? WEXITSTATUS(status) : kExitFailed;
+    if (!c.started) startEvent(c);
+    if (!c.ended) resultEvent(c);
   }
   if (!privateSerial.empty()) ::unlink(privateSerial.c_str());
 
   int code = kExitOk;
   int good = 0;
   Json ports = Json::array();
+  Json summary = {{"command", o.command}};
+  int chips = 0, done = 0, failed = 0;
+  Json failures = Json::object();
   for (const Child& c : children) {
     const std::string line = "[" + c.port + "] status " + std::to_string(c.status) + ": " + StatusMeaning(c.status);
     if (c.status == kExitOk) {
@@ -221,11 +263,28 @@ int RunOnPorts(const CliOptions& o, Console& console) {
       console.Error(line);
       if (code == kExitOk) code = c.status;
     }
-    ports.push_back({{"port", c.port}, {"status", c.status}});
+    Json port = {{"port", c.port}, {"status", c.status}};
+    for (auto& [key, value] : c.summary.items()) port[key] = value;
+    if (o.command == "auto") {
+      chips += c.summary.value("chips", 0);
+      done += c.summary.value("done", 0);
+      failed += c.summary.value("failed", 0);
+      const Json kinds = c.summary.value("failures", Json::object());
+      for (auto& [kind, n] : kinds.items()) failures[kind] = failures.value(kind, 0) + n.get<int>();
+    }
+    ports.push_back(port);
   }
-  console.Note(std::to_string(children.size()) + " ports: " + std::to_string(good) + " succeeded, " +
-               std::to_string(children.size() - static_cast<size_t>(good)) + " did not");
-  console.events.Emit("summary", {{"ports", ports}});
-  console.result["ports"] = ports;
+  const size_t bad = children.size() - static_cast<size_t>(good);
+  console.Note(Plural(static_cast<int>(children.size()), "port") + ": " + std::to_string(good) + " succeeded, " +
+                 std::to_string(bad) + " did not");
+  summary["ports"] = ports;
+  if (o.command == "auto") {
+    summary["chips"] = chips;
+    summary["done"] = done;
+    summary["failed"] = failed;
+    summary["failures"] = failures;
+  }
+  summary["status"] = code;
+  console.events.Emit("summary", summary);
   return code;
 }

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <map>
 
+#include "serial/portdevice.h"
 #include "shell/boardmodels.h"
 #include "shell/strutil.h"
 
@@ -35,6 +38,12 @@ const char* const kHexHelp =
     "  --allow-overlap    merge files that give the same address different data (the\n"
     "                     earlier file's data is kept); without it every such range is\n"
     "                     named and the command fails with status 4 before it writes\n"
+    "  --force-core       load a file whose words are wider than the chip's (a file for\n"
+    "                     another core type), its words cut; without it such a file is\n"
+    "                     not loaded (status 4), --yes or not\n"
+    "  --allow-incomplete go on with a HEX file that is not whole (cut short, empty, no\n"
+    "                     end record); without it such a file fails the command with\n"
+    "                     status 4 before anything is written\n"
     "  -o OUT.hex         write the image to OUT.hex (an existing file is replaced)\n"
     "  --dump             print the code view's lines on standard output\n";
 
@@ -54,7 +63,10 @@ const char* const kVerifyHelp =
     "verify with exit status 7.\n"
     "\n"
     "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
-    "  --allow-overlap    merge files that give the same address different data\n";
+    "  --allow-overlap    merge files that give the same address different data\n"
+    "  --force-core       load a file for another core type, its words cut\n"
+    "  --allow-incomplete verify against a HEX file that is not whole (cut short, empty,\n"
+    "                     no end record); without it such a file gives status 4\n";
 
 const char* const kBlankHelp =
     "Blank-checks the chip: ROM, EEPROM, ID and fuses. Exit status 0 for an erased chip,\n"
@@ -74,17 +86,26 @@ const char* const kProgramHelp =
     "\n"
     "  --eeprom-override    read EEPROM data one byte per word (the EEPROM Override option)\n"
     "  --allow-outside      go on when a file holds data outside the chip's memory\n"
+    "  --force-core         load a file for another core type, its words cut\n"
     "  --allow-overlap      merge files that give the same address different data (the\n"
     "                       earlier file's data is kept; without it the command names every\n"
     "                       such range and fails with status 4 before it programs)\n"
+    "  --allow-incomplete   program a HEX file that is not whole (cut short, empty, no end\n"
+    "                       record); without it such a file fails with status 4 before the\n"
+    "                       board is touched\n"
     "  --reload             load the files again before each chip (the auto-update switch)\n"
     "  --calibration P      the chip's own calibration against the file's: keep (the chip's\n"
     "                       values go into the image; the default), file (the file's values\n"
     "                       are programmed) or ask (the program's question)\n"
     "  --ignore-blank       erase and program a chip that is not blank without asking\n"
     "  --default-fuses-ok   program erased (default) fuse words without asking\n"
-    "  --record FILE        append a JSON line for the chip to FILE (time, board, chip, files\n"
-    "                       and their SHA-256, figures, fuses, calibration, the outcome)\n"
+    "  --record FILE        append to FILE a JSON line for each chip before its programming\n"
+    "                       starts (\"record\": \"begin\": board, port, chip, files and their\n"
+    "                       SHA-256, serial number) and one with its result (\"record\":\n"
+    "                       \"result\": figures, fuses, calibration, the outcome and the\n"
+    "                       status the run ends with), the two with the same \"chip_run\".\n"
+    "                       The file is opened before the port (status 2 when it cannot be);\n"
+    "                       a line that cannot be written fails the run with status 10\n"
     "  --serial START[:STEP]  a serial number into each chip: START for the first chip,\n"
     "                       then STEP more for each chip that verified (decimal or 0x hex)\n"
     "  --serial-at PLACE    where the number goes: id (the ID digits), eeprom:ADDR[:BYTES][:be|le]\n"
@@ -94,19 +115,25 @@ const char* const kProgramHelp =
     "                       used up only by a chip that verified; several runs can share F\n"
     "  --serial-overwrite   let the number replace the image's own data at PLACE (without it\n"
     "                       such a place is refused, naming the words)\n"
-    "  --watch              (program) stay, and program and verify the chip again whenever\n"
-    "                       one of the files is replaced, until Ctrl-C; a file that does not\n"
-    "                       load is reported and the last good image kept\n"
+    "  --watch              (program) program and verify the chip, then stay, and do it again\n"
+    "                       whenever one of the files is replaced, until Ctrl-C, a line per\n"
+    "                       run (in quiet mode too); every run ignores the blank check; a\n"
+    "                       file that does not load is reported and the last good image kept\n"
     "\n"
-    "--port takes several ports (--port 1,2,3 or --port A --port B): each board is run at\n"
-    "the same time by its own korvanta-cli, its lines prefixed with its port; the exit status\n"
-    "is 0 only when every port succeeded, else that of the first port that did not.\n";
+    "--port takes several ports (--port 1,2,3 or --port A --port B; each board once): each\n"
+    "board is run at the same time by its own korvanta-cli, its lines prefixed with its port,\n"
+    "with --json each port's events (its own start and result) with a \"port\" field, then one\n"
+    "summary event with every port's status; the exit status is 0 only when every port\n"
+    "succeeded, else that of the first port that did not. The runs ask no questions.\n";
 
 const char* const kAutoHelp =
     "Automatic programming: the board reports each chip put into its socket, the chip is\n"
     "programmed as the program command does, and the next one is awaited once it has been\n"
     "taken out; until --count chips are done, Ctrl-C, or a chip fails (--keep-going: on).\n"
-    "A line per chip, and a summary at the end. Takes the program command's options and:\n"
+    "A line per chip, and a summary at the end (in quiet mode too). The exit status is 0\n"
+    "when every chip was programmed, else that of the first chip that failed (7 for a\n"
+    "chip that does not hold what it should, 1 for one refused...). Takes the program\n"
+    "command's options and:\n"
     "\n"
     "  --count N            stop after N chips\n"
     "  --keep-going         go on after a chip that failed\n";
@@ -209,8 +236,13 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   if (c.board) {
     sub.add_option("--port", text.ports)->allow_extra_args(false);
     sub.add_flag("--icsp", o.icsp);
+    sub.add_flag("--force-chip", o.forceChip);
   }
-  if (c.maxFiles != 0) sub.add_flag("--allow-overlap", o.allowOverlap);
+  if (c.maxFiles != 0) {
+    sub.add_flag("--allow-overlap", o.allowOverlap);
+    sub.add_flag("--force-core", o.forceCore);
+    sub.add_flag("--allow-incomplete", o.allowIncomplete);
+  }
   if (c.output) sub.add_option("-o,--output", o.output);
   if (c.dump) sub.add_flag("--dump", o.dump);
   if (std::string(c.name) == "read") sub.add_flag("--check", o.check);
@@ -266,6 +298,24 @@ std::vector<std::string> SplitPortList(const std::string& value) {
   }
 }
 
+std::string PortGivenTwice(const std::vector<std::string>& ports) {
+  // The device each port opens (a number by the program's own naming), by its real path.
+  // Simulated boards are each a board of their own: only the same text twice is the same one.
+  auto isSim = [](const std::string& p) { return p == "sim" || p.rfind("sim:", 0) == 0; };
+  auto device = [&](const std::string& port) {
+    std::string path = IsPortNumber(port) ? ResolvePortName(std::atoi(port.c_str())) : port;
+    if (path.empty() || isSim(path)) return isSim(port) ? port : "COM" + port;
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) != nullptr ? std::string(real) : path;
+  };
+  std::map<std::string, std::string> seen;
+  for (const std::string& port : ports) {
+    const auto [it, added] = seen.emplace(device(port), port);
+    if (!added) return it->second == port ? port + " is given twice" : it->second + " and " + port + " open the same device";
+  }
+  return "";
+}
+
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string& error) {
   o.args = args;
   // "--record=" with nothing after the "=": the parser would take the next argument as the value
@@ -277,8 +327,13 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
       return false;
     }
   }
+  // Everything after "--" is a file, whatever it looks like.
+  std::vector<std::string> argv = args, afterSwitches;
+  if (const auto end = std::find(argv.begin(), argv.end(), "--"); end != argv.end()) {
+    afterSwitches.assign(end + 1, argv.end());
+    argv.erase(end, argv.end());
+  }
   // "help" and "help sim" as a command.
-  std::vector<std::string> argv = args;
   // Switches may come before the command too: the command goes first.
   for (size_t i = 1; i < argv.size() && !argv.empty() && argv[0][0] == '-'; ++i) {
     if (argv[i] == "--") break;
@@ -323,6 +378,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   o.command.clear();
   for (const auto& [name, sub] : subs)
     if (sub->parsed()) o.command = name;
+  o.files.insert(o.files.end(), afterSwitches.begin(), afterSwitches.end());
   if (o.command.empty()) {
     if (o.help || o.version) return true;
     const std::vector<std::string> rest = app.remaining();
@@ -400,6 +456,16 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   }
   for (const std::string& value : text.ports)
     for (const std::string& port : SplitPortList(value)) o.ports.push_back(port);
+  for (const std::string& port : o.ports) {
+    if (IsPortNumber(port) && (port.size() > 1 || port == "0")) {
+      error = "--port " + port + ": give a port number 1 to 9, a device or sim";
+      return false;
+    }
+  }
+  if (const std::string twice = PortGivenTwice(o.ports); !twice.empty()) {
+    error = "--port " + twice + " (each board is run once)";
+    return false;
+  }
   if (!o.ports.empty()) o.port = o.ports.front();
   if (o.ports.size() > 1 && !o.output.empty()) {
     error = o.command + " -o writes one file: give one port";

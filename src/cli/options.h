@@ -21,6 +21,7 @@ struct CliOptions {
   bool eepromOverride = false;    // --eeprom-override
   bool allowOutside = false;      // --allow-outside
   bool allowOverlap = false;      // --allow-overlap: merge files that disagree (the first wins)
+  bool allowIncomplete = false;   // --allow-incomplete: load a HEX file that is not whole
   std::string output;             // -o OUT.hex (made absolute)
   bool dump = false;              // --dump
   bool check = false;             // read --check: read the chip twice and compare
@@ -29,7 +30,9 @@ struct CliOptions {
   bool json = false;              // --json: every event as a JSON line on standard output
   std::string log;                // --log FILE (made absolute)
   std::string record;             // --record FILE (made absolute): a JSON line per chip
-  CliAnswer answer = CliAnswer::Ask;  // --yes / --no
+  CliAnswer answer = CliAnswer::Ask;  // --yes / --no: the routine questions
+  bool forceChip = false;         // --force-chip: go on with a chip whose ID is another chip's
+  bool forceCore = false;         // --force-core: load words wider than the chip's, cut
   std::vector<std::string> files;     // HEX files (made absolute)
   // program and auto
   bool reload = false;            // --reload: load the files again before each chip
@@ -74,6 +77,11 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, 
 
 // A port value: a number (the program's port naming), else a device or a sim spec.
 bool IsPortNumber(const std::string& port);
+
+// The first port of the list that opens the same device as one before it (1 and
+// /dev/ttyUSB0, a link and its device, the same sim spec): "A is given twice", "A and B open
+// the same device"; "" when none.
+std::string PortGivenTwice(const std::vector<std::string>& ports);
 
 // The ports of a --port value: split at commas, where a comma starts a new port (a number, a
 // device path, or "sim"); the commas of a sim spec's options stay with it.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <random>
 #include <set>
 
 #include "cli/commands.h"
@@ -53,20 +54,22 @@ void ApplyRunOptions(Session& s) {
   TProjFm& fm = *s.fm;
   fm.CalInsertStyle = s.o.calInsertStyle;
   fm.SetCalInsertStyle();
-  fm.IgnoreBlankCheck1.Checked = s.o.ignoreBlank;
+  // --watch finds the chip programmed by the run before, the first run too.
+  fm.IgnoreBlankCheck1.Checked = s.o.ignoreBlank || s.o.watch;
   fm.AutoUpdateFiles1.Checked = s.o.reload;
   // No: do not edit the fuses, program them as they are.
-  if (s.o.defaultFusesOk) s.prompts.preset[kDefaultFusesQuestion] = mrNo;
+  if (s.o.defaultFusesOk) s.prompts.preset[Question::DefaultFuses] = {mrNo, "--default-fuses-ok"};
 }
 
-// The serial numbers of a run: checked against the chip and the image once the files are
-// loaded, one taken and put into the image as each programming run starts, and used up or
-// given back as the chip's run ends.
+// The serial numbers of a run: checked against the chip, the image and the serial file once
+// the files are loaded (before the port is opened), one taken and put into the image as each
+// programming run starts, and used up or given back as the chip's run ends.
 class SerialNumbers {
 public:
   explicit SerialNumbers(Session& s) : s(s), pool(s.o.serialFile, s.o.series, s.o.seriesGiven) {}
 
-  // The place against the chip and the loaded image: an exit code.
+  // The place against the chip and the loaded image, and the next number against the place:
+  // an exit code.
   int Check() {
     TProjFm& fm = *s.fm;
     const std::string unfit = CheckSerialPlace(s.o.serialAt, fm.Chip);
@@ -74,7 +77,14 @@ public:
       s.console.Error("--serial-at " + s.o.serialAt.text + ": " + unfit + " on the " + fm.SelectedChipName());
       return kExitUsage;
     }
-    return Overlapping() ? kExitUsage : kExitOk;
+    if (Overlapping()) return kExitUsage;
+    uint64_t next = 0;
+    std::string error;
+    if (!pool.Peek(next, error)) {
+      s.console.Error("--serial-file " + error);
+      return kExitUsage;
+    }
+    return Fits(next) ? kExitOk : kExitUsage;
   }
 
   // The programming run's hook.
@@ -90,15 +100,14 @@ public:
       for (const std::string& note : notes) s.console.Error(note);
       held = true;
     }
-    const uint64_t most = SerialCapacity(s.o.serialAt, fm.Chip);
-    if (number > most) {
-      s.console.Error("serial " + pool.Text(number) + " does not fit in " + s.o.serialAt.text + " (at most " +
-                      pool.Text(most) + ")");
+    if (!Fits(number)) {
+      unfit = true;
       Give(false);
       return false;
     }
     // Files loaded again for this chip are checked again.
     if (s.o.reload && Overlapping()) {
+      unfit = true;
       Give(false);
       return false;
     }
@@ -109,16 +118,37 @@ public:
     return true;
   }
 
+  // The number the chip in hand holds, for the record ({} when none).
+  Json Placed() const {
+    if (!placed) return Json();
+    return {{"number", number}, {"text", pool.Text(number)}, {"at", s.o.serialAt.text}};
+  }
+
   // The chip's run has ended: the number is used up when the chip verified. The record gets
   // the number and its place.
   void End(bool verified, Json& record) {
     if (!held) return;
-    if (placed) record["serial"] = {{"number", number}, {"text", pool.Text(number)}, {"at", s.o.serialAt.text}};
+    if (placed) record["serial"] = Placed();
     Give(verified && placed);
     if (verified && placed) s.console.Note("serial " + pool.Text(number) + " in " + s.o.serialAt.text);
   }
 
+  // The last number did not fit its place (or its place the image): a usage error.
+  bool Unfit() {
+    const bool was = unfit;
+    unfit = false;
+    return was;
+  }
+
 private:
+  bool Fits(uint64_t n) {
+    const uint64_t most = SerialCapacity(s.o.serialAt, s.fm->Chip);
+    if (n <= most) return true;
+    s.console.Error("serial " + pool.Text(n) + " does not fit in " + s.o.serialAt.text + " (at most " +
+                    pool.Text(most) + ")");
+    return false;
+  }
+
   bool Overlapping() {
     TProjFm& fm = *s.fm;
     if (s.o.serialOverwrite) return false;
@@ -140,28 +170,108 @@ private:
 
   Session& s;
   SerialPool pool;
-  bool held = false, placed = false;
+  bool held = false, placed = false, unfit = false;
   uint64_t number = 0;
 };
 
-// The line of --record (and the chip event of --json) for the chip just programmed.
-Json ChipRecord(Session& s, const Outcome& outcome, const ImageFigures& figures, int64_t elapsedMs) {
-  TProjFm& fm = *s.fm;
-  Json record = {{"time", UtcTime()},
-                           {"host", HostName()},
-                           {"board_model", BoardModelOf(fm.ProgrammerModel).ShortName},
-                           {"port", s.PortName()},
-                           {"chip", fm.SelectedChipName()}};
-  const Json before = ChipOfBlock(fm, fm.Protocol.HandshakeConfig, true);
-  for (const char* key : {"chip_id", "revision"})
-    if (before.contains(key)) record[key] = before[key];
+// The files as they are now: name and SHA-256 of each.
+Json FileHashes(const std::vector<std::string>& names) {
   Json files = Json::array();
-  for (const std::string& file : s.o.files) {
+  for (const std::string& file : names) {
     std::string bytes;
     ReadFileBytes(file, bytes);
     files.push_back({{"name", file}, {"sha256", Sha256Hex(bytes)}});
   }
-  record["files"] = files;
+  return files;
+}
+
+// A new chip run's name in the record: its begin line and its result line carry it.
+std::string NewChipRun() {
+  static std::mt19937_64 random{std::random_device{}()};
+  return HexDigits(static_cast<unsigned>(random() >> 32), 8) + HexDigits(static_cast<unsigned>(random()), 8);
+}
+
+// The record of --record: a begin line for each chip before the first byte of its
+// programming, and its result line once it has one. A reader sees every chip begun, with its
+// result or without one (a run killed meanwhile).
+class ChipRecords {
+public:
+  explicit ChipRecords(Session& s) : s(s) {}
+
+  // Before the port is opened: status 2 when the file cannot be opened.
+  int Open() {
+    if (s.o.record.empty()) return kExitOk;
+    std::string error;
+    if (!file.Open(s.o.record, error)) {
+      s.console.Error("--record " + s.o.record + ": " + error);
+      return kExitUsage;
+    }
+    return kExitOk;
+  }
+
+  // The begin line of the chip now in hand; false when it cannot be written (the chip is then
+  // not programmed: it would have no record).
+  bool Begin(const Json& serial) {
+    chipRun = NewChipRun();
+    if (!file.IsOpen()) return true;
+    TProjFm& fm = *s.fm;
+    Json line = {{"record", "begin"},
+                 {"chip_run", chipRun},
+                 {"time", UtcTime()},
+                 {"host", HostName()},
+                 {"board_model", BoardModelOf(fm.ProgrammerModel).ShortName},
+                 {"port", s.PortName()},
+                 {"chip", fm.SelectedChipName()}};
+    line["files"] = FileHashes(s.o.files);
+    if (!serial.is_null()) line["serial"] = serial;
+    begun = true;
+    return Write(line, "the chip is not programmed without it");
+  }
+
+  // The result line of the chip's run (begun or not); false when it cannot be written.
+  bool End(const Json& result) {
+    Json record = {{"record", "result"}};
+    if (!chipRun.empty()) record["chip_run"] = chipRun;
+    for (auto& [key, value] : result.items()) record[key] = value;
+    chipRun.clear();
+    begun = false;
+    if (!file.IsOpen() || failed) return !failed;
+    return Write(record, "the chip's result above is not in it");
+  }
+
+  // A chip has been begun and has no result line yet.
+  bool Pending() const { return begun; }
+  // A line could not be written: the run ends with status 10.
+  bool Failed() const { return failed; }
+
+private:
+  bool Write(const Json& line, const std::string& consequence) {
+    std::string error;
+    if (file.Append(line, error)) return true;
+    s.console.Error("--record " + s.o.record + ": the record could not be written (" + error + "); " + consequence);
+    failed = true;
+    return false;
+  }
+
+  Session& s;
+  RecordFile file;
+  std::string chipRun;
+  bool begun = false, failed = false;
+};
+
+// The line of --record (and the chip event of --json) for the chip just programmed: its
+// outcome and status are the ones the chip's run ends with.
+Json ChipRecord(Session& s, const Outcome& outcome, int status, const ImageFigures& figures, int64_t elapsedMs) {
+  TProjFm& fm = *s.fm;
+  Json record = {{"time", UtcTime()},
+                 {"host", HostName()},
+                 {"board_model", BoardModelOf(fm.ProgrammerModel).ShortName},
+                 {"port", s.PortName()},
+                 {"chip", fm.SelectedChipName()}};
+  const Json before = ChipOfBlock(fm, fm.Protocol.HandshakeConfig, true);
+  for (const char* key : {"chip_id", "revision"})
+    if (before.contains(key)) record[key] = before[key];
+  record["files"] = FileHashes(s.o.files);
   AddFigures(record, figures, fm);
   record["id"] = fm.IdText();
   const Json after = ChipOfBlock(fm, fm.Protocol.ConfigBlock, false);
@@ -170,15 +280,26 @@ Json ChipRecord(Session& s, const Outcome& outcome, const ImageFigures& figures,
     if (after.contains(key)) record[std::string(key) + "_after"] = after[key];
   }
   record["outcome"] = OutcomeJson(outcome);
-  record["status"] = ExitStatusOf(outcome.result);
+  record["status"] = status;
   record["elapsed_ms"] = elapsedMs;
   return record;
 }
 
-void WriteRecord(Session& s, const Json& record) {
-  if (s.o.record.empty()) return;
-  std::string error;
-  if (!AppendRecord(s.o.record, record, error)) s.console.Error("--record " + s.o.record + ": " + error);
+// The outcome a chip's run ends with on the command line: the program's own, unless the
+// command ended otherwise (a question nobody answered, an interrupt).
+Outcome OutcomeOf(Result result, const std::string& text = "") {
+  Outcome outcome;
+  outcome.result = result;
+  outcome.text = text;
+  return outcome;
+}
+
+Outcome FinalOutcome(const Session& s, const Outcome& outcome, int status) {
+  if (status == kExitUnanswered) return OutcomeOf(Result::Unanswered, s.prompts.unansweredText);
+  if (status == kExitCancelled && outcome.result != Result::Cancelled) return OutcomeOf(Result::Cancelled);
+  if (outcome.result == Result::Refused && outcome.text.empty() && !s.refusal.empty())
+    return OutcomeOf(Result::Refused, s.refusal);
+  return outcome;
 }
 
 // The exit status of a programming run's outcome, with its line.
@@ -206,23 +327,26 @@ int RunResult(Session& s, const Outcome& outcome) {
 namespace {
 
 // One programming run of the chip in the socket, with its record: the exit status.
-int ProgramOnce(Session& s, SerialNumbers& serial) {
+int ProgramOnce(Session& s, SerialNumbers& serial, ChipRecords& records) {
   const int64_t start = Events::NowMs();
   const int ran = s.RunOperation([&] { s.fm->ProgButtClick(); });
   const Outcome outcome = s.fm->Protocol.LastOutcome;
   const ImageFigures figures = s.Figures();
-  Json record = ChipRecord(s, outcome, figures, Events::NowMs() - start);
-  serial.End(ran < 0 && outcome.result == Result::Completed, record);
-  WriteRecord(s, record);
-  s.console.result["outcome"] = OutcomeJson(outcome);
+  int status = ran >= 0 ? ran : s.Fail(RunResult(s, outcome));
+  if (serial.Unfit()) status = kExitUsage;
+  if (records.Failed()) status = kExitRecord;  // the begin line: nothing was programmed
+  const Outcome final = FinalOutcome(s, outcome, status);
+  Json record = ChipRecord(s, final, status, figures, Events::NowMs() - start);
+  serial.End(status == kExitOk, record);
+  s.console.result["outcome"] = OutcomeJson(final);
   if (record.contains("serial"))
     s.console.result["serial"] = record["serial"];
   else
     s.console.result.erase("serial");
-  if (ran >= 0) return ran;
-  const int status = RunResult(s, outcome);
   if (status == kExitOk) ReportFigures(s, "programmed the " + s.fm->SelectedChipName(), figures);
-  return s.Fail(status);
+  // The chip's result is out; a record that cannot take it fails the run.
+  if (!records.End(record)) status = kExitRecord;
+  return status;
 }
 
 std::string FileList(const std::vector<std::string>& files) {
@@ -231,10 +355,29 @@ std::string FileList(const std::vector<std::string>& files) {
   return list;
 }
 
-// program --watch: after the first run, programs and verifies the chip again each time one of
-// the files is replaced, until an interrupt. A file that is not whole, or files that do not
-// load, are reported and the image of the last good load is kept. The status of the last run.
-int Watch(Session& s, SerialNumbers& serial, int status) {
+// One run of program --watch: programs the chip, verifies it, and prints the run's line (in
+// quiet mode too). The status of the run.
+int WatchRun(Session& s, SerialNumbers& serial, ChipRecords& records, int run) {
+  TProjFm& fm = *s.fm;
+  int status = ProgramOnce(s, serial, records);
+  if (status == kExitOk) {
+    const int ran = s.RunOperation([&] { fm.VerfButtClick(); });
+    if (ran >= 0)
+      status = ran;
+    else if (fm.Protocol.LastOutcome.result != Result::Completed)
+      status = s.Fail(fm.Protocol.LastOutcome.result == Result::Difference ? kExitChipResult : kExitFailed);
+  }
+  const std::string line = "run " + std::to_string(run) + ": ";
+  s.console.Always(line + (status == kExitOk ? "programmed and verified, " + DescribeFigures(s.Figures())
+                                              : "failed (status " + std::to_string(status) + ")"));
+  s.console.events.Emit("run", {{"run", run}, {"status", status}});
+  return status;
+}
+
+// program --watch: programs and verifies the chip, then again each time one of the files is
+// replaced, until an interrupt. A file that is not whole, or files that do not load, are
+// reported and the image of the last good load is kept. The status of the last run.
+int Watch(Session& s, SerialNumbers& serial, ChipRecords& records) {
   TProjFm& fm = *s.fm;
   FileWatch watch;
   std::string error;
@@ -242,10 +385,10 @@ int Watch(Session& s, SerialNumbers& serial, int status) {
     s.console.Error("--watch: " + error);
     return kExitFailed;
   }
-  // Each run finds the chip programmed by the one before.
-  fm.IgnoreBlankCheck1.Checked = true;
-  s.console.Note("watching " + FileList(s.o.files) + " (Ctrl-C ends)");
   int run = 1;
+  int status = WatchRun(s, serial, records, run);
+  if (status == kExitCancelled) return status;
+  s.console.Note("watching " + FileList(s.o.files) + " (Ctrl-C ends)");
   const int interruptsAtStart = gInterrupts.load();
   auto interrupted = [&] { return gInterrupts.load() != interruptsAtStart; };
   for (;;) {
@@ -257,7 +400,7 @@ int Watch(Session& s, SerialNumbers& serial, int status) {
     if (interrupted()) break;
     s.console.events.Emit("change", {{"files", std::vector<std::string>(changed.begin(), changed.end())}});
     bool whole = true;
-    for (const std::string& file : s.o.files) {
+    for (const std::string& file : s.o.allowIncomplete ? std::vector<std::string>{} : s.o.files) {
       std::string why;
       if (!HexFileIsWhole(file, why)) {
         s.console.Error(file + ": not loaded: " + why + "; the last good image is kept");
@@ -277,34 +420,28 @@ int Watch(Session& s, SerialNumbers& serial, int status) {
       s.console.Error("the files do not load; the last good image is kept");
       continue;
     }
-    ++run;
-    status = ProgramOnce(s, serial);
-    if (status == kExitOk) {
-      const int ran = s.RunOperation([&] { fm.VerfButtClick(); });
-      if (ran >= 0)
-        status = ran;
-      else if (fm.Protocol.LastOutcome.result != Result::Completed)
-        status = s.Fail(fm.Protocol.LastOutcome.result == Result::Difference ? kExitChipResult : kExitFailed);
-    }
-    const std::string line = "run " + std::to_string(run) + ": ";
-    s.console.Always(line + (status == kExitOk ? "programmed and verified, " + DescribeFigures(s.Figures())
-                                                : "failed (status " + std::to_string(status) + ")"));
-    s.console.events.Emit("run", {{"run", run}, {"status", status}});
+    status = WatchRun(s, serial, records, ++run);
+    if (status == kExitCancelled || status == kExitRecord) break;
   }
   s.console.Note("no longer watching");
   return status;
 }
 
 // What a programming command does before its first chip: the chip, the files, the options,
-// the serial numbers' place and hook, and the board. An exit code.
-int PrepareRun(Session& s, SerialNumbers& serial) {
+// the serial numbers (checked), the record (opened), the hook that begins each chip, and the
+// board. An exit code.
+int PrepareRun(Session& s, SerialNumbers& serial, ChipRecords& records) {
   if (int code = s.PrepareChip()) return code;
   if (int code = s.LoadImage()) return code;
   ApplyRunOptions(s);
   if (s.o.serial) {
     if (int code = serial.Check()) return code;
-    s.fm->BeforeProgramming = [&serial] { return serial.Place(); };
   }
+  if (int code = records.Open()) return code;
+  s.fm->BeforeProgramming = [&s, &serial, &records] {
+    if (s.o.serial && !serial.Place()) return false;
+    return records.Begin(serial.Placed());
+  };
   return s.Connect();
 }
 
@@ -313,42 +450,58 @@ int PrepareRun(Session& s, SerialNumbers& serial) {
 int RunProgram(const CliOptions& o, Console& console) {
   Session s(o, console);
   SerialNumbers serial(s);
-  if (int code = PrepareRun(s, serial)) return code;
-  const int status = ProgramOnce(s, serial);
-  if (!o.watch || status == kExitCancelled) return status;
-  return Watch(s, serial, status);
+  ChipRecords records(s);
+  if (int code = PrepareRun(s, serial, records)) return code;
+  if (o.watch) return Watch(s, serial, records);
+  return ProgramOnce(s, serial, records);
 }
 
 int RunAuto(const CliOptions& o, Console& console) {
   Session s(o, console);
   SerialNumbers serial(s);
-  if (int code = PrepareRun(s, serial)) return code;
+  ChipRecords records(s);
+  if (int code = PrepareRun(s, serial, records)) return code;
   TProjFm& fm = *s.fm;
   int done = 0, failed = 0;
+  int firstFailure = kExitOk;           // the status of the first chip that failed
   std::map<std::string, int> failures;  // by outcome
   bool stop = false;
   int status = kExitOk;
   int64_t start = Events::NowMs();  // of the chip in the socket now
+  int unansweredBefore = s.prompts.unansweredCount;  // of the chip in the socket now
 
-  auto chipEnded = [&](const Outcome& outcome) {
+  // The chip's own status: its outcome's, unless a question went unanswered or the run was
+  // interrupted meanwhile.
+  auto chipStatus = [&](const Outcome& outcome) {
+    if (s.prompts.unansweredCount > unansweredBefore) return static_cast<int>(kExitUnanswered);
+    if (serial.Unfit()) return static_cast<int>(kExitUsage);
+    if (records.Failed()) return static_cast<int>(kExitRecord);
+    if (gInterrupts.load() > 0 && outcome.result != Result::Completed) return static_cast<int>(kExitCancelled);
+    return ExitStatusOf(outcome.result);
+  };
+  auto chipEnded = [&](const Outcome& programOutcome) {
     const int number = done + failed + 1;
+    const int chip = chipStatus(programOutcome);
+    const Outcome outcome = FinalOutcome(s, programOutcome, chip);
     const ImageFigures figures = s.Figures();
-    Json record = ChipRecord(s, outcome, figures, Events::NowMs() - start);
-    serial.End(outcome.result == Result::Completed, record);
-    WriteRecord(s, record);
+    Json record = ChipRecord(s, outcome, chip, figures, Events::NowMs() - start);
+    serial.End(chip == kExitOk, record);
+    if (!records.End(record)) stop = true;
     Json event = record;
     event["number"] = number;
     console.events.Emit("chip", event);
-    if (outcome.result == Result::Completed) {
+    if (chip == kExitOk) {
       ++done;
       console.Note("chip " + std::to_string(number) + ": programmed, " + DescribeFigures(figures));
     } else {
       ++failed;
+      if (firstFailure == kExitOk) firstFailure = chip;
       ++failures[ResultName(outcome.result)];
       console.Error("chip " + std::to_string(number) + ": " + DescribeOutcome(outcome));
-      if (!o.keepGoing) stop = true;
+      if (!o.keepGoing || chip == kExitUsage || chip == kExitRecord) stop = true;
     }
     if (o.count > 0 && done + failed >= o.count) stop = true;
+    unansweredBefore = s.prompts.unansweredCount;
   };
   auto switchOn = [&] {
     fm.Protocol.LastOutcome = Outcome{};
@@ -394,7 +547,7 @@ int RunAuto(const CliOptions& o, Console& console) {
     }
     if (!fm.AutoProgram.Checked) {
       // An error, a time-out or a reset ended the mode.
-      if (fm.Protocol.ChainsStarted > recorded) chipEnded(fm.Protocol.LastOutcome);
+      if (fm.Protocol.ChainsStarted > recorded || records.Pending()) chipEnded(fm.Protocol.LastOutcome);
       s.WaitIdleAfterReset();
       if (stop || !switchOn()) break;
       recorded = fm.Protocol.ChainsStarted;
@@ -405,20 +558,24 @@ int RunAuto(const CliOptions& o, Console& console) {
     fm.CanButtClick();  // the mode ends with a board reset
     s.WaitIdleAfterReset();
   }
+  // A chip begun and left without a result (an interrupt in its run): its result is that.
+  if (records.Pending()) chipEnded(status == kExitCancelled ? OutcomeOf(Result::Cancelled) : fm.Protocol.LastOutcome);
   Json unfinished;
   serial.End(false, unfinished);  // a chip left without a result gives its number back
-  std::string summary = "auto: " + std::to_string(done + failed) + " chips, " + std::to_string(done) + " done, " +
+  std::string summary = "auto: " + Plural(done + failed, "chip") + ", " + std::to_string(done) + " done, " +
                         std::to_string(failed) + " failed";
   Json kinds = Json::object();
   for (const auto& [kind, n] : failures) {
     summary += ", " + std::to_string(n) + " " + kind;
     kinds[kind] = n;
   }
-  console.Note(summary);
+  // The summary is the outcome of the series: quiet mode keeps it.
+  console.Always(summary);
   console.events.Emit("summary", {{"chips", done + failed}, {"done", done}, {"failed", failed}, {"failures", kinds}});
   console.result["done"] = done;
   console.result["failed"] = failed;
-  if (status == kExitOk && failed > 0) status = kExitChipResult;
+  if (records.Failed()) return kExitRecord;
+  if (status == kExitOk && failed > 0) status = firstFailure;
   if (status == kExitOk && o.count > 0 && done < o.count) status = kExitFailed;
   return s.Fail(status);
 }
@@ -487,9 +644,7 @@ int RunDebugVector(const CliOptions& o, Console& console) {
     fm.DebugFm.DbEdit.Text = UpperCase(o.writeVector);
     s.prompts.debugVectorChosen = true;
     // Running the command is the confirmation the program asks for.
-    TDebugFm probe = fm.DebugFm;
-    probe.FormClose();
-    s.prompts.preset[TProjFm::DebugVectorQuestion(probe.DebugVectorText)] = mrYes;
+    s.prompts.preset[Question::DebugVector] = {mrYes, "command"};
     const int ran = s.RunOperation([&] { fm.WriteDebugClick(); });
     if (ran >= 0) return ran;
     const Result r = fm.Protocol.LastOutcome.result;

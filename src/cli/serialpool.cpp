@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "cli/ownfile.h"
 #include "shell/textfile.h"
 
 namespace {
@@ -22,8 +23,8 @@ class FileLock {
 public:
   explicit FileLock(const std::string& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-      if (fd < 0) break;
+      fd = OpenOwnFile(path, O_RDWR | O_CREAT, 0600, error);
+      if (fd < 0) return;
       while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
       }
       struct stat held {}, named {};
@@ -116,8 +117,11 @@ std::string SerialPool::Format(const State& state) {
 }
 
 template <class Change>
-bool SerialPool::Update(Change change, std::string& error) {
-  if (file.empty()) return change(memory, error);
+bool SerialPool::Update(Change change, std::string& error, bool write) {
+  if (file.empty()) {
+    State copy = memory;
+    return change(write ? memory : copy, error);
+  }
   FileLock lock(file);
   if (!lock.Held()) {
     error = file + ": " + lock.Error();
@@ -144,6 +148,7 @@ bool SerialPool::Update(Change change, std::string& error) {
   }
   hex = state.hex;
   if (!change(state, error)) return false;
+  if (!write) return true;
   const std::string changed = Format(state);
   if (changed == text) return true;
   std::string why;
@@ -152,6 +157,18 @@ bool SerialPool::Update(Change change, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool SerialPool::Peek(uint64_t& number, std::string& error) {
+  const uint64_t step = series.step;
+  return Update(
+      [&](State& s, std::string&) {
+        uint64_t n = s.next;
+        while (s.taken.count(n) || s.used.count(n) || s.skipped.count(n)) n += step;
+        number = n;
+        return true;
+      },
+      error, false);
 }
 
 bool SerialPool::Take(uint64_t& number, std::string& error, std::vector<std::string>* notes) {

@@ -24,6 +24,9 @@ public:
   // Without a file the numbers of this run are counted from the series' start.
   SerialPool(std::string file, SerialSeries series, bool seriesGiven);
 
+  // The number that the next chip would take now, without taking it: the file is opened,
+  // locked and read as Take does, and left as it is.
+  bool Peek(uint64_t& number, std::string& error);
   // Takes the lowest free number for a chip. notes: what was found on the way (a run that
   // ended without a result).
   bool Take(uint64_t& number, std::string& error, std::vector<std::string>* notes = nullptr);
@@ -47,7 +50,7 @@ private:
   static std::string Format(const State& state);
 
   template <class Change>
-  bool Update(Change change, std::string& error);
+  bool Update(Change change, std::string& error, bool write = true);
 
   std::string file;
   SerialSeries series;

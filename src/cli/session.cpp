@@ -7,6 +7,7 @@
 
 #include "cli/exitcodes.h"
 #include "image/overlap.h"
+#include "protocol/wire.h"
 #include "serial/portdevice.h"
 #include "serial/portnames.h"
 #include "shell/boardmodels.h"
@@ -20,13 +21,12 @@ std::string CurrentFolder() {
   return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
-// Runs fn with SIGINT and SIGTERM blocked, so that threads started meanwhile (the serial
+// Runs fn with the interrupt signals blocked, so that threads started meanwhile (the serial
 // component's event thread) never take them: they reach the main thread.
 void WithInterruptsBlocked(const std::function<void()>& fn) {
   sigset_t block, old;
   sigemptyset(&block);
-  sigaddset(&block, SIGINT);
-  sigaddset(&block, SIGTERM);
+  for (int signal : kInterruptSignals) sigaddset(&block, signal);
   pthread_sigmask(SIG_BLOCK, &block, &old);
   fn();
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
@@ -35,15 +35,28 @@ void WithInterruptsBlocked(const std::function<void()>& fn) {
 }  // namespace
 
 Session::Session(const CliOptions& options, Console& console)
-    : o(options), console(console), prompts(console, options.answer), startFolder(CurrentFolder()) {
+    : o(options), console(console), prompts(console, options), startFolder(CurrentFolder()) {
   WithInterruptsBlocked([&] { fm = std::make_unique<TProjFm>(host, prompts, ExecutableDir()); });
   // The window's start-up does not run: the command line makes its choices itself.
   fm->StartupPending = false;
   fm->Timer1.SetEnabled(false);
   fm->ChipFilePath = o.chipFile;
   prompts.BeforeBox = [this] { ShowProgress(); };
-  prompts.AfterBox = [this](TMsgDlgType type, const std::string& text, TModalResult answer) {
-    this->console.events.Message(MsgDlgTypeName(type), text, ModalResultName(answer));
+  prompts.AfterBox = [this](const ShownBox& box) {
+    if (box.question != nullptr)
+      this->console.events.Question(MsgDlgTypeName(box.type), box.text, box.question, ModalResultName(box.answer), box.by);
+    else
+      this->console.events.Message(MsgDlgTypeName(box.type), box.text, ModalResultName(box.answer));
+  };
+  prompts.OnRefused = [this](Question question) {
+    if (question == Question::ChipId) {
+      const int found = wire::ConfigDeviceId(fm->Protocol.HandshakeConfig);
+      refusal = "the socket holds " + fm->ChipWithIdText(found) + ", not a " + fm->SelectedChipName();
+      this->console.Error(refusal + ": give --force-chip to go on with it");
+    } else if (question == Question::CoreType) {
+      refusal = "the HEX file holds words wider than the " + fm->SelectedChipName() + "'s (a file for another core type)";
+      this->console.Error(refusal + ": give --force-core to load it with the words cut");
+    }
   };
   host.OnRepaint = [this] { ShowProgress(); };
   fm->OnStatusChanged = [this] {
@@ -109,10 +122,31 @@ int Session::SelectChip(const std::string& name) {
 
 int Session::LoadHexFiles() {
   for (const std::string& file : o.files) {
+    if (IsNotAFile(file)) {
+      console.Error(NotAFileText(file));
+      return kExitHexFile;
+    }
     if (!FileExists(file)) {
       console.Error(file + ": no such file");
       return kExitHexFile;
     }
+  }
+  // A file cut short, empty or without its end record is named before anything is loaded;
+  // a reload (--reload) refuses one as well, unless it is allowed.
+  fm->IncompleteHexFiles = TProjFm::IncompleteHex::Load;  // checked here
+  struct Later {
+    TProjFm& fm;
+    bool allowed;
+    ~Later() { fm.IncompleteHexFiles = allowed ? TProjFm::IncompleteHex::Load : TProjFm::IncompleteHex::Refuse; }
+  } later{*fm, o.allowIncomplete};
+  for (const std::string& file : o.allowIncomplete ? std::vector<std::string>{} : o.files) {
+    TextLines lines;
+    if (!ReadTextLines(file, lines) || ScanHexLines(lines) != -1) continue;  // the reader reports it
+    const std::string why = IncompleteHexReason(lines);
+    if (why.empty()) continue;
+    console.Error(TProjFm::IncompleteHexText(file, why) + ": give --allow-incomplete to load it anyway");
+    console.result["incomplete"] = {{"file", file}, {"reason", why}};
+    return kExitHexFile;
   }
   if (o.files.size() > 1) {
     // Files that disagree are named before anything of them is taken.

@@ -63,6 +63,8 @@ public:
   Console& console;
   CliHost host;
   CliPrompts prompts;
+  // Why the last question that only its own option answers was refused ("" when none was).
+  std::string refusal;
   std::unique_ptr<TProjFm> fm;
 
 private:

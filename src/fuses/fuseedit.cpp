@@ -195,10 +195,10 @@ void TProjFm::FuseButtClick() {
     return;
   }
   if (AutoUpdateFiles1.Checked) {
-    TModalResult answer = MessageDlg(
+    TModalResult answer = Ask(Question::AutoUpdate,
         "Auto File Update is enabled.\r\rAny ID / FUSE data you change will not be programmed because all\rfile data "
         "will be reloaded at time of programming.\r\rDo you want to un-check this feature?",
-        mtInformation, mbYesNoCancel);
+        mbYesNoCancel, mtInformation);
     if (answer == mrCancel) return;
     if (answer == mrYes) AutoUpdateFiles1.Checked = false;
   }

@@ -75,7 +75,7 @@ bool TProjFm::CheckOscalValue() {
   const std::string text = std::string(movlw ? "The OSCAL value should be in the form of a MOVLW instruction [ 0Cxx ]"
                                              : "The OSCAL value should be in the form of a RETLW instruction [ 34xx ]") +
                            "\r\rCurrently [ " + HexDigits(static_cast<unsigned>(w >> 8) & 0xFF, 2) + "xx ]\r\rDo you want this changed?";
-  switch (MessageDlg(text, mtConfirmation, mbYesNoCancel)) {
+  switch (Ask(Question::OscalForm, text, mbYesNoCancel)) {
     case mrYes:
       SetOscalWord((w & 0xFF) | expected);
       CreateCodeData();

@@ -158,9 +158,9 @@ void TProjFm::EditHEXCode1Click() {
     return;
   }
   if (AutoUpdateFiles1.Checked &&
-      MessageDlg("Auto File Update is enabled.\r\rAny ROM / EEPROM data you change will not be programmed because "
+      Ask(Question::AutoUpdate, "Auto File Update is enabled.\r\rAny ROM / EEPROM data you change will not be programmed because "
                  "all\rfile data will be reloaded at time of programming.\r\rDo you want to un-check this feature?",
-                 mtInformation, mbYesNo) == mrYes)
+                 mbYesNo, mtInformation) == mrYes)
     AutoUpdateFiles1.Checked = false;
   // The grids are sized for the chip whenever the editor opens, whatever the image came from.
   const int romSize = std::max(Chip.RomSize, 0), eepromSize = std::max(Chip.EepromSize, 0);

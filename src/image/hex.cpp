@@ -127,16 +127,26 @@ std::string_view HexRecordBuilder::Finish() {
   return std::string_view(line, length + 2);
 }
 
-int ScanHexLines(const TextLines& lines) {
+bool IsBlankHexLine(std::string_view line) {
+  for (char c : line)
+    if (c != ' ' && c != '\t') return false;
+  return true;
+}
+
+int ScanHexLines(const TextLines& lines, std::string* why) {
   int running = 0;  // word address where the previous record ended
+  bool first = true;  // no record yet
+  auto refuse = [&](size_t i, const char* reason) {
+    if (why) *why = reason;
+    return static_cast<int>(i);
+  };
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
-    const int bad = static_cast<int>(i);
-    if (line.size() < 11 || line.size() > 43) return bad;
+    if ((line.empty() || line[0] != ':') && IsBlankHexLine(line)) continue;  // a blank line
+    if (line.size() < 11) return refuse(i, "too short for a record");
+    if (line.size() > kMaxHexLine) return refuse(i, "too long for a record");
     if (line.size() == 11) return -1;  // the end of the file; nothing after it counts
-    const std::string_view type = line.substr(7, 2);
-    if (i == 0 && type != "00" && type != "04") return bad;
-    if (line[0] != ':') return bad;
+    if (line[0] != ':') return refuse(i, "not a record: it does not start with \":\"");
     // Every character after the colon must be a digit of either case (CheckASCII would give
     // "-" for any other): the record's pairs and its checksum pair cover them all.
     // The sum of the pairs before the checksum pair is taken on the way.
@@ -148,19 +158,54 @@ int ScanHexLines(const TextLines& lines) {
       invalid |= high | low;
       sum += high * 16 + low;
     }
-    if (invalid < 0) return bad;
+    if (invalid < 0) return refuse(i, "a character that is not a hexadecimal digit");
+    if (line.size() % 2 == 0) return refuse(i, "odd length: a digit too many or too few");
+    const std::string_view type = line.substr(7, 2);
+    if (first && type != "00" && type != "04") return refuse(i, "the first record is neither data nor an upper address");
     const int count = pair(1);
     const int address = VerifyHEX(line.substr(3, 4)) / 2;
-    if (i == 0) running = address;
+    if (first) running = address;
+    first = false;
     if (address < running) {
-      if (type[0] != '0' && type[1] != '4') return bad;
+      if (type[0] != '0' && type[1] != '4') return refuse(i, "the address goes back in a record of an unknown type");
       running = address;
     }
     running += count / 2;
-    if (line.size() - 2 * static_cast<size_t>(count) != 11) return bad;
-    if ((256 - sum % 256) % 256 != pair(line.size() - 2)) return bad;
+    const size_t length = line.size() - 11;  // the data digits
+    if (length > 2 * static_cast<size_t>(count)) return refuse(i, "record too long for its count");
+    if (length < 2 * static_cast<size_t>(count)) return refuse(i, "record too short for its count");
+    if (type == "04" && count != 2) return refuse(i, "an upper address record must have 2 data bytes");
+    if ((256 - sum % 256) % 256 != pair(line.size() - 2)) return refuse(i, "bad checksum");
   }
   return -1;
+}
+
+std::string IncompleteHexReason(const TextLines& lines) {
+  bool any = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
+    if ((line.empty() || line[0] != ':') && IsBlankHexLine(line)) continue;
+    any = true;
+    if (line.size() != 11) continue;  // a record (the scan has looked at it)
+    // The reader ends here: this must be the end record.
+    const std::string number = "line " + std::to_string(i + 1);
+    int sum = 0;
+    bool digits = line[0] == ':';
+    for (size_t k = 1; digits && k < line.size(); k += 2) {
+      const int high = Digit(line[k]), low = Digit(line[k + 1]);
+      digits = (high | low) >= 0;
+      sum += high * 16 + low;
+    }
+    if (!digits || sum % 256 != 0) return number + " is not a HEX record";
+    if (line.substr(7, 2) != "01") return number + " ends the file but is not an end record";
+    return "";
+  }
+  return any ? "it has no end record" : "the file is empty";
+}
+
+std::string ShownHexLine(std::string_view line) {
+  if (line.size() <= kShownHexLine) return std::string(line);
+  return std::string(line.substr(0, kShownHexLine - 3)) + "...";
 }
 
 namespace {
@@ -180,7 +225,8 @@ struct Record {
 
 Record Classify(std::string_view line) {
   Record r;
-  if (line.size() < 11) return r;  // never after a good scan
+  if (line.size() < 11) return r;  // a blank line (never another short line after a good scan)
+  if (line[0] != ':' && IsBlankHexLine(line)) return r;
   if (line.size() == 11) {
     r.kind = Record::End;
   } else if (line.size() == 15 && line[7] == '0' && line[8] == '4') {
@@ -351,6 +397,7 @@ int ExtractFuseData(const TextLines& lines, const ChipInfo& chip, const std::arr
 OutsideData FindOutsideData(const TextLines& lines, const ChipInfo& chip, bool eepromOverride) {
   struct Range {
     int64_t start, end;
+    bool digits = false;  // it holds ID digits: a byte with more than a digit in it is not taken whole
   };
   const int64_t rom = 2 * static_cast<int64_t>(std::max(chip.RomSize, 0));
   const int64_t eeprom = std::max(chip.EepromSize, 0);
@@ -361,7 +408,9 @@ OutsideData FindOutsideData(const TextLines& lines, const ChipInfo& chip, bool e
     ranges.push_back({0x1FFE, 0x1FFE + fuses});
     ranges.push_back({0x4200, 0x4200 + 2 * eeprom});
   } else if (IsSixteenBit(chip)) {
-    ranges.push_back({0x200000, 0x200008});
+    // An ID byte holds one digit; the erased 0xF in its high nibble (0xFF, as XC8 writes an
+    // unset ID) is the blank value. Any other high nibble would be lost.
+    ranges.push_back({0x200000, 0x200008, true});
     ranges.push_back({0x300000, 0x300000 + fuses});
     ranges.push_back({0x3FFFFE, 0x400000});  // device ID
     ranges.push_back({0xF00000, 0xF00000 + eeprom * (eepromOverride ? 2 : 1)});
@@ -380,12 +429,15 @@ OutsideData FindOutsideData(const TextLines& lines, const ChipInfo& chip, bool e
     // A record that lies whole within one place holds nothing outside.
     const int64_t start = upper * 0x10000 + r.address;
     bool whole = false;
-    for (const Range& range : ranges) whole = whole || (start >= range.start && start + r.Bytes() <= range.end);
+    for (const Range& range : ranges)
+      whole = whole || (!range.digits && start >= range.start && start + r.Bytes() <= range.end);
     if (whole) continue;
     for (int j = 0; j < r.Bytes(); ++j) {
       const int64_t at = start + j;
+      const int high = r.Byte(j) >> 4;
       bool inside = false;
-      for (const Range& range : ranges) inside = inside || (at >= range.start && at < range.end);
+      for (const Range& range : ranges)
+        inside = inside || (at >= range.start && at < range.end && (!range.digits || high == 0 || high == 0xF));
       if (inside) continue;
       ++outside.bytes;
       if (outside.first < 0 || at < outside.first) outside.first = at;

@@ -50,8 +50,21 @@ inline char DumpChar(int value) {
   return low < 0x20 || low >= 0x80 ? '.' : static_cast<char>(low);
 }
 
-// Checks every line; -1 when all are good, else the index of the first bad line.
-int ScanHexLines(const TextLines& lines);
+// The longest record line: 255 data bytes.
+constexpr size_t kMaxHexLine = 11 + 2 * 255;
+// A blank line (nothing, or only spaces and tabs): the reader passes over it.
+bool IsBlankHexLine(std::string_view line);
+// Checks every line up to the end of the file (the first line of 11 characters); blank lines
+// are passed over. -1 when all are good, else the index of the first bad line, with the
+// reason in why ("bad checksum", "record too long for its count"...).
+int ScanHexLines(const TextLines& lines, std::string* why = nullptr);
+// Whether a file the scan has passed is whole: it ends with an end record (":00000001FF"),
+// where the reader would stop at any line of 11 characters. "" when it is whole, else what is
+// wrong ("it has no end record", "the file is empty", "line 3 is not a HEX record").
+std::string IncompleteHexReason(const TextLines& lines);
+// A line as a message shows it: cut to 80 characters ("..." at the end when cut).
+constexpr size_t kShownHexLine = 80;
+std::string ShownHexLine(std::string_view line);
 
 // Each extraction fills its buffer from the lines for the chip and returns -1, or the index
 // of the line it could not take apart. `rom` and `eeprom` come in filled with blanks;
@@ -71,8 +84,9 @@ int ExtractFuseData(const TextLines& lines, const ChipInfo& chip, const std::arr
 // EEPROM, ID, fuse words, and the places the reader passes over on purpose (the ID words of
 // 12-bit chips whose files carry none, EEPROM data of chips that are not flash chips, the
 // reserved and device ID words, the second half of the EEPROM range with EEPROM Override on a
-// 16-bit chip). An address is the file's own: the last extended linear address times 0x10000
-// plus the record's address.
+// 16-bit chip). An ID byte of a 16-bit chip whose high nibble is neither 0 nor the erased 0xF
+// counts too: the image keeps only its digit. An address is the file's own: the last extended
+// linear address times 0x10000 plus the record's address.
 struct OutsideData {
   int64_t bytes = 0;
   int64_t first = -1;  // the lowest such address

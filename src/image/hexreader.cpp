@@ -7,15 +7,21 @@
 
 bool TProjFm::LoadTheHexFile(const std::string& fileName) {
   TextLines lines;
-  if (!ReadTextLines(fileName, lines)) {
-    ErrorBox("Error loading file");
+  // The lines the wholeness check read just now, or the file as it is now.
+  if (auto checked = CheckedFiles.find(fileName); checked != CheckedFiles.end()) {
+    lines = std::move(checked->second);
+    CheckedFiles.erase(checked);
+  } else if (!ReadTextLines(fileName, lines)) {
+    // A folder, a FIFO or a device is named as such (reading a FIFO would wait for ever).
+    ErrorBox(IsNotAFile(fileName) ? "Error loading file\r\r" + NotAFileText(fileName) : "Error loading file");
     return false;
   }
   WorkList = std::move(lines);
 
-  const int bad = ScanHexFile();
+  std::string why;
+  const int bad = ScanHexLines(WorkList, &why);
   if (bad != -1) {
-    ErrorBox("Error in HEX file - line " + std::to_string(bad) + "\r\r" + std::string(WorkList[bad]));
+    ErrorBox("Error in HEX file - line " + std::to_string(bad) + " (" + why + ")\r\r" + ShownHexLine(WorkList[bad]));
     return false;
   }
 
@@ -36,14 +42,14 @@ bool TProjFm::LoadTheHexFile(const std::string& fileName) {
   }
   if (failed != -1) {
     ErrorBox("Error in HEX file - " + kind + "\r\r" + "Line: " + std::to_string(failed) + "\r\r" +
-             std::string(WorkList[failed]));
+             ShownHexLine(WorkList[failed]));
     return false;
   }
 
   // Words wider than the core: ask once, then mask every word.
   for (int word : FileRomData) {
     if (word > Chip.BlankWord) {
-      if (!AskYesNo("This data appears to be for a different core type\rand may not function with the selected "
+      if (!AskYesNo(Question::CoreType, "This data appears to be for a different core type\rand may not function with the selected "
                     "device.\r\rData will be truncated. Continue loading?"))
         return false;
       break;

@@ -94,7 +94,7 @@ bool TProjFm::FileSaveQuery(bool withCancel) {
   if (!Image.DataChanged) return true;
   const std::string question = "Data file has changed. Do you wish to save it?";
   if (withCancel) {
-    const TModalResult answer = MessageDlg(question, mtConfirmation, mbYesNoCancel);
+    const TModalResult answer = Ask(Question::SaveChanges, question, mbYesNoCancel);
     if (answer == mrYes) {
       SaveButtClick();
       // A save that could not write its file keeps the caller from throwing the data away.
@@ -102,7 +102,7 @@ bool TProjFm::FileSaveQuery(bool withCancel) {
     }
     return answer == mrNo;
   }
-  if (MessageDlg(question, mtConfirmation, mbYesNo) == mrYes) SaveButtClick();
+  if (AskYesNo(Question::SaveChanges, question)) SaveButtClick();
   return true;
 }
 

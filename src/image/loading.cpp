@@ -60,9 +60,29 @@ std::string TProjFm::FullRecentEntry(const std::string& entry) const {
 }
 
 std::string TProjFm::MissingFile(const std::vector<std::string>& names) const {
+  // A folder or a FIFO in a file's place is there: the reader names it as not a file.
   for (const auto& name : names)
-    if (!FileExists(name)) return name;
+    if (!FileExists(name) && !IsNotAFile(name)) return name;
   return "";
+}
+
+std::string TProjFm::IncompleteHexText(const std::string& name, const std::string& why) {
+  return name + " is not a complete HEX file (" + why + ")";
+}
+
+bool TProjFm::IncompleteFileAccepted(const std::string& fileName) {
+  if (IncompleteHexFiles == IncompleteHex::Load) return true;
+  TextLines lines;
+  // A file that cannot be read, or that the reader refuses, is reported by the load.
+  if (!ReadTextLines(fileName, lines)) return true;
+  TextLines& checked = CheckedFiles[fileName] = std::move(lines);
+  if (ScanHexLines(checked) != -1) return true;
+  const std::string why = IncompleteHexReason(checked);
+  if (why.empty()) return true;
+  const std::string text = IncompleteHexText(ExtractFileName(fileName), why);
+  if (IncompleteHexFiles == IncompleteHex::Ask && !QuietMode) return AskYesNo(Question::IncompleteHex, text + ". Load it anyway?");
+  QuietMessage(text + ".", mtError);
+  return false;
 }
 
 std::string TProjFm::MissingFileText(const std::string& name) { return "HEX file not found\r\r" + name; }
@@ -103,8 +123,16 @@ bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
     OpenDialog1.Title = merge ? "Merge HEX File" : "Open HEX File";
     if (!prompts.ExecuteOpen(OpenDialog1)) return false;
     name = OpenDialog1.FileName;
+    // Asked before anything changes: No leaves the image as it was.
+    CheckedFiles.clear();
+    if (!IncompleteFileAccepted(name)) {
+      CheckedFiles.clear();
+      CurrentDirectory(AppDir);
+      return false;
+    }
     if (!merge) ResetCodeMemory(true, true);
     if (merge && !MergeOverlapAccepted(name)) {
+      CheckedFiles.clear();
       CurrentDirectory(AppDir);
       return false;
     }
@@ -115,7 +143,9 @@ bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
     EditCodeFm.EEPROMGrid.SetRowCount(Chip.EepromSize + 1);
   }
 
-  const bool loaded = FileExists(name) && LoadTheHexFile(name);
+  // A folder or a FIFO is not loaded, and the reader says so; a missing file fails quietly.
+  const bool loaded = (FileExists(name) || IsNotAFile(name)) && LoadTheHexFile(name);
+  if (fromDialog) CheckedFiles.clear();
   if (loaded) {
     if (merge) {
       // Only blank words and bytes of the image take the file's data: the first file wins.
@@ -184,12 +214,20 @@ bool TProjFm::LoadMultipleHexFiles() {
     QuietMessage(MissingFileText(missing), mtError);
     return false;
   }
+  // So is a file that is not whole, unless it is to be loaded anyway.
+  CheckedFiles.clear();
+  for (const std::string& file : Image.LoadedFiles) {
+    if (!IncompleteFileAccepted(file)) {
+      CheckedFiles.clear();
+      return false;
+    }
+  }
   ResetCodeMemory(true, false);
   const std::vector<std::string> files = Image.LoadedFiles;  // a failed load empties Image.LoadedFiles
-  if (!DoLoadProcedure(false, files[0])) return false;
-  for (size_t i = 1; i < files.size(); ++i)
-    if (!DoLoadProcedure(true, files[i])) return false;
-  return true;
+  bool loaded = DoLoadProcedure(false, files[0]);
+  for (size_t i = 1; loaded && i < files.size(); ++i) loaded = DoLoadProcedure(true, files[i]);
+  CheckedFiles.clear();
+  return loaded;
 }
 
 void TProjFm::AddToRecentFileNamesMenu(const std::string& name, bool merge) {
@@ -234,7 +272,7 @@ bool TProjFm::MergeOverlapAccepted(const std::string& fileName) {
                                " and the loaded files define the same addresses with different data:\r\r" +
                                DescribeOverlaps(overlaps, 8, "\r") +
                                "\rMerge it anyway? Where both give a word, the image keeps its own.";
-  return MessageDlg(question, mtConfirmation, mbYesNo) == mrYes;
+  return AskYesNo(Question::MergeOverlap, question);
 }
 
 // A reload replaces the image with the files: changes made since are offered for saving first.

@@ -15,7 +15,7 @@ void TProjFm::BlankButtClick() {
       return;
     }
     if (EraseFm.Echip.Checked) {
-      if (!AskYesNo(kEraseQuestion)) {
+      if (!AskYesNo(Question::Erase, kEraseQuestion)) {
         SetOutcome(Result::Refused);
         return;
       }

@@ -32,7 +32,7 @@ void TDebugFm::FormClose() {
   const std::string hex = HexDigits(address / 2 + 0xF00000, 6);
   for (int i = 0; i < 3; ++i)
     DebugVectorBytes[i] = static_cast<uint8_t>(wire::DigitValue(hex[2 * i]) * 16 + wire::DigitValue(hex[2 * i + 1]));
-  DebugVectorText = "0x EF FO " + hex.substr(2, 2) + " " + hex.substr(4, 2);
+  DebugVectorText = "0x EF F0 " + hex.substr(2, 2) + " " + hex.substr(4, 2);
 }
 
 std::string TProjFm::DebugVectorQuestion(const std::string& vectorText) {
@@ -48,7 +48,7 @@ void TProjFm::WriteDebugClick() {
     SetOutcome(Result::Refused);
     return;
   }
-  if (!AskYesNo(DebugVectorQuestion(DebugFm.DebugVectorText))) {
+  if (!AskYesNo(Question::DebugVector, DebugVectorQuestion(DebugFm.DebugVectorText))) {
     SetOutcome(Result::Refused);
     return;
   }

@@ -14,6 +14,7 @@ int ExitStatusOf(Result result) {
     case Result::BoardError:
     case Result::NoAnswer: return kExitBoard;
     case Result::Cancelled: return kExitCancelled;
+    case Result::Unanswered: return kExitUnanswered;
     case Result::None:
     case Result::Refused: return kExitFailed;
   }
@@ -34,6 +35,7 @@ const char* ResultName(Result result) {
     case Result::BoardError: return "board error";
     case Result::NoAnswer: return "no answer";
     case Result::Cancelled: return "cancelled";
+    case Result::Unanswered: return "unanswered";
   }
   return "?";
 }

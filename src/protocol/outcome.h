@@ -18,6 +18,7 @@ enum class Result {
   BoardError,  // the board answered wrongly (a data error, another model, an unknown function)
   NoAnswer,    // the board did not answer (no greeting after a reset, not responding)
   Cancelled,   // Cancel was pressed
+  Unanswered,  // a question came up with no one to answer it (the command line without a terminal)
 };
 
 struct Outcome {
@@ -42,6 +43,7 @@ enum ExitStatus : int {
   kExitChipResult = 7,   // a difference, a word that does not take, a chip that is not blank
   kExitCancelled = 8,    // Cancel was pressed (an interrupt on the command line)
   kExitUnanswered = 9,   // a question came up with no one to answer it
+  kExitRecord = 10,      // the record (korvanta-cli --record) could not be written
 };
 
 int ExitStatusOf(Result result);

@@ -30,7 +30,7 @@ void TProjFm::StartProgramming(bool fromChain) {
     return;
   }
   if (Chip.CPWarn &&
-      !AskYesNo("WARNING!\r\rThis device has code protection that cannot be erased.\rDo you wish to continue?")) {
+      !AskYesNo(Question::CodeProtection, "WARNING!\r\rThis device has code protection that cannot be erased.\rDo you wish to continue?")) {
     stop(Result::Refused);
     return;
   }
@@ -44,7 +44,7 @@ void TProjFm::StartProgramming(bool fromChain) {
     for (int n = 1; n <= 7; ++n) defaults = defaults && Image.FuseValue[n] == Chip.FuseBlank[n];
   }
   if (defaults) {
-    TModalResult answer = MessageDlg(kDefaultFusesQuestion, mtConfirmation, mbYesNoCancel);
+    TModalResult answer = Ask(Question::DefaultFuses, kDefaultFusesQuestion, mbYesNoCancel);
     if (answer == mrCancel) {
       stop(Result::Refused);
       return;
@@ -104,7 +104,7 @@ void TProjFm::BlankCheckDecisions() {
       if (CalInsertStyle == 0) {
         if (!Chip.FlashChip) text += "The new data may not program properly?\r\r";
         text += "Continue programming with new data?";
-        if (!AskYesNo(text)) {
+        if (!AskYesNo(Question::Calibration, text)) {
           stop();
           return;
         }
@@ -126,7 +126,7 @@ void TProjFm::BlankCheckDecisions() {
 
   if (Protocol.BlankResult != 0) {
     if (!IgnoreBlankCheck1.Checked &&
-        !AskYesNo(Protocol.BlankReport + "\r\r" +
+        !AskYesNo(Question::NotBlank, Protocol.BlankReport + "\r\r" +
                   (Chip.FlashChip ? "Continue to erase and program this chip?" : "Continue to program this chip?"))) {
       SetOutcome(Result::Refused, Protocol.BlankReport);
       Send(Bytes({ExitCommandMode}));

@@ -17,7 +17,7 @@ std::string FuseLabel(int blankWord, int n) {
 void TProjFm::ReadButtClick() {
   if (!CheckButtonsAllow(true)) return;
   if (Image.DataChanged) {
-    TModalResult answer = MessageDlg("Data file has changed.\r\rDo you wish to save it?", mtConfirmation, mbYesNoCancel);
+    TModalResult answer = Ask(Question::SaveChanges, "Data file has changed.\r\rDo you wish to save it?", mbYesNoCancel);
     if (answer == mrCancel) {
       SetOutcome(Result::Refused);
       return;

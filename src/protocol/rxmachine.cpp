@@ -179,8 +179,9 @@ void TProjFm::RxCoreStates(int len) {
       if (Chip.ChipId != 0xFFFF && Chip.ChipId != device && Protocol.ReadPass != 2) {
         Timer1.SetEnabled(false);
         SetStatus("Confirming...");
-        if (!AskYesNo("The programmer does not recognise the [" + SelectedChipName() +
-                      "] processor\r\rContinue anyway?")) {
+        if (!AskYesNo(Question::ChipId, "The programmer does not recognise the [" + SelectedChipName() +
+                                            "] processor\r\rThe socket holds " + ChipWithIdText(device) +
+                                            ".\r\rContinue anyway?")) {
           SetOutcome(Result::Refused);
           Send(Bytes({ExitCommandMode}));
           Protocol.ProtocolState = psExitReply;

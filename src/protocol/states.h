@@ -1,9 +1,8 @@
-// The states of the receive state machine, chain by chain. Each keeps the number the
-// program's protocol documentation gives it, so that trace logs and the documentation line
-// up; the code names them only by these constants. The list says which chain owns each
-// state, and Serial1RxData routes every state to that chain's handler, Rx<owner>States, from
-// this list alone: a state whose owner has no handler, or a number listed twice, does not
-// compile.
+// The states of the receive state machine, chain by chain. Each keeps the number
+// docs/protocol.md gives it, so that trace logs and that document line up; the code names
+// them only by these constants. The list says which chain owns each state, and Serial1RxData
+// routes every state to that chain's handler, Rx<owner>States, from this list alone: a state
+// whose owner has no handler, or a number listed twice, does not compile.
 #pragma once
 
 // X(name, number, owner)

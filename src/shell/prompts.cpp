@@ -34,3 +34,23 @@ const char* ModalResultName(TModalResult result) {
   }
   return "?";
 }
+
+const char* QuestionName(Question question) {
+  switch (question) {
+    case Question::ChipId: return "chip-id";
+    case Question::CoreType: return "core-type";
+    case Question::IncompleteHex: return "incomplete-hex";
+    case Question::CodeProtection: return "code-protection";
+    case Question::DefaultFuses: return "default-fuses";
+    case Question::OscalForm: return "oscal-form";
+    case Question::Calibration: return "calibration";
+    case Question::NotBlank: return "not-blank";
+    case Question::Erase: return "erase";
+    case Question::DebugVector: return "debug-vector";
+    case Question::SaveChanges: return "save-changes";
+    case Question::MergeOverlap: return "merge-overlap";
+    case Question::AutoUpdate: return "auto-update";
+    case Question::Other: return "other";
+  }
+  return "?";
+}

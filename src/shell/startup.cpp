@@ -120,7 +120,7 @@ bool TProjFm::ExecuteStartupProcedures() {
     // 7: the command line.
     std::string chipParam;
     if (!ParamStr.empty()) {
-      if (FileExists(ParamStr[0])) {
+      if (FileExists(ParamStr[0]) && !IsNotAFile(ParamStr[0])) {
         commandLineFile = ParamStr[0];
         if (ParamStr.size() > 1) chipParam = ParamStr[1];
         if (ParamStr.size() > 2 && ParamStr[2] == "/F") flyRequest = true;
@@ -130,13 +130,15 @@ bool TProjFm::ExecuteStartupProcedures() {
         // The file the caller named, and no other: loading the recent files in its place could
         // program another project's firmware.
         missingFile = true;
+        const std::string text = IsNotAFile(ParamStr[0]) ? "Error loading file\r\r" + NotAFileText(ParamStr[0])
+                                                         : MissingFileText(ParamStr[0]);
         if (QuietRequested) {
-          QuietOutcome = Outcome{Result::HexFile, "", -1, 0, 0, MissingFileText(ParamStr[0])};
+          QuietOutcome = Outcome{Result::HexFile, "", -1, 0, 0, text};
           QuietMessage(QuietOutcome.text, mtError, true);
           Close();
           return false;  // an unattended run ends here, before the board is touched
         }
-        QuietMessage(MissingFileText(ParamStr[0]), mtError);
+        QuietMessage(text, mtError);
       }
     }
 
@@ -175,7 +177,13 @@ bool TProjFm::ExecuteStartupProcedures() {
     SetRecentFileNames();
     if (!missingFile) {
       SetFileNamesListFromFile(commandLineFile.empty() ? RecentFiles[0] : commandLineFile);
-      LoadMultipleHexFiles();
+      if (!LoadMultipleHexFiles() && QuietMode && ChipSelected()) {
+        // The unattended run's file did not load (its message has said why): the run ends
+        // here, before the board is touched, rather than programming nothing.
+        QuietOutcome = Outcome{Result::HexFile, "", -1, 0, 0, "the HEX file did not load"};
+        Close();
+        return false;
+      }
     }
   }
 

@@ -12,3 +12,5 @@ std::string HexDigits(unsigned value, int digits);
 // Appends the same digits to `text`.
 void AppendHexDigits(std::string& text, unsigned value, int digits);
 bool StartsWith(std::string_view text, std::string_view prefix);
+// "1 chip", "3 chips": a count with its noun (plural with "s").
+std::string Plural(long long count, const std::string& noun);

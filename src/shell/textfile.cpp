@@ -1,6 +1,11 @@
 #include "shell/textfile.h"
 
+#include <dirent.h>
+#include <signal.h>
+#include <time.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -84,14 +89,26 @@ void TextLines::push_back(std::string_view line) {
 
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* error) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is read: a FIFO would wait for a writer for ever, a device could be
+  // the board's own port (opening it raises its lines), a folder holds no text.
+  if (IsNotAFile(path)) {
+    if (error) *error = kNotAFile;
+    return false;
+  }
+  // Without waiting: something put in the file's place since is refused below, not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (error) *error = std::strerror(errno);
     return false;
   }
-  // Read straight into the text, sized by the file (a file that grows meanwhile is read on).
   struct stat st{};
-  size_t size = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = kNotAFile;
+    return false;
+  }
+  // Read straight into the text, sized by the file (a file that grows meanwhile is read on).
+  size_t size = static_cast<size_t>(st.st_size);
   size_t have = 0;
   bool ok = true;
   for (;;) {
@@ -111,21 +128,10 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* err
   return ok;
 }
 
-namespace {
-
-// A folder is not a text file (reading it would fail with a less helpful reason).
-bool IsFolder(const std::string& path, std::string* error) {
-  if (!IsDirectory(path)) return false;
-  if (error) *error = std::strerror(EISDIR);
-  return true;
-}
-
-}  // namespace
-
 bool ReadTextLines(const std::string& path, TextLines& lines, std::string* error) {
   lines.clear();
   std::string bytes;
-  if (IsFolder(path, error) || !ReadFileBytes(path, bytes, error)) return false;
+  if (!ReadFileBytes(path, bytes, error)) return false;
   if (bytes.size() > UINT32_MAX) {  // beyond what the lines can hold
     if (error) *error = std::strerror(EFBIG);
     return false;
@@ -137,7 +143,7 @@ bool ReadTextLines(const std::string& path, TextLines& lines, std::string* error
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error) {
   std::string bytes;
   lines.clear();
-  if (IsFolder(path, error) || !ReadFileBytes(path, bytes, error)) return false;
+  if (!ReadFileBytes(path, bytes, error)) return false;
   lines = SplitLines(bytes);
   return true;
 }
@@ -158,28 +164,96 @@ int WriteAll(int fd, const char* p, size_t left) {
   return 0;
 }
 
+// Temporary files of a save are named after their target, the host and the process:
+// ".<name>.korvanta.<host>.<pid>.<6 characters>". A save that dies before it renames its file
+// leaves it behind; the next save in that folder removes it once its process has ended.
+const char* const kTempMark = ".korvanta.";
+
+std::string HostName() {
+  char buffer[256] = {};
+  if (::gethostname(buffer, sizeof buffer - 1) != 0) return "host";
+  std::string host;
+  for (const char* p = buffer; *p; ++p) host += *p == '/' ? '_' : *p;
+  return host.empty() ? std::string("host") : host;
+}
+
+std::string TempNamePrefix(const std::string& path) {
+  static const std::string host = HostName().substr(0, 64);
+  // The target's name is cut so that a long one still leaves room for the rest.
+  return "." + ExtractFileName(path).substr(0, 100) + kTempMark + host + "." + std::to_string(::getpid()) + ".";
+}
+
+// The process of a temporary file's name, when this host's program made it; -1 otherwise.
+long TempFileProcess(const std::string& name, const std::string& host) {
+  if (name.empty() || name[0] != '.') return -1;
+  const size_t mark = name.rfind(kTempMark + host + ".");
+  if (mark == std::string::npos) return -1;
+  const size_t digits = mark + std::strlen(kTempMark) + host.size() + 1;
+  const size_t dot = name.find('.', digits);
+  if (dot == std::string::npos || dot == digits || name.size() != dot + 7) return -1;
+  long pid = 0;
+  for (size_t i = digits; i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9' || pid > 100000000) return -1;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return pid;
+}
+
+// Removes the temporary files that saves of ended processes left in the folder: only regular
+// files of this user, made on this host by a process that is no longer there.
+void RemoveStrayTempFiles(const std::string& folder) {
+  static const std::string host = HostName().substr(0, 64);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dfd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    const long pid = TempFileProcess(name, host);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
+    struct stat st{};
+    if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+      continue;
+    ::unlinkat(dfd, name.c_str(), 0);
+  }
+  ::closedir(dir);
+}
+
+// Six characters for a temporary name.
+std::string RandomSuffix() {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<uint64_t> counter{0};
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  uint64_t x = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 32) ^
+               (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull) ^ static_cast<uint64_t>(::getpid());
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 29;
+    suffix += letters[x % (sizeof letters - 1)];
+  }
+  return suffix;
+}
+
+std::atomic<bool> gUnnamedTempFiles{true};
+
 // The safe write: fill (which writes the content to the descriptor and returns 0 or an
 // error) fills a temporary file in the same folder, which is flushed to the disk and renamed
-// over path.
+// over path. Where the file system allows it the file has no name while it is written
+// (O_TMPFILE): it is given its temporary name only once it is whole, just before the rename,
+// so a crash while writing leaves nothing at all.
 template <typename Fill>
 bool WriteSafely(const std::string& path, std::string* error, Fill fill) {
-  std::string dir = ExtractFilePath(path);
-  std::string tmpl = (dir.empty() ? std::string("./") : dir) + "." + ExtractFileName(path) + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    if (error) *error = std::strerror(errno);
-    return false;
-  }
+  const std::string dir = ExtractFilePath(path).empty() ? std::string("./") : ExtractFilePath(path);
+  RemoveStrayTempFiles(dir);
+  const std::string prefix = dir + TempNamePrefix(path);
   auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(name.data());
     if (error) *error = std::strerror(err);
     return false;
   };
-  if (int err = fill(fd)) return fail(err);
-  if (::fsync(fd) != 0) return fail(errno);
   // Keep the permissions of the file being replaced; a new file gets the usual ones.
   struct stat st{};
   mode_t mode = 0666;
@@ -190,23 +264,59 @@ bool WriteSafely(const std::string& path, std::string* error, Fill fill) {
     ::umask(mask);
     mode &= ~mask;
   }
-  ::fchmod(fd, mode);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(name.data());
-    if (error) *error = std::strerror(err);
-    return false;
+
+  std::string name;  // the temporary file's name, once it has one
+  int fd = -1;
+  if (gUnnamedTempFiles.load() && ::access("/proc/self/fd", X_OK) == 0)
+    fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const bool unnamed = fd >= 0;
+  if (!unnamed) {
+    // The file system has no unnamed files: a named one from the start.
+    std::string tmpl = prefix + "XXXXXX";
+    std::vector<char> buffer(tmpl.begin(), tmpl.end());
+    buffer.push_back('\0');
+    fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    name = buffer.data();
   }
-  if (::rename(name.data(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(name.data());
-    if (error) *error = std::strerror(err);
-    return false;
+  auto discard = [&](int err) {
+    ::close(fd);
+    if (!name.empty()) ::unlink(name.c_str());
+    return fail(err);
+  };
+  if (int err = fill(fd)) return discard(err);
+  ::fchmod(fd, mode);  // a file system without modes keeps its own
+  if (::fsync(fd) != 0) return discard(errno);
+  if (unnamed) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; name.empty(); ++attempt) {
+      const std::string candidate = prefix + RandomSuffix();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        name = candidate;
+      else if (errno != EEXIST || attempt > 100)
+        return discard(errno);
+    }
   }
+  if (!unnamed && ::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(name.c_str());
+    return fail(err);
+  }
+  // A named temporary file is renamed at once: the time it has a name of its own is as short
+  // as can be (its content is on the disk already).
+  if (::rename(name.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    if (unnamed) ::close(fd);
+    ::unlink(name.c_str());
+    return fail(err);
+  }
+  if (unnamed) ::close(fd);
   return true;
 }
 
 }  // namespace
+
+void UseUnnamedTempFiles(bool use) { gUnnamedTempFiles.store(use); }
 
 bool WriteFileSafely(const std::string& path, const std::string& bytes, std::string* error) {
   return WriteSafely(path, error, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
@@ -248,6 +358,15 @@ bool FileExists(const std::string& path) {
   struct stat st{};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
+
+const char* const kNotAFile = "not a file";
+
+bool IsNotAFile(const std::string& path) {
+  struct stat st{};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::string NotAFileText(const std::string& name) { return name + " is not a file"; }
 
 bool IsDirectory(const std::string& path) {
   struct stat st{};

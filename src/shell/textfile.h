@@ -61,19 +61,30 @@ private:
   std::vector<Span> spans;
 };
 
-// Reads a file into lines. false when it cannot be read (error gets the system's reason).
+// Reads a file into lines. false when it cannot be read (error gets the system's reason, or
+// kNotAFile for anything but a regular file: a folder, a FIFO, a device).
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, std::string* error = nullptr);
 bool ReadTextLines(const std::string& path, TextLines& lines, std::string* error = nullptr);
 bool ReadFileBytes(const std::string& path, std::string& bytes, std::string* error = nullptr);
 
 // Writes the lines, each ended by CR LF, to a temporary file in the same folder and renames
-// it over `path`, so a crash or a full disk never leaves half a file. false on failure with
+// it over `path`, so a crash or a full disk never leaves half a file, and a crash leaves no
+// temporary file for long: the next save in the folder removes it. false on failure with
 // the system's reason in error.
 bool WriteTextLinesSafely(const std::string& path, const std::vector<std::string>& lines, std::string* error = nullptr);
 bool WriteTextLinesSafely(const std::string& path, const TextLines& lines, std::string* error = nullptr);
 bool WriteFileSafely(const std::string& path, const std::string& bytes, std::string* error = nullptr);
+// Whether the safe write may use an unnamed temporary file where the file system has them
+// (the default); off, every save names its temporary file from the start, as on file systems
+// without them. Either way a save removes the temporary files that ended processes left.
+void UseUnnamedTempFiles(bool use);
 
 bool FileExists(const std::string& path);
+// Something is there, but not a regular file (a folder, a FIFO, a device): it is never read.
+bool IsNotAFile(const std::string& path);
+extern const char* const kNotAFile;  // "not a file": the reason a read gives for one
+// "<name> is not a file".
+std::string NotAFileText(const std::string& name);
 bool IsDirectory(const std::string& path);
 // The folder part of a path, ending in "/" ("" when there is none).
 std::string ExtractFilePath(const std::string& path);

@@ -74,6 +74,12 @@ TModalResult TProjFm::MessageDlg(const std::string& text, TMsgDlgType type, TMsg
   return result;
 }
 
+TModalResult TProjFm::Ask(Question question, const std::string& text, TMsgDlgButtons buttons, TMsgDlgType type) {
+  TModalResult result = prompts.Ask(question, text, type, buttons);
+  trace::Message(MsgDlgTypeName(type), MsgDlgButtonsName(buttons), text, ModalResultName(result));
+  return result;
+}
+
 TModalResult TProjFm::ShowModal(TForm& form) {
   form.BeginModalRun();
   form.Visible = true;

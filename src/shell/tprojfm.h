@@ -203,6 +203,14 @@ public:
   // The Merge command asks before it merges a file that disagrees with the loaded files
   // (the command line checks every file itself first and clears this).
   bool AskMergeOverlap = true;
+  // A HEX file that is not whole (cut short, empty, without its end record): the window asks
+  // before it loads one; quiet mode refuses it; the command line refuses it, or loads it when
+  // told to.
+  enum class IncompleteHex { Ask, Refuse, Load };
+  IncompleteHex IncompleteHexFiles = IncompleteHex::Ask;
+  // The files read for that check, by name: the load that follows takes these very lines, so
+  // a file rewritten in between is not loaded in another state than the one checked.
+  std::map<std::string, TextLines> CheckedFiles;
 
   // The ID text of the image (held by the fuse editor's ID edit).
   const std::string& IdText() const { return FuseEditFM.IDedit.Text; }
@@ -216,7 +224,10 @@ public:
   void QuietMessage(const std::string& text, TMsgDlgType type, bool quiet);
   void QuietMessage(const std::string& text, TMsgDlgType type) { QuietMessage(text, type, QuietMode); }
   void ErrorBox(const std::string& text) { MessageDlg(text, mtError, mbOK); }
-  bool AskYesNo(const std::string& text) { return MessageDlg(text, mtConfirmation, mbYesNo) == mrYes; }
+  // A question of the program, by its name (see Question).
+  TModalResult Ask(Question question, const std::string& text, TMsgDlgButtons buttons = mbYesNo,
+                   TMsgDlgType type = mtConfirmation);
+  bool AskYesNo(Question question, const std::string& text) { return Ask(question, text) == mrYes; }
   // Runs a dialog modally with its show, activate, close-query and close events.
   TModalResult ShowModal(TForm& form);
   void SetStatus(const std::string& text);
@@ -372,6 +383,9 @@ public:
   void ChipSelectChange();
   void PreSelectChip();
   void SelectTheChip();
+  // The chip a device ID belongs to, as the chip file names it (all its entries, the ones the
+  // selector leaves out too): "a chip with ID 0F80 (12F629)".
+  std::string ChipWithIdText(int id) const;
   void ExtractChipInfo();
   void DrawTheSocket();
   void DrawBlankSocket();
@@ -399,6 +413,11 @@ public:
   // After a file has loaded: counts what it holds outside the chip and says so (in quiet mode
   // in the trace log only).
   void ReportOutsideData(const std::string& fileName);
+  // Whether a file may be loaded as far as its wholeness goes (the question, or the refusal
+  // with its reason); true for a whole file, and for one the load itself will report.
+  bool IncompleteFileAccepted(const std::string& fileName);
+  // "<name> is not a complete HEX file (<why>)".
+  static std::string IncompleteHexText(const std::string& name, const std::string& why);
   static std::string OutsideDataText(const std::string& fileName, const OutsideData& outside);
   bool LoadMultipleHexFiles();
   void SetTheCurrentDirectory();

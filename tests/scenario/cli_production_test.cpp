@@ -57,7 +57,7 @@ TEST(CliSerial, EachChipGetsTheNextNumberAndAFailedChipNone) {
     if (!faulty) goodChips.push_back(port);
   }
   EXPECT_EQ(dir.Read("serial.txt"), "0x1005\n");
-  const std::vector<json> records = JsonLines(dir.Read("chips.jsonl"));
+  const std::vector<json> records = RecordResults(dir.Read("chips.jsonl"));
   ASSERT_EQ(records.size(), 6u);
   EXPECT_EQ(records[2]["status"], kExitChipResult);
   EXPECT_EQ(records[2]["serial"]["text"], "0x1002");  // tried, and given back
@@ -115,7 +115,7 @@ TEST(CliPorts, ThreeBoardsAtOnceOneFaulty) {
   EXPECT_NE(r.err.find("[" + faulty + "] EEPROM error at 0x0000"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("[" + faulty + "] status 7: the chip does not hold what it should"), std::string::npos);
   EXPECT_NE(r.err.find("3 ports: 2 succeeded, 1 did not"), std::string::npos) << r.err;
-  const std::vector<json> records = JsonLines(dir.Read("chips.jsonl"));
+  const std::vector<json> records = RecordResults(dir.Read("chips.jsonl"));
   ASSERT_EQ(records.size(), 3u);
   std::set<std::string> numbers;
   int good = 0;

@@ -139,11 +139,9 @@ TEST(CliAuto, ThreeChipsGiveThreeRecords) {
   CliResult r = RunCli({"auto", "--chip", "16F84A", "--port", "sim:chip=16F84A,swap=100", "--count", "3", "--record",
                         dir.File("rec.jsonl"), "--json", dir.File("fw.hex")});
   ASSERT_EQ(r.status, kExitOk) << Describe(r);
-  std::vector<std::string> lines;
-  ASSERT_TRUE(ReadTextLines(dir.File("rec.jsonl"), lines));
-  ASSERT_EQ(lines.size(), 3u);
-  for (const std::string& line : lines) {
-    const json record = json::parse(line);
+  const std::vector<json> records = RecordResults(dir.Read("rec.jsonl"));
+  ASSERT_EQ(records.size(), 3u);
+  for (const json& record : records) {
     EXPECT_EQ(record["chip"], "16F84A");
     EXPECT_EQ(record["outcome"]["result"], "completed");
     EXPECT_EQ(record["chip_id"], "0560");

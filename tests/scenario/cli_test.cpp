@@ -143,13 +143,23 @@ const FailureCase kFailureCases[] = {
      kBoard, "Received data error.\n\nAbout to apply reset...\n"},
     {"AnotherBoardModel", {"blank", "--chip", "16F84A", "--model", "3", "--port", "sim"}, kBoard,
      "korvanta-cli: the board on sim is an RT-21, not an RT-3: give --model 1\n"},
-    {"AQuestionWithoutATerminal", {"blank", "--chip", "16F628A", "--port", "sim"}, kUnanswered,
-     "Continue anyway?\nkorvanta-cli: this question needs an answer, and there is no terminal to ask on: give --yes or "
-     "--no\n"},
-    {"TheQuestionAnsweredNo", {"blank", "--chip", "16F628A", "--port", "sim", "--no"}, kFailed,
-     "Continue anyway?\n-> No (--no)\n"},
-    {"TheQuestionAnsweredYes", {"blank", "--chip", "16F628A", "--port", "sim", "--yes"}, kOk,
-     "-> Yes (--yes)\nErase Check...\n"},
+    {"AQuestionWithoutATerminal", {"program", "--chip", "16F84A", "--port", "sim", "{dir}blankfuse.hex"}, kUnanswered,
+     "before programming?\nkorvanta-cli: this question needs an answer, and there is no terminal to ask on: give --yes "
+     "or --no\n"},
+    {"TheQuestionAnsweredNo",
+     {"program", "--chip", "12F675", "--port", "sim:chip=12F675", "--calibration", "ask", "--no", "{dir}cal.hex"}, kFailed,
+     "Continue programming with new data?\n-> No (--no)\n"},
+    {"TheQuestionAnsweredYes",
+     {"program", "--chip", "12F675", "--port", "sim:chip=12F675", "--calibration", "ask", "--yes", "{dir}cal.hex"}, kOk,
+     "Continue programming with new data?\n-> Yes (--yes)\n"},
+    // Another chip in the socket is never taken on --yes: only --force-chip takes it, and
+    // nothing but the way out is sent after the chip check.
+    {"AnotherChipWithYes", {"blank", "--chip", "16F628A", "--port", "sim", "--yes", "--log", "{dir}trace.log"}, kFailed,
+     "The socket holds a chip with ID 0560 (16F84A).\n\nContinue anyway?\n-> No (only --force-chip answers this "
+     "question)\nkorvanta-cli: the socket holds a chip with ID 0560 (16F84A), not a 16F628A: give --force-chip to go on "
+     "with it\n"},
+    {"AnotherChipForced", {"blank", "--chip", "16F628A", "--port", "sim", "--force-chip"}, kOk,
+     "-> Yes (--force-chip)\nErase Check...\n"},
     {"TheCalibrationNotWrittenBack", {"erase", "--chip", "12F675", "--port", "sim:chip=12F675,fault=cal-fail"},
      kChipResult, "Error writing new Calibration and BandGap\nReady\nkorvanta-cli: the chip is erased, but its calibration"},
     {"AMissingHexFile", {"verify", "--chip", "16F84A", "--port", "sim", "{dir}missing.hex"}, kHexFile,
@@ -171,11 +181,26 @@ protected:
 TEST_P(CliBoardFailure, HasItsCodeAndMessage) {
   const FailureCase& c = GetParam();
   dir.Write("chip.hex", ":00000001FF\n");
+  dir.Write("blankfuse.hex", ":0400000001280228A9\r\n:00000001FF\r\n");
+  // A 12F675 file whose calibration word and bandgap bits are not the chip's.
+  dir.Write("cal.hex", ":020000000528D1\r\n:0207FE00803445\r\n:02400E00F4318B\r\n:00000001FF\r\n");
   std::vector<std::string> args;
   for (const std::string& a : c.args) args.push_back(InDir(a));
   CliResult r = RunCli(args);
   EXPECT_EQ(r.status, c.status) << Describe(r);
   EXPECT_NE(r.err.find(InDir(c.err)), std::string::npos) << r.err;
+  if (std::string(c.name) == "AnotherChipWithYes") {
+    // After the chip check the program only leaves the command mode (01): nothing of the
+    // operation goes to the board.
+    const std::string trace = dir.Read("trace.log");
+    const size_t check = trace.find("Continue anyway?");
+    ASSERT_NE(check, std::string::npos) << trace;
+    std::istringstream after(trace.substr(check));
+    std::vector<std::string> sent;
+    for (std::string line; std::getline(after, line);)
+      if (line.find(" tx ") != std::string::npos) sent.push_back(line.substr(line.find(" tx ") + 4));
+    EXPECT_EQ(sent, std::vector<std::string>({"01"})) << trace;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, CliBoardFailure, ::testing::ValuesIn(kFailureCases),
@@ -258,12 +283,15 @@ TEST_F(CliBoard, AQuestionIsAskedOnTheTerminal) {
   CliRunOptions options;
   options.terminal = true;
   options.input = "y\n";
-  CliResult r = RunCli({"blank", "--chip", "16F628A", "--port", "sim"}, options);
+  TempDir files;
+  files.Write("blankfuse.hex", ":0400000001280228A9\r\n:00000001FF\r\n");
+  CliResult r = RunCli({"program", "--chip", "16F84A", "--port", "sim", files.File("blankfuse.hex")}, options);
   EXPECT_EQ(r.status, kOk) << Describe(r);
-  EXPECT_NE(r.err.find("The programmer does not recognise the [16F628A] processor\r\n\r\nContinue anyway? [y]es/[n]o: "),
+  EXPECT_NE(r.err.find("The FUSES are set to the default erased values.\r\n\r\nDo you wish to edit the fuses before "
+                       "programming? [y]es/[n]o/[c]ancel: "),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("ROM = Erased"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Programming complete."), std::string::npos) << r.err;
 }
 
 // A device the user may not open: korvanta-cli and the trace log say why, and name the group
@@ -333,8 +361,10 @@ TEST(CliFiles, ChipAndHexFileErrors) {
   dir.Write("a.hex", ":020000000000FE\n:10000000g1308600002800FF3FFF3FFF3FFF3FFF00\n:00000001FF\n");
   CliResult hex = RunCli({"hex", "--chip", "16F84A", dir.File("a.hex"), "-o", dir.File("out.hex")});
   EXPECT_EQ(hex.status, kHexFile) << Describe(hex);
-  EXPECT_EQ(hex.err.substr(0, 72), "Error in HEX file - line 1\n\n:10000000g1308600002800FF3FFF3FFF3FFF3FFF00\n")
-      << hex.err;
+  const std::string refused =
+      "Error in HEX file - line 1 (a character that is not a hexadecimal digit)\n\n"
+      ":10000000g1308600002800FF3FFF3FFF3FFF3FFF00\n";
+  EXPECT_EQ(hex.err.substr(0, refused.size()), refused) << hex.err;
   EXPECT_FALSE(FileExists(dir.File("out.hex")));
 }
 
@@ -489,6 +519,14 @@ TEST(CliUsage, HelpAndUsageErrors) {
       {{"program", "--chip", "16F84A", "--record=", "fw.hex", "x.hex"}, "korvanta-cli: --record needs a value\n"},
       {{"read", "--model=", "--chip", "16F84A"}, "korvanta-cli: --model needs a value\n"},
       {{"read", "--chip", "16X99", "--port", "sim"}, "korvanta-cli: the chip list has no chip 16X99 for the RT-21"},
+      // A port is a number 1 to 9, a device or sim, and each board is run once.
+      {{"blank", "--chip", "16F84A", "--port", "10"}, "korvanta-cli: --port 10: give a port number 1 to 9, a device or sim\n"},
+      {{"blank", "--chip", "16F84A", "--port", "0"}, "korvanta-cli: --port 0: give a port number 1 to 9"},
+      {{"blank", "--chip", "16F84A", "--port", "/dev/null,/dev/null"},
+       "korvanta-cli: --port /dev/null is given twice (each board is run once)\n"},
+      {{"blank", "--chip", "16F84A", "--port", "/dev/null", "--port", "/dev/../dev/null"},
+       "korvanta-cli: --port /dev/null and /dev/../dev/null open the same device (each board is run once)\n"},
+      {{"read", "--chip", "16F84A", "--force-core"}, "korvanta-cli: read does not take --force-core\n"},
   };
   for (const Case& c : cases) {
     CliResult r = RunCli(c.args);

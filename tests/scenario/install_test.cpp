@@ -86,6 +86,10 @@ TEST(Install, PutsEveryFileWhereTheInstalledProgramAndTheDesktopLookForIt) {
     }
   }
   EXPECT_GE(commands, 6);
+  // A synopsis of two lines in the help is one whole line on the page.
+  const std::string synopsis = page.substr(page.find(".SH SYNOPSIS"), page.find(".SH DESCRIPTION") - page.find(".SH SYNOPSIS"));
+  EXPECT_NE(synopsis.find("--record FILE"), std::string::npos) << synopsis;
+  EXPECT_NE(page.find("could not be written; the chip's own result is printed"), std::string::npos);
   EXPECT_NE(Gunzip(in.Share("man/man1/korvanta.1.gz")).find("/Q"), std::string::npos);
   EXPECT_NE(Gunzip(in.Share("man/man1/korvanta-board.1.gz")).find("timing=instant|real"), std::string::npos);
 #endif

@@ -153,8 +153,17 @@ TEST(ModelCheck, AModelReplyAbove5IsADataErrorOrClosesTheQuietWindow) {
   }
 }
 
+// The box names the chip found by the chip file's entries (those the selector leaves out too).
 TEST(ChipCheck, AnotherChipIdAsksAndNoEndsTheChain) {
-  for (TModalResult answer : {mrNo, mrYes}) {
+  const struct {
+    int idWord;
+    TModalResult answer;
+    const char* found;
+  } cases[] = {{0x0FC1, mrNo, "a chip with ID 0FC0 (12F675)"},
+               {0x0FC1, mrYes, "a chip with ID 0FC0 (12F675)"},
+               {0x2AA3, mrNo, "a chip with ID 2AA0 (no chip of the chip file)"}};
+  for (const auto& c : cases) {
+    const TModalResult answer = c.answer;
     LineRig rig;
     TProjFm& fm = rig.Fm();
     rig.Select("16F84A");
@@ -165,9 +174,10 @@ TEST(ChipCheck, AnotherChipIdAsksAndNoEndsTheChain) {
     rig.rig.prompts.Answer(answer);
     bool timerStopped = false;
     rig.rig.prompts.onMessage = [&](const PromptRecord&) { timerStopped = !fm.Timer1.Enabled(); };
-    rig.Feed(Config(0x0FC1));  // a 12F675 in the socket
+    rig.Feed(Config(c.idWord));  // another chip in the socket
     rig.Feed("v");
-    EXPECT_EQ(rig.rig.prompts.LastText(), "The programmer does not recognise the [16F84A] processor\r\rContinue anyway?");
+    EXPECT_EQ(rig.rig.prompts.LastText(), "The programmer does not recognise the [16F84A] processor\r\rThe socket holds " +
+                                              std::string(c.found) + ".\r\rContinue anyway?");
     EXPECT_EQ(rig.rig.prompts.shown.back().buttons, static_cast<TMsgDlgButtons>(mbYesNo));
     EXPECT_TRUE(timerStopped);
     if (answer == mrNo) {

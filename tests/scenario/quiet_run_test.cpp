@@ -2,9 +2,13 @@
 // the exit status, it programs only the file it was given, and it never waits for a person
 // before the run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
 
 #include "clirun.h"
 #include "envvar.h"
+#include "fiforescue.h"
 #include "fixture.h"
 #include "protorig.h"
 #include "shell/textfile.h"
@@ -41,6 +45,46 @@ TEST(QuietRun, AMissingFileEndsTheRunBeforeTheBoardIsTouched) {
   EXPECT_TRUE(rig.prompts.shown.empty());
   EXPECT_EQ(LastSimSession(), nullptr);  // the port was never opened
   EXPECT_EQ(rig.dir.Read("pro.dat"), before);
+}
+
+// The files an unattended run refuses: cut short, empty, text, bad digits, and what is not a
+// file. With auto-update on (no pro.dat) and off.
+struct BadFile {
+  const char* name;
+  std::string text;  // "" with fifo: a FIFO
+  const char* why;   // in the trace log
+  bool fifo = false;
+};
+std::vector<BadFile> BadFiles() {
+  return {{"cut.hex", std::string(kFirmware).substr(0, 21), "cut.hex is not a complete HEX file (it has no end record)"},
+          {"empty.hex", "", "is not a complete HEX file (the file is empty)"},
+          {"text.hex", "hello world\r\n", "is not a complete HEX file (line 1 is not a HEX record)"},
+          {"digits.hex", ":10000000ZZ\r\n", "is not a complete HEX file (line 1 is not a HEX record)"},
+          {"fifo.hex", "", "fifo.hex is not a file", true}};
+}
+
+TEST(QuietRun, AFileThatIsNotWholeEndsTheRunBeforeTheBoardIsTouched) {
+  for (const BadFile& f : BadFiles()) {
+    for (bool autoUpdate : {true, false}) {
+      SCOPED_TRACE(std::string(f.name) + (autoUpdate ? " auto-update" : ""));
+      CoreRig rig;
+      const std::string path = rig.dir.File(f.name);
+      std::unique_ptr<FifoRescue> rescue;  // should the run wait on the FIFO, it is let go in time
+      if (f.fifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        rescue = std::make_unique<FifoRescue>(path);
+      } else {
+        rig.dir.Write(f.name, f.text);
+      }
+      if (!autoUpdate) rig.dir.Write("pro.dat", ProDatWithRecentFile("?"));
+      rig.ports[1] = "sim:chip=16F628A";
+      TProjFm& fm = rig.Launch({path, "16F628A", "", "/Q", "1"});
+      EXPECT_TRUE(fm.Closed);
+      EXPECT_EQ(fm.ExitStatus(), kExitHexFile) << DescribeOutcome(fm.QuietOutcome);
+      EXPECT_TRUE(rig.prompts.shown.empty()) << rig.prompts.LastText();
+      EXPECT_EQ(LastSimSession(), nullptr);  // the port was never opened
+    }
+  }
 }
 
 // No pro.dat (a first run): the chip named on the command line is selected by its name, the
@@ -144,6 +188,29 @@ TEST(QuietProgram, AMissingFileGivesTheHexFileStatusAndNoByteReachesTheBoard) {
   EXPECT_NE(trace.find("HEX file not found"), std::string::npos) << trace;
   EXPECT_EQ(trace.find(" tx "), std::string::npos) << trace;
   EXPECT_EQ(trace.find(" open"), std::string::npos) << trace;
+}
+
+// The program as an IDE or a makefile starts it, on a build cut short and the others: status
+// 4, the reason in the trace log, nothing sent to the board.
+TEST(QuietProgram, AFileThatIsNotWholeGivesTheHexFileStatus) {
+  Program p;
+  for (const BadFile& f : BadFiles()) {
+    SCOPED_TRACE(f.name);
+    std::unique_ptr<FifoRescue> rescue;
+    if (f.fifo) {
+      ASSERT_EQ(::mkfifo(p.dir.File(f.name).c_str(), 0600), 0);
+      rescue = std::make_unique<FifoRescue>(p.dir.File(f.name));
+    } else {
+      p.dir.Write(f.name, f.text);
+    }
+    ::unlink(p.dir.File("trace.log").c_str());
+    CliResult r = p.Run("", f.name);
+    EXPECT_EQ(r.status, kExitHexFile) << r.err;
+    const std::string trace = p.Trace();
+    EXPECT_NE(trace.find(f.why), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(" tx "), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(" open"), std::string::npos) << trace;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -48,6 +49,11 @@ CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& opti
 
   int outPipe[2], errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
   if (::pipe2(outPipe, O_CLOEXEC) != 0) return result;
+  int outFile = -1;
+  if (!options.outputFile.empty()) {
+    outFile = ::open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (outFile < 0) return result;
+  }
   int master = -1;
   std::string slave;
   if (options.terminal) {
@@ -75,7 +81,7 @@ CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& opti
       ::dup2(inPipe[0], 0);
       ::dup2(errPipe[1], 2);
     }
-    ::dup2(outPipe[1], 1);
+    ::dup2(outFile >= 0 ? outFile : outPipe[1], 1);
     if (options.uid >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(options.gid)) != 0 ||
                              ::setuid(static_cast<uid_t>(options.uid)) != 0))
       ::_exit(126);
@@ -83,6 +89,7 @@ CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& opti
     ::_exit(127);
   }
   ::close(outPipe[1]);
+  if (outFile >= 0) ::close(outFile);
   int errFd = master;
   if (!options.terminal) {
     ::close(errPipe[1]);
@@ -98,18 +105,23 @@ CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& opti
   }
   if (!options.terminal) ::close(inPipe[1]);
 
-  bool outOpen = true, errOpen = true, interrupted = false;
+  bool outOpen = true, errOpen = true, interrupted = false, outClosed = false;
   int status = 0;
   bool exited = false;
   const int64_t end = NowMs() + options.timeoutMs;
   while (NowMs() < end && (outOpen || errOpen || !exited)) {
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errFd, POLLIN, 0}};
+    pollfd fds[2] = {{outClosed ? -1 : outPipe[0], POLLIN, 0}, {errFd, POLLIN, 0}};
     ::poll(fds, 2, 20);
     if (outOpen && (fds[0].revents & (POLLIN | POLLHUP))) outOpen = Drain(outPipe[0], result.out);
     if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) errOpen = Drain(errFd, result.err);
     if (!interrupted && !options.interruptAt.empty() && result.err.find(options.interruptAt) != std::string::npos) {
-      ::kill(pid, SIGINT);
+      ::kill(pid, options.interruptSignal);
       interrupted = true;
+    }
+    if (!outClosed && !options.closeOutputAt.empty() && result.err.find(options.closeOutputAt) != std::string::npos) {
+      ::close(outPipe[0]);
+      outOpen = false;
+      outClosed = true;
     }
     if (!exited && ::waitpid(pid, &status, WNOHANG) == pid) exited = true;
     // A terminal stays open as long as this side holds the master: stop once the child
@@ -122,13 +134,36 @@ CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& opti
   } else if (WIFEXITED(status)) {
     result.status = WEXITSTATUS(status);
   }
-  ::close(outPipe[0]);
+  if (!outClosed) ::close(outPipe[0]);
   ::close(errFd);
   return result;
 }
 
 std::string Describe(const CliResult& r) {
   return "status " + std::to_string(r.status) + "\nstderr:\n" + r.err + "\nstdout:\n" + r.out;
+}
+
+std::vector<nlohmann::json> RecordResults(const std::string& text, size_t unfinished) {
+  std::vector<nlohmann::json> results;
+  std::vector<std::string> open;  // chip runs begun without a result so far
+  for (const nlohmann::json& line : JsonLines(text)) {
+    const std::string kind = line.value("record", "");
+    const std::string run = line.value("chip_run", "");
+    if (kind == "begin") {
+      EXPECT_FALSE(run.empty()) << line.dump();
+      open.push_back(run);
+      continue;
+    }
+    EXPECT_EQ(kind, "result") << line.dump();
+    if (!run.empty()) {
+      const auto it = std::find(open.begin(), open.end(), run);
+      EXPECT_NE(it, open.end()) << "a result without its begin line: " << line.dump();
+      if (it != open.end()) open.erase(it);
+    }
+    results.push_back(line);
+  }
+  EXPECT_EQ(open.size(), unfinished) << text;
+  return results;
 }
 
 std::vector<nlohmann::json> JsonLines(const std::string& text) {

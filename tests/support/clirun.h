@@ -12,8 +12,15 @@ struct CliRunOptions {
   // terminal); `input` is typed on it. Otherwise standard input is `input` through a pipe.
   bool terminal = false;
   std::string input;
-  // Sends SIGINT once standard error holds this text (empty: never).
+  // Sends SIGINT (or interruptSignal) once standard error holds this text (empty: never).
   std::string interruptAt;
+  int interruptSignal = 2;  // SIGINT
+  // Closes the reading end of standard output once standard error holds this text: the
+  // program's next write there fails (EPIPE), as when the reader of a pipe has gone.
+  std::string closeOutputAt;
+  // Standard output goes to this file (opened for writing, as a shell's "> FILE" does)
+  // instead of the pipe; `out` stays empty.
+  std::string outputFile;
   int timeoutMs = 60000;
   // The program to run (empty: korvanta-cli).
   std::string program;
@@ -36,3 +43,7 @@ std::string Describe(const CliResult& r);
 
 // Each non-empty line of the text parsed as JSON; a line that is no JSON fails the test.
 std::vector<nlohmann::json> JsonLines(const std::string& text);
+// The result lines of a --record file, in order. Each must follow the begin line of its chip
+// run (a result of a chip that was never begun has none); a begin line without its result
+// fails the test unless `unfinished` allows that many.
+std::vector<nlohmann::json> RecordResults(const std::string& text, size_t unfinished = 0);

@@ -232,9 +232,9 @@ TEST(DebugVector, AddressBecomesTheGotoBytesAndText) {
     uint8_t b1, b2;
     const char* text;
   } cases[] = {
-      {"1234", 0x09, 0x1A, "0x EF FO 09 1A"}, {"", 0x00, 0x00, "0x EF FO 00 00"},
-      {"0001", 0x00, 0x00, "0x EF FO 00 00"}, {"FFFF", 0x7F, 0xFF, "0x EF FO 7F FF"},
-      {"12", 0x00, 0x09, "0x EF FO 00 09"},
+      {"1234", 0x09, 0x1A, "0x EF F0 09 1A"}, {"", 0x00, 0x00, "0x EF F0 00 00"},
+      {"0001", 0x00, 0x00, "0x EF F0 00 00"}, {"FFFF", 0x7F, 0xFF, "0x EF F0 7F FF"},
+      {"12", 0x00, 0x09, "0x EF F0 00 09"},
   };
   for (auto c : cases) {
     TDebugFm dlg;

@@ -1,11 +1,14 @@
 // Reading HEX files into the load buffers and the image: the cases that matter.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "chips.h"
 #include "fixture.h"
 #include "image/hex.h"
+#include "fiforescue.h"
 
 namespace {
 
@@ -48,8 +51,11 @@ TEST(HexReader, TableOfFiles) {
   const std::string end = ":00000001FF";
   TestChip noFlash = Chip16F84A();
   noFlash.Info.FlashChip = false;
-  const std::string record32 = ":20000000" + std::string(64, '0') + "E0";
+  std::string data32;
+  for (int b = 0; b < 32; ++b) data32 += MyIntToHex(b % 2 == 0 ? b : 0x30, 2);
+  const std::string record32 = R("20001000" + data32);  // words 8 to 23: 0x3000, 0x3002, ...
   const std::string withG = ":02000000413g00";
+  const std::string longBad = R("FF000000" + std::string(510, '1')).substr(0, 519) + "00";  // a bad checksum
 
   std::vector<ReaderCase> cases = {
       {"empty file: fully blank", Chip16F84A(), {}, false, {}, true, {}, [](const TProjFm& fm) {
@@ -67,14 +73,23 @@ TEST(HexReader, TableOfFiles) {
          ExpectBlankExcept(fm, {{0, 0x3041}});
          EXPECT_EQ(fm.FileFuseValue[1], 0x3FF2);
        }},
-      {"32-byte records", Chip16F84A(), {word0, record32, record32, end}, false, {}, false,
-       {"Error in HEX file - line 1\r\r" + record32}, {}},
+      {"32-byte records", Chip16F84A(), {word0, record32, record32, end}, false, {}, true, {},
+       [](const TProjFm& fm) {
+         std::map<int, int> words = {{0, 0x3041}};
+         for (int w = 0; w < 16; ++w) words[8 + w] = 0x3000 + 2 * w;
+         ExpectBlankExcept(fm, words);
+       }},
+      {"a refused line is shown cut to 80 characters, with the reason", Chip16F84A(), {word0, longBad, end}, false,
+       {}, false, {"Error in HEX file - line 1 (bad checksum)\r\r" + longBad.substr(0, 77) + "..."}, {}},
       {"lower-case digits", Chip16F84A(), {Lower(word0), Lower(R("08400000010002000A000F00")), end}, false, {}, true,
        {}, [](const TProjFm& fm) {
          ExpectBlankExcept(fm, {{0, 0x3041}});
          EXPECT_EQ(fm.FileIdText, "12AF");
        }},
-      {"a g", Chip16F84A(), {word0, withG, end}, false, {}, false, {"Error in HEX file - line 1\r\r" + withG}, {}},
+      {"an upper address record of 1 byte is refused", Chip18F452(), {R("0100000430"), R("020000000102"), end}, false,
+       {}, false, {"Error in HEX file - line 0 (an upper address record must have 2 data bytes)\r\r" + R("0100000430")},
+       {}},
+      {"a g", Chip16F84A(), {word0, withG, end}, false, {}, false, {"Error in HEX file - line 1 (a character that is not a hexadecimal digit)\r\r" + withG}, {}},
       {"fuse record first: ROM stays blank", Chip16F84A(), {R("02400E00F23F"), word0, end}, false, {}, true, {},
        [](const TProjFm& fm) {
          ExpectBlankExcept(fm, {});
@@ -136,11 +151,16 @@ TEST(HexReader, TableOfFiles) {
        {}, [](const TProjFm& fm) { ExpectBlankExcept(fm, {{0x3FF, 0x3FAA}}); }},
   };
   // The EEPROM Override expectations, by byte.
-  cases[10].check = [](const TProjFm& fm) {
+  auto named = [&](const std::string& name) -> ReaderCase& {
+    for (ReaderCase& c : cases)
+      if (c.name == name) return c;
+    throw std::runtime_error(name);
+  };
+  named("EEPROM Override on a 14-bit chip").check = [](const TProjFm& fm) {
     const std::vector<int> head = {1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16, 255};
     for (size_t k = 0; k < head.size(); ++k) EXPECT_EQ(fm.FileEepromData[k], head[k]) << "byte " << k;
   };
-  cases[11].check = [](const TProjFm& fm) {
+  named("EEPROM Override on a 16-bit chip with 256 bytes").check = [](const TProjFm& fm) {
     EXPECT_EQ(fm.FileEepromData[0], 0x11);
     EXPECT_EQ(fm.FileEepromData[1], 0x33);
     EXPECT_EQ(fm.FileEepromData[2], 255);
@@ -195,6 +215,8 @@ TEST(HexReader, DataOutsideTheChip) {
        false, 8, 0x10000},
       {"16-bit: with EEPROM Override the EEPROM range is twice as long", Chip18F452(),
        {upperF0, R("02010000AABB"), R("02020000CCDD"), end}, true, 2, 0xF00200},
+      {"16-bit: an ID byte with more than a digit (the erased 0xF high nibble is a digit's)", Chip18F452(),
+       {R("020000040020"), R("08000000A5FF0AF35A010203"), end}, false, 2, 0x200000},
       {"nothing after the end record counts", Chip16F84A(), {end, R("0408000001020304")}, false, 0, -1},
   };
   for (const Case& c : cases) {
@@ -208,13 +230,24 @@ TEST(HexReader, DataOutsideTheChip) {
   EXPECT_EQ(HexAddressText(0x1000000), "0x01000000");
 }
 
-TEST(HexReader, UnreadableFile) {
+// Only a regular file is read: a folder, a FIFO and a device are named as not a file, and a
+// FIFO without a writer does not hold the program up.
+TEST(HexReader, WhatIsNotAFileIsNotRead) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
   SelectTestChip(fm, Chip16F84A());
-  EXPECT_FALSE(fm.LoadTheHexFile(rig.dir.Path()));  // a folder cannot be read as lines
-  EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{"Error loading file"});
-  EXPECT_EQ(rig.prompts.shown[0].type, mtError);
+  const std::string fifo = rig.dir.File("fifo.hex");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  FifoRescue rescue(fifo);  // should the read wait on it, it gets an end of file in time
+  for (const std::string& path : {rig.dir.Path(), fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    rig.prompts.Clear();
+    EXPECT_FALSE(fm.LoadTheHexFile(path));
+    EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{"Error loading file\r\r" + path + " is not a file"});
+    ASSERT_FALSE(rig.prompts.shown.empty());
+    EXPECT_EQ(rig.prompts.shown[0].type, mtError);
+  }
+  EXPECT_FALSE(rescue.Rescued());
 }
 
 }  // namespace

@@ -390,3 +390,88 @@ TEST(StartUpLoad, TheLastFilesLoadForTheRestoredChip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Files that are not whole, each with what the question says is wrong with it.
+struct Incomplete {
+  const char* name;
+  std::string text;
+  const char* why;
+};
+std::vector<Incomplete> IncompleteFiles() {
+  const std::string whole = File14({0x3001, 0x3002}, 0x11, "1234", 0x3FF1);
+  return {{"cut.hex", whole.substr(0, whole.find(":02420000")), "it has no end record"},
+          {"empty.hex", "", "the file is empty"},
+          {"text.hex", "hello world\r\n", "line 1 is not a HEX record"},
+          {"digits.hex", ":10000000ZZ\r\n", "line 1 is not a HEX record"}};
+}
+
+}  // namespace
+
+// A file that is not whole: Open asks before anything changes; No leaves the image, the file
+// list and the caption as they were, Yes loads what the file holds.
+TEST(Loading, OpenAsksBeforeItLoadsAFileThatIsNotWhole) {
+  for (const Incomplete& f : IncompleteFiles()) {
+    SCOPED_TRACE(f.name);
+    LoadRig r;
+    TProjFm& fm = r.fm;
+    r.rig.dir.Write(f.name, f.text);
+    const std::string path = r.rig.dir.File(f.name);
+    r.Open(r.a);
+    const auto rom = fm.Image.RomData;
+    const std::string caption = fm.Caption;
+    r.rig.prompts.Clear();
+    r.rig.prompts.Answer(mrNo);
+    r.Open(path);
+    ASSERT_EQ(r.rig.prompts.shown.size(), 1u);
+    EXPECT_EQ(r.rig.prompts.shown[0].text,
+              std::string(f.name) + " is not a complete HEX file (" + f.why + "). Load it anyway?");
+    EXPECT_EQ(r.rig.prompts.shown[0].type, mtConfirmation);
+    EXPECT_EQ(r.rig.prompts.shown[0].buttons, mbYesNo);
+    EXPECT_EQ(fm.Image.RomData, rom);
+    EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.a});
+    EXPECT_EQ(fm.Caption, caption);
+    EXPECT_EQ(fm.RecentFiles[0], r.a);
+
+    // Merge asks the same, and No keeps the image too.
+    r.rig.prompts.Clear();
+    r.rig.prompts.Answer(mrNo);
+    r.Merge(path);
+    EXPECT_EQ(r.rig.prompts.Texts().size(), 1u);
+    EXPECT_EQ(fm.Image.RomData, rom);
+    EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.a});
+
+    r.rig.prompts.Clear();
+    r.rig.prompts.Answer(mrYes);
+    r.Open(path);
+    EXPECT_EQ(r.rig.prompts.Texts().size(), 1u) << r.rig.prompts.LastText();
+    EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{path});
+    ASSERT_GT(fm.Image.RomData.size(), 1u);
+    EXPECT_EQ(fm.Image.RomData[1], std::string(f.name) == "cut.hex" ? 0x3002 : 0x3FFF);
+  }
+}
+
+// A reload (Refresh, or the auto-update before programming) of a file that has been cut
+// short since: asked once; No keeps the image it replaced.
+TEST(Loading, AReloadOfAFileCutShortSinceAsksAndNoKeepsTheImage) {
+  LoadRig r;
+  TProjFm& fm = r.fm;
+  r.Open(r.a);
+  const auto rom = fm.Image.RomData;
+  const std::string whole = r.rig.dir.Read("a.hex");
+  r.rig.dir.Write("a.hex", whole.substr(0, whole.size() - kEnd.size()));
+  r.rig.prompts.Clear();
+  r.rig.prompts.Answer(mrNo);
+  fm.Refresh1Click();
+  EXPECT_EQ(r.rig.prompts.Texts(),
+            std::vector<std::string>{"a.hex is not a complete HEX file (it has no end record). Load it anyway?"});
+  EXPECT_EQ(fm.Image.RomData, rom);
+  EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{r.a});
+  // Whole again (blank lines and a comment after the end record): no question.
+  r.rig.dir.Write("a.hex", "\r\n" + whole + "\r\n;built by CCS\r\n");
+  r.rig.prompts.Clear();
+  fm.Refresh1Click();
+  EXPECT_TRUE(r.rig.prompts.shown.empty()) << r.rig.prompts.LastText();
+  EXPECT_EQ(fm.Image.RomData, rom);
+}
