@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fm.Image.DataChanged = false;
     fm.ChipSelect.ItemIndex = static_cast<int>(i);
     fm.ChipSelectChange();
-    FuzzCheck(fm.Chip.BlankWord == 0x0FFF || fm.Chip.BlankWord == 0x3FFF || fm.Chip.BlankWord == 0xFFFF,
-              "a selected chip has a core's blank word");
+    FuzzCheck(fm.Chip.BlankWord != 0 && fm.Chip.BlankWord == fm.Chip.Family().blankWord,
+              "a selected chip has its core's blank word");
   }
   return 0;
 }

@@ -38,14 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint64_t capacity = SerialCapacity(place, chip.Info);
     DeviceImage image;
     image.Reset(chip.Info, true, true);
-    std::string id = chip.Info.BlankWord == 0xFFFF ? "FFFFFFFF" : "FFFF";
+    std::string id(static_cast<size_t>(chip.Info.IdLength), 'F');
     FuzzCheck(SerialOverlaps(place, chip.Info, image, id).empty(), "a blank image has nothing in the way");
     const uint64_t n = std::min(capacity, series.start);
     const size_t romWords = image.RomData.size(), eepromBytes = image.EepromData.size();
     PlaceSerial(place, chip.Info, n, image, id);
     FuzzCheck(image.RomData.size() == romWords && image.EepromData.size() == eepromBytes,
               "a number changes no memory's size");
-    FuzzCheck(id.size() == (chip.Info.BlankWord == 0xFFFF ? 8u : 4u), "the ID keeps its digits");
+    FuzzCheck(id.size() == static_cast<size_t>(chip.Info.IdLength), "the ID keeps its digits");
     SerialOverlaps(place, chip.Info, image, id);
   }
   return 0;

@@ -206,7 +206,6 @@ size_t SimBoard::FrontGroup(int64_t& readyAt, size_t limit) const {
     while (n < output.size() && n < limit && output[n].at <= readyAt) ++n;
     return n;
   }
-  constexpr size_t kFifoTrigger = 14;
   while (n < output.size() && n < kFifoTrigger && output[n].at - output[n - 1].at <= byteUs + byteUs / 2) ++n;
   readyAt = n == kFifoTrigger ? output[n - 1].at : output[n - 1].at + 4 * byteUs;
   return n;
@@ -552,10 +551,12 @@ void SimBoard::Execute() {
 void SimBoard::DoProgramRomBlock() {
   const uint16_t mask = CoreMask();
   const SimFault* stuck = opt.Fault(SimFaultKind::RomFail);
+  const SimFault* unnoticed = opt.Fault(SimFaultKind::RomUnnoticed);
   for (size_t i = 0; i < 16 && index < count; ++i, ++index) {
     uint16_t value = static_cast<uint16_t>(params[2 * i] << 8 | params[2 * i + 1]);
     SimChip* c = Powered();
-    if (c && !(stuck && stuck->value == index)) {
+    const bool lost = unnoticed && unnoticed->value == index;  // and the check below misses it
+    if (c && !(stuck && stuck->value == index) && !lost) {
       c->WriteRom(index, value);
       MarkDirty();
     } else if (c && (c->Rom(index) & mask) == (value & mask)) {
@@ -566,7 +567,7 @@ void SimBoard::DoProgramRomBlock() {
     }
     Work(WordProgramUs());
     uint16_t back = ReadWord(index);
-    if ((back & mask) != (value & mask)) {
+    if (!lost && (back & mask) != (value & mask)) {
       params.clear();
       rx = Rx::Command;
       Reply("N" + Word(static_cast<uint16_t>(index + 1)) + Word(back));

@@ -16,6 +16,9 @@
 class SimBoard {
 public:
   static constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+  // The host's receiver (a UART's FIFO, a USB serial adapter) hands received bytes on once this
+  // many have gathered (or the line has gone quiet).
+  static constexpr size_t kFifoTrigger = 14;
 
   // Builds the board and the chip in its socket (from the options, or from the state file
   // when it holds one). exeDir: where the default chip file lies. nullptr with a message

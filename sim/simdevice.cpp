@@ -88,8 +88,9 @@ public:
     session->board->HostBytes(data, size, SimNowUs(host));
     written = size;
     txBusy = true;
-    // What is due now (with instant timing: the whole reply) is in the receive queue before
-    // the write returns, as from a board that answers the moment it has the command.
+    pieceRead = false;
+    // What is due now is in the receive queue before the write returns, as from a board that
+    // answers the moment it has the command (with instant timing: the first piece of it).
     Pump();
     session->changed.notify_all();
     return 0;
@@ -100,11 +101,18 @@ public:
     if (!session) return EBADF;
     std::lock_guard lock(session->mutex);
     if (!open) return EBADF;
-    Pump();
+    // With instant timing a read takes the piece that has been handed on; once it has all been
+    // read, the next one comes with the next look at the line (an event of its own).
+    if (!Pieces() || (rxQueue.empty() && !pieceRead)) Pump();
     while (got < size && !rxQueue.empty()) {
       buffer[got++] = rxQueue.front();
       rxQueue.pop_front();
-      if (rxQueue.empty()) Pump();
+      if (rxQueue.empty()) {
+        if (Pieces())
+          pieceRead = true;
+        else
+          Pump();
+      }
     }
     rxAnnounced.Taken(got);
     if (!rxQueue.empty()) session->changed.notify_all();  // more arrived meanwhile
@@ -127,7 +135,8 @@ public:
     std::lock_guard lock(session->mutex);
     if (!open) return EBADF;
     if (rx) {
-      Pump();  // what has arrived by now goes too
+      // What has arrived by now goes too, however much of it the queue has been handed yet.
+      session->board->TakeReplies(SimNowUs(host));
       rxQueue.clear();
       rxAnnounced.Dropped();
     }
@@ -165,6 +174,7 @@ public:
     std::unique_lock lock(session->mutex);
     if (!open) return EBADF;
     const uint64_t startGeneration = generation;
+    pieceRead = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(maxWaitMs, 0));
     while (true) {
       Pump();
@@ -197,15 +207,25 @@ public:
 private:
   std::mutex& Mutex() { return session ? session->mutex : ownMutex; }
 
+  // With instant timing a whole reply is due the moment its command has arrived; the line
+  // still hands it on in pieces, as a UART does at 19200 baud: at most a FIFO's worth waits to
+  // be read, and what follows comes once that has been read, at the next look at the line (in
+  // virtual time a piece a step). A program that stops taking a long reply early thus sees
+  // its rest arrive afterwards, as it does from hardware and with real timing.
+  bool Pieces() const { return !session->board->Options().realTiming; }
+
   // Runs the board up to now and moves the reply bytes that have arrived into the receive
-  // queue, as far as it has room (the board waits rather than losing bytes).
+  // queue, as far as it has room (the board waits rather than losing bytes); with instant
+  // timing the next piece, once the queue has been emptied.
   void Pump() {
     if (!open) return;
     int64_t now = SimNowUs(host);
     SimBoard& board = *session->board;
     board.Run(now);
-    if (rxQueue.size() < rxQueueSize) {
-      std::string bytes = board.TakeReplies(now, rxQueueSize - rxQueue.size());
+    const size_t limit = Pieces() ? std::min(rxQueueSize, SimBoard::kFifoTrigger) : rxQueueSize;
+    const size_t room = rxQueue.size() < limit ? limit - rxQueue.size() : 0;
+    if (room > 0) {
+      std::string bytes = board.TakeReplies(now, room);
       rxQueue.insert(rxQueue.end(), bytes.begin(), bytes.end());
     }
     if (txBusy && board.HostBytesInFlight(now) == 0) {
@@ -226,6 +246,7 @@ private:
   unsigned mask = 0;
   unsigned pending = 0;
   bool txBusy = false;
+  bool pieceRead = false;  // instant timing: the piece handed on has been read; the next waits
   uint64_t generation = 0;
 };
 

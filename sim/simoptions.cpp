@@ -122,6 +122,7 @@ bool ParseFault(const std::string& text, SimFault& fault, std::string& error) {
       {"missing-byte", SimFaultKind::MissingByte, Arg::Command, 0},
       {"stray-byte", SimFaultKind::StrayByte, Arg::Command, 0},
       {"rom-fail", SimFaultKind::RomFail, Arg::Number, 0xFFFF},
+      {"rom-unnoticed", SimFaultKind::RomUnnoticed, Arg::Number, 0xFFFF},
       {"eeprom-fail", SimFaultKind::EepromFail, Arg::Number, 0xFFFF},
       {"cal-fail", SimFaultKind::CalFail, Arg::None, 0},
       {"bandgap-fail", SimFaultKind::BandgapFail, Arg::None, 0},
@@ -341,8 +342,8 @@ std::string SimOptionsHelp() {
          "  fault=F               (repeatable) F is one of silent-after:N, silent-at:CMD,\n"
          "                        unsupported:CMD, wrong-letter:CMD[:C], extra-byte:CMD,\n"
          "                        missing-byte:CMD, stray-byte:CMD, corrupt:CMD:I,\n"
-         "                        query-model:X|N,\n"
-         "                        rom-fail:I, eeprom-fail:I, cal-fail, bandgap-fail,\n"
-         "                        debug-refuse, slow:MS; CMD is a command name (ReadRom,\n"
-         "                        VoltagesOn, Hello...) or code\n";
+         "                        query-model:X|N, rom-fail:I, rom-unnoticed:I,\n"
+         "                        eeprom-fail:I, cal-fail, bandgap-fail, debug-refuse,\n"
+         "                        slow:MS; CMD is a command name (ReadRom, VoltagesOn,\n"
+         "                        Hello...) or code\n";
 }

@@ -60,6 +60,7 @@ enum class SimFaultKind {
   Corrupt,       // byte n of the command's reply has its lowest bit flipped, the first time only
   QueryModel,    // QueryModel answers this byte ("X" or another model)
   RomFail,       // ROM word n does not take a new value
+  RomUnnoticed,  // ROM word n does not take a new value, and the board does not notice
   EepromFail,    // EEPROM byte n does not take a new value
   CalFail,       // the calibration word write fails ("C")
   BandgapFail,   // the bandgap write fails ("F")

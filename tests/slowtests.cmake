@@ -10,6 +10,9 @@ set(korvanta_slow_tests
   "^ReadCheck/CliReadCheck\\."    # korvanta-cli read --check against korvanta-board
   "^Cli(WrongChip|Record|PortsJson|WatchFirstRun|AutoSummary|Terminal|OwnFiles)\\." # unattended runs on the board
   "^CliIncomplete\\.(AllowIncomplete|TheReadmeMakefile)" # korvanta-cli runs on the board (the reset pulse)
+  "/CliEarlyEnd\\."              # korvanta-cli runs that read the largest chips
+  "/CliCalibrated\\."            # korvanta-cli runs on calibrated chips
+  "^CliFaults\\."                # korvanta-cli runs on boards that fail
 )
 foreach(test IN LISTS unit_tests_TESTS scenario_tests_TESTS gui_tests_TESTS)
   foreach(pattern IN LISTS korvanta_slow_tests)

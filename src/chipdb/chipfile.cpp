@@ -424,19 +424,11 @@ std::vector<std::string> ChipNamesWithId(const TextLines& chipList, int id) {
   return names;
 }
 
-CoreTraits CoreTraitsOf(int coreType, bool calWord) {
-  if (coreType >= 0 && coreType <= 2) return {0xFFFF, 8, true, false};
-  if (coreType == 4) return {0x0FFF, 4, false, calWord};
-  if (coreType == 11) return {0x0FFF, 4, true, false};
-  if (coreType == 12) return {0x0FFF, 4, true, calWord};
-  return {0x3FFF, 4, true, calWord};  // 3 and 5 to 10
-}
-
 uint8_t ProgramFlagsOf(const ChipInfo& chip) {
   uint8_t flags = 0;
   if (chip.CalWord) flags |= 1;
   if (chip.BandGapChip) flags |= 2;
-  if (chip.CoreType == 1) flags |= 4;
+  flags |= chip.Family().programFlags;
   if (chip.FastPower) flags |= 8;
   return flags;
 }

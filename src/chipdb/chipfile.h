@@ -93,13 +93,5 @@ void ReadChipHeader(const TextLines& chipList, size_t first, ChipInfo& chip);
 // The names of the entries of a checked list whose CHIPID is id, in the list's order.
 std::vector<std::string> ChipNamesWithId(const TextLines& chipList, int id);
 
-// What the core type decides when a chip is selected.
-struct CoreTraits {
-  uint16_t BlankWord;
-  int IdLength;      // 4 or 8 hex digits
-  bool IdShown;      // the fuse editor shows the ID label and edit
-  bool OscalButton;  // the OSCAL button is enabled
-};
-CoreTraits CoreTraitsOf(int coreType, bool calWord);
-// Bit 0 CalWord, bit 1 BandGapChip, bit 2 CoreType 1, bit 3 FastPower.
+// Bit 0 CalWord, bit 1 BandGapChip, bit 2 from the core family (core type 1), bit 3 FastPower.
 uint8_t ProgramFlagsOf(const ChipInfo& chip);

@@ -127,13 +127,11 @@ void TProjFm::SelectTheChip() {
 
   ExtractChipInfo();
 
+  Chip.ChooseFamily();
   Chip.ProgramFlags = ProgramFlagsOf(Chip);
-  const CoreTraits traits = CoreTraitsOf(Chip.CoreType, Chip.CalWord);
-  Chip.BlankWord = traits.BlankWord;
-  Chip.IdLength = traits.IdLength;
-  FuseEditFM.IDedit.MaxLength = traits.IdLength;
-  OscalButt.Enabled = traits.OscalButton;
-  if (!traits.IdShown) {
+  FuseEditFM.IDedit.MaxLength = Chip.IdLength;
+  OscalButt.Enabled = Chip.CalWord && Chip.Family().oscalButton;
+  if (!Chip.Family().idShown) {
     FuseEditFM.IDLabel.Visible = false;
     FuseEditFM.IDedit.Visible = false;
   }

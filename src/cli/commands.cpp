@@ -213,6 +213,10 @@ int RunErase(const CliOptions& o, Console& console) {
     console.Error("the chip is erased, but its calibration could not be written back");
     return s.Fail(kExitChipResult);
   }
+  if (r == Result::NotBlank) {
+    console.Error("the erase did not take: the chip is not blank");
+    return s.Fail(kExitChipResult);
+  }
   console.Error("the erase did not finish");
   return s.Fail(kExitFailed);
 }

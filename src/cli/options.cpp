@@ -60,7 +60,8 @@ const char* const kReadHelp =
 const char* const kVerifyHelp =
     "Loads the HEX files (the first opened, the others merged, as the hex command does)\n"
     "and verifies the chip against them. The first difference is reported and ends the\n"
-    "verify with exit status 7.\n"
+    "verify with exit status 7. A chip's own calibration (the OSCAL word, the bandgap bits)\n"
+    "is compared only where the files give it.\n"
     "\n"
     "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
     "  --allow-overlap    merge files that give the same address different data\n"
@@ -74,8 +75,9 @@ const char* const kBlankHelp =
 
 const char* const kEraseHelp =
     "Erases a flash chip (the blank command's erase choice, confirmed); the program then\n"
-    "writes the chip's calibration word and bandgap bits back. Chips that are not flash\n"
-    "chips cannot be erased.\n";
+    "writes the chip's calibration word and bandgap bits back, and blank-checks the chip:\n"
+    "a chip that is not blank after the erase gets the blank report and exit status 7.\n"
+    "Chips that are not flash chips cannot be erased.\n";
 
 const char* const kProgramHelp =
     "Programs the chip with the HEX files (the first opened, the others merged, as the hex\n"
@@ -96,7 +98,8 @@ const char* const kProgramHelp =
     "  --reload             load the files again before each chip (the auto-update switch)\n"
     "  --calibration P      the chip's own calibration against the file's: keep (the chip's\n"
     "                       values go into the image; the default), file (the file's values\n"
-    "                       are programmed) or ask (the program's question)\n"
+    "                       are programmed) or ask (the program's questions); keep and file\n"
+    "                       also answer the question about the OSCAL instruction's form\n"
     "  --ignore-blank       erase and program a chip that is not blank without asking\n"
     "  --default-fuses-ok   program erased (default) fuse words without asking\n"
     "  --record FILE        append to FILE a JSON line for each chip before its programming\n"
@@ -130,10 +133,11 @@ const char* const kAutoHelp =
     "Automatic programming: the board reports each chip put into its socket, the chip is\n"
     "programmed as the program command does, and the next one is awaited once it has been\n"
     "taken out; until --count chips are done, Ctrl-C, or a chip fails (--keep-going: on).\n"
-    "A line per chip, and a summary at the end (in quiet mode too). The exit status is 0\n"
-    "when every chip was programmed, else that of the first chip that failed (7 for a\n"
-    "chip that does not hold what it should, 1 for one refused...). Takes the program\n"
-    "command's options and:\n"
+    "After the board fails (no answer, a wrong answer) it is reset and the chip tried again; a\n"
+    "second failure in a row ends the run with exit status 6. A line per chip, and a summary\n"
+    "at the end (in quiet mode too). The exit status is 0 when every chip was programmed,\n"
+    "else that of the first chip that failed (7 for a chip that does not hold what it\n"
+    "should, 1 for one refused...). Takes the program command's options and:\n"
     "\n"
     "  --count N            stop after N chips\n"
     "  --keep-going         go on after a chip that failed\n";

@@ -469,6 +469,16 @@ int RunAuto(const CliOptions& o, Console& console) {
   int status = kExitOk;
   int64_t start = Events::NowMs();  // of the chip in the socket now
   int unansweredBefore = s.prompts.unansweredCount;  // of the chip in the socket now
+  // The board's failures (no answer, a wrong answer, a failed reset) since a chip's run last
+  // ended otherwise: after one the run goes on once the board is reset; a second for the same
+  // chip ends it, as a board that has gone silent would otherwise keep it going for ever.
+  int boardFailures = 0;
+  bool boardGaveUp = false;
+  auto boardFailed = [&] {
+    if (++boardFailures < 2) return;
+    console.Error("the board on " + s.PortName() + " failed twice in a row; automatic programming ends");
+    stop = boardGaveUp = true;
+  };
 
   // The chip's own status: its outcome's, unless a question went unanswered or the run was
   // interrupted meanwhile.
@@ -500,6 +510,10 @@ int RunAuto(const CliOptions& o, Console& console) {
       console.Error("chip " + std::to_string(number) + ": " + DescribeOutcome(outcome));
       if (!o.keepGoing || chip == kExitUsage || chip == kExitRecord) stop = true;
     }
+    if (chip == kExitBoard)
+      boardFailed();
+    else
+      boardFailures = 0;
     if (o.count > 0 && done + failed >= o.count) stop = true;
     unansweredBefore = s.prompts.unansweredCount;
   };
@@ -546,9 +560,18 @@ int RunAuto(const CliOptions& o, Console& console) {
       continue;
     }
     if (!fm.AutoProgram.Checked) {
-      // An error, a time-out or a reset ended the mode.
-      if (fm.Protocol.ChainsStarted > recorded || records.Pending()) chipEnded(fm.Protocol.LastOutcome);
+      // An error, a time-out or a reset ended the mode: once the program has said what (the
+      // probe, the board's reset), the chip's run ends with it. A failure between the chips'
+      // runs (waiting for a chip, or for the board) is the board's too.
       s.WaitIdleAfterReset();
+      if (fm.Protocol.ChainsStarted > recorded || records.Pending())
+        chipEnded(fm.Protocol.LastOutcome);
+      else if (gInterrupts.load() == 0)
+        boardFailed();
+      if (gInterrupts.load() > 0) {
+        status = kExitCancelled;
+        break;
+      }
       if (stop || !switchOn()) break;
       recorded = fm.Protocol.ChainsStarted;
       start = Events::NowMs();
@@ -575,6 +598,7 @@ int RunAuto(const CliOptions& o, Console& console) {
   console.result["done"] = done;
   console.result["failed"] = failed;
   if (records.Failed()) return kExitRecord;
+  if (status == kExitOk && boardGaveUp) status = kExitBoard;
   if (status == kExitOk && failed > 0) status = firstFailure;
   if (status == kExitOk && o.count > 0 && done < o.count) status = kExitFailed;
   return s.Fail(status);

@@ -66,16 +66,17 @@ void TProjFm::SetOscalWord(int word) {
   Image.RomData[last] = word;
 }
 
-bool TProjFm::CheckOscalValue() {
+bool TProjFm::CheckOscalValue(TModalResult answer) {
   if (!Chip.CalWord) return true;
   const int w = OscalWord();
-  const bool movlw = Chip.BlankWord == 0x0FFF;
-  const int expected = movlw ? 0x0C00 : 0x3400;
+  const CoreFamily& core = Chip.Family();
+  const int expected = core.calibrationOpcode;
   if ((w & 0xFF00) == expected) return true;
-  const std::string text = std::string(movlw ? "The OSCAL value should be in the form of a MOVLW instruction [ 0Cxx ]"
-                                             : "The OSCAL value should be in the form of a RETLW instruction [ 34xx ]") +
+  const std::string text = std::string("The OSCAL value should be in the form of a ") + core.calibrationInstruction +
+                           " instruction [ " + HexDigits(static_cast<unsigned>(expected >> 8), 2) + "xx ]" +
                            "\r\rCurrently [ " + HexDigits(static_cast<unsigned>(w >> 8) & 0xFF, 2) + "xx ]\r\rDo you want this changed?";
-  switch (Ask(Question::OscalForm, text, mbYesNoCancel)) {
+  if (answer == mrNone) answer = Ask(Question::OscalForm, text, mbYesNoCancel);
+  switch (answer) {
     case mrYes:
       SetOscalWord((w & 0xFF) | expected);
       CreateCodeData();

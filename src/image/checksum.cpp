@@ -108,16 +108,20 @@ ImageFigures FiguresOf(const ImageContent& image, const ChipInfo& chip) {
     bytes += static_cast<char>(w & 0xFF);
     bytes += static_cast<char>((w >> 8) & 0xFF);
   };
+  // The calibration word and the bandgap bits are the chip's, not the firmware's: they count as
+  // erased, so that the file, the chip programmed from it and a read of that chip agree.
   for (int a = 0; a < chip.RomSize; ++a) {
-    const int w = ValueAt(image.rom, a, chip.BlankWord) & mask;
+    const bool calibration = chip.CalWord && a == chip.RomSize - 1;
+    const int w = (calibration ? chip.BlankWord : ValueAt(image.rom, a, chip.BlankWord)) & mask;
     sum += static_cast<uint32_t>(w);
     word(w);
   }
   for (int a = 0; a < chip.EepromSize; ++a) bytes += static_cast<char>(ValueAt(image.eeprom, a, 0xFF) & 0xFF);
-  const size_t digits = chip.BlankWord == 0xFFFF ? 8 : 4;
+  const size_t digits = static_cast<size_t>(chip.Family().idDigits);
   for (size_t i = 0; i < digits; ++i) bytes += static_cast<char>(i < image.id.size() ? DigitValue(image.id[i]) : 15);
   for (int n = 1; n <= chip.FuseCount && n <= 7; ++n) {
-    const int w = image.fuses[static_cast<size_t>(n)] & 0xFFFF;
+    int w = image.fuses[static_cast<size_t>(n)] & 0xFFFF;
+    if (n == 1 && chip.BandGapChip) w = (w & ~0x3000) | (chip.FuseBlank[1] & 0x3000);
     sum += static_cast<uint32_t>(w & mask);
     word(w);
   }

@@ -22,6 +22,8 @@ struct ImageContent {
   std::array<int, 8> fuses{};  // words 1..7 at [1..7]
 };
 
+// On a chip with a calibration word that word counts as erased, and on a bandgap chip so do
+// the bandgap bits of fuse word 1: they are the chip's own, not the firmware's.
 struct ImageFigures {
   uint16_t checksum = 0;  // the program words (masked to the word width) plus the fuse words
   std::string sha256;     // ROM words, EEPROM bytes, ID digits, fuse words: words little-endian

@@ -56,18 +56,18 @@ void TProjFm::CreateCodeData() {
   LineBuilder line;
   if (!Image.RomData.empty()) {
     CodeLines.push_back("ROM DATA");
-    const bool twelveBit = Chip.BlankWord == 0x0FFF || Chip.CoreType == 12;
-    const int step = Chip.BlankWord == 0xFFFF ? 2 : 1;  // 16-bit cores count bytes
+    const int digits = Chip.Family().wordDigits;
+    const int step = Chip.Family().addressStep;  // 16-bit cores count bytes
     for (size_t first = 0; first + 8 <= Image.RomData.size(); first += 8) {
-      // "aaaa: " and eight words "wwww " (a 12-bit word with a blank first digit), three
+      // "aaaa: " and eight words "wwww " (a 3-digit word with a blank first digit), three
       // spaces, the eight characters.
       line.Clear();
       line.Word(static_cast<unsigned>(first * step));
       line.Put(": ");
       for (size_t a = first; a < first + 8; ++a) {
-        if (twelveBit) {
-          line.Put(' ');
-          line.Digits(static_cast<unsigned>(Image.RomData[a]), 3);
+        if (digits < 4) {
+          for (int d = digits; d < 4; ++d) line.Put(' ');
+          line.Digits(static_cast<unsigned>(Image.RomData[a]), digits);
         } else {
           line.Word(static_cast<unsigned>(Image.RomData[a]));
         }

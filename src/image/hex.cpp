@@ -273,7 +273,10 @@ int WithByte(int word, int64_t byteAddress, int value) {
   return (byteAddress & 1) == 0 ? (word & ~0xFF) | value : (word & 0xFF) | (value << 8);
 }
 
-bool IsSixteenBit(const ChipInfo& chip) { return chip.BlankWord == 0xFFFF; }
+// A byte address of a HEX file (the core family's places, whose upper or lower 16 bits are
+// 0) as the position and as the word of the word space that ForEachDataRecord gives it.
+int64_t PositionOf(int64_t address) { return (address >> 16) * 4096 + (address & 0xFFFF); }
+int64_t WordSpaceWordOf(int64_t address) { return ((address >> 16) / 16 % 256) * 65536 + (address & 0xFFFF) / 2; }
 
 }  // namespace
 
@@ -319,18 +322,12 @@ int ExtractEepromData(const TextLines& lines, const ChipInfo& chip, bool eepromO
                       std::vector<int>& eeprom) {
   if (!chip.FlashChip || chip.EepromSize == 0) return -1;
   const int64_t size = chip.EepromSize;
+  const int64_t start = PositionOf(chip.Family().eepromHexAddress);
+  const int stride = chip.Family().eepromHexStride;
+  const bool perWord = stride > 1 || eepromOverride;
   return ForEachDataRecord(lines, [&](const Record& r, int line, int64_t, int64_t d) {
-    int64_t index;
-    bool perWord;
-    if (!IsSixteenBit(chip) && d >= 0x4200 && d < 0x4200 + 2 * size) {
-      index = d / 2 - 0x2100;
-      perWord = true;
-    } else if (IsSixteenBit(chip) && d >= 0xF0000 && d < 0xF0000 + size) {
-      index = d - 0xF0000;
-      perWord = eepromOverride;
-    } else {
-      return kGoOn;
-    }
+    if (d < start || d >= start + stride * size) return kGoOn;
+    int64_t index = (d - start) / stride;
     if (!r.LengthMatches()) return line;
     if (eepromOverride) index /= 2;
     for (int j = 0; j < r.Bytes(); j += perWord ? 2 : 1) {
@@ -344,24 +341,19 @@ int ExtractEepromData(const TextLines& lines, const ChipInfo& chip, bool eepromO
 
 int ExtractIdData(const TextLines& lines, const ChipInfo& chip, std::string& id) {
   id = "FFFFFFFF";
-  const int last = IsSixteenBit(chip) ? 8 : 4;
-  const int64_t idStart = 2 * static_cast<int64_t>(chip.RomSize);
+  const int last = chip.Family().idDigits;
+  // The ID after the program memory, a word a digit, or in the core's own place.
+  const bool afterRom = chip.IdFollowsRomInFiles();
+  const int64_t idStart = afterRom ? 2 * static_cast<int64_t>(chip.RomSize) : PositionOf(chip.Family().idHexAddress);
+  const int stride = afterRom ? 2 : chip.Family().idHexStride;
+  // A record of digits starts at one of the first two digits of a place of words, at any
+  // digit of a place of bytes.
+  const int64_t window = 8 / stride;
   return ForEachDataRecord(lines, [&](const Record& r, int line, int64_t, int64_t d) {
-    int64_t position;
-    bool perWord = true;
-    if (chip.IdAfterRom || chip.CoreType == 12) {
-      if (d < idStart || d >= idStart + 4) return kGoOn;
-      position = (d - idStart) / 2 + 1;
-    } else if (!IsSixteenBit(chip) && d >= 0x4000 && d < 0x4004) {
-      position = d / 2 - 0x1FFF;
-    } else if (IsSixteenBit(chip) && d >= 0x20000 && d <= 0x20007) {
-      position = d - 0x1FFFF;
-      perWord = false;
-    } else {
-      return kGoOn;
-    }
+    if (d < idStart || d >= idStart + window) return kGoOn;
+    int64_t position = (d - idStart) / stride + 1;
     if (!r.LengthMatches()) return line;
-    for (int j = 0; j < r.Bytes(); j += perWord ? 2 : 1) {
+    for (int j = 0; j < r.Bytes(); j += stride) {
       if (position > last) return -1;
       id[position - 1] = CheckASCII(r.data[2 * j + 1]);
       ++position;
@@ -373,11 +365,7 @@ int ExtractIdData(const TextLines& lines, const ChipInfo& chip, std::string& id)
 int ExtractFuseData(const TextLines& lines, const ChipInfo& chip, const std::array<int, 8>& bits,
                     std::array<int, 8>& fuses) {
   for (int n = 1; n <= 7; ++n) fuses[n] = chip.FuseBlank[n];
-  int64_t base = 0x2007;
-  if (chip.CoreType == 12 || chip.BlankWord == 0x0FFF)
-    base = 0x0FFF;
-  else if (IsSixteenBit(chip))
-    base = 0x30000;
+  const int64_t base = WordSpaceWordOf(chip.Family().ConfigHexAddress(1));
   return ForEachDataRecord(lines, [&](const Record& r, int line, int64_t byte, int64_t) {
     const int64_t word = byte / 2;
     if (byte < 0 || word < base || word > base + chip.FuseCount - 1) return kGoOn;
@@ -402,23 +390,18 @@ OutsideData FindOutsideData(const TextLines& lines, const ChipInfo& chip, bool e
   const int64_t rom = 2 * static_cast<int64_t>(std::max(chip.RomSize, 0));
   const int64_t eeprom = std::max(chip.EepromSize, 0);
   const int64_t fuses = 2 * static_cast<int64_t>(std::max(chip.FuseCount, 0));
+  const CoreFamily& core = chip.Family();
   std::vector<Range> ranges = {{0, rom}};
-  if (chip.BlankWord == 0x0FFF) {
-    ranges.push_back({rom, rom + 8});  // the ID words after the program memory
-    ranges.push_back({0x1FFE, 0x1FFE + fuses});
-    ranges.push_back({0x4200, 0x4200 + 2 * eeprom});
-  } else if (IsSixteenBit(chip)) {
-    // An ID byte holds one digit; the erased 0xF in its high nibble (0xFF, as XC8 writes an
-    // unset ID) is the blank value. Any other high nibble would be lost.
-    ranges.push_back({0x200000, 0x200008, true});
-    ranges.push_back({0x300000, 0x300000 + fuses});
-    ranges.push_back({0x3FFFFE, 0x400000});  // device ID
-    ranges.push_back({0xF00000, 0xF00000 + eeprom * (eepromOverride ? 2 : 1)});
-  } else {
-    ranges.push_back({0x4000, 0x400E});  // ID, reserved and device ID words
-    ranges.push_back({0x400E, 0x400E + fuses});
-    ranges.push_back({0x4200, 0x4200 + 2 * eeprom});
-  }
+  // The ID's place, or where the files hold no ID there, the ID words after the program
+  // memory. Where an ID byte holds one digit, the erased 0xF in its high nibble (0xFF, as
+  // XC8 writes an unset ID) is the blank value; any other high nibble would be lost.
+  const int64_t id = core.idInFiles ? core.idHexAddress : rom;
+  ranges.push_back({id, id + core.idHexArea, core.idHexStride == 1});
+  const int64_t config = core.ConfigHexAddress(1);
+  ranges.push_back({config, config + fuses});
+  if (core.deviceIdHexAddress != 0) ranges.push_back({core.deviceIdHexAddress, core.deviceIdHexAddress + 2});
+  const int64_t perByte = eepromOverride ? 2 : core.eepromHexStride;
+  ranges.push_back({core.eepromHexAddress, core.eepromHexAddress + eeprom * perByte});
   OutsideData outside;
   int64_t upper = 0;
   for (std::string_view line : lines) {

@@ -37,7 +37,7 @@ bool TProjFm::LoadTheHexFile(const std::string& fileName) {
   } else if ((failed = NewExtractIDData()) != -1) {
     kind = "ID";
   } else {
-    if (Chip.BlankWord != 0xFFFF) FileIdText = FileIdText.substr(0, 4);
+    FileIdText = FileIdText.substr(0, static_cast<size_t>(Chip.Family().idDigits));
     if ((failed = NewExtractFuseData()) != -1) kind = "FUSE";
   }
   if (failed != -1) {

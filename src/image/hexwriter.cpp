@@ -75,7 +75,7 @@ void TProjFm::SaveButtClick() {
   if (prompts.ExecuteSave(SaveDialog1)) {
     const std::string name = SaveDialog1.FileName;
     SetProgrammingDataSize();
-    const bool written = Chip.BlankWord == 0xFFFF ? SaveINHX32File(name) : SaveINHX8MFile(name);
+    const bool written = Chip.Family().inhx32 ? SaveINHX32File(name) : SaveINHX8MFile(name);
     if (written) {
       Image.LoadedFiles = {name};
       AddToRecentFileNamesMenu(name, false);
@@ -109,26 +109,26 @@ bool TProjFm::FileSaveQuery(bool withCancel) {
 bool TProjFm::SaveINHX8MFile(const std::string& fileName) {
   WorkList.clear();
   WorkList.reserve(RomCount / 8 + EepromCount / 4 + 8, 44 * (RomCount / 8 + EepromCount / 4 + 8));
-  const bool twelveBit = Chip.BlankWord == 0x0FFF;
-  AppendRomRecords(WorkList, Image.RomData, RomCount, twelveBit ? 0x0F : 0x3F);
+  const CoreFamily& core = Chip.Family();
+  AppendRomRecords(WorkList, Image.RomData, RomCount, core.blankWord >> 8);
 
   // The ID of 16F54/16F57 and core type 12 chips follows the program memory, where the
   // reader takes it.
-  const bool idAfterRom = Chip.IdAfterRom || Chip.CoreType == 12;
-  if (Chip.BlankWord == 0x3FFF || idAfterRom) {
-    const int base = idAfterRom ? 2 * Chip.RomSize : 0x4200;
+  const bool idAfterRom = Chip.IdFollowsRomInFiles();
+  if (core.idInFiles || idAfterRom) {
+    const int base = idAfterRom ? 2 * Chip.RomSize : static_cast<int>(core.eepromHexAddress);
     AppendEepromRecords(WorkList, Image.EepromData, EepromCount, base, 8, true);
     const std::string id = IdText().substr(0, 4);
     if (id.size() < 4 || !AllHexDigits(id)) {
       ErrorBox(kSaveProblem);
       return false;
     }
-    std::string body = "08" + MyIntToHex(idAfterRom ? 2 * Chip.RomSize : 0x4000, 4) + "00";
+    std::string body = "08" + MyIntToHex(idAfterRom ? 2 * Chip.RomSize : static_cast<int>(core.idHexAddress), 4) + "00";
     for (char c : id) body += std::string("0") + c + "00";
     WorkList.push_back(HexRecord(body));
   }
 
-  WorkList.push_back(HexRecord(std::string("02") + (twelveBit ? "1FFE" : "400E") + "00" + MyIntToHex(Image.FuseValue[1], 2) +
+  WorkList.push_back(HexRecord("02" + MyIntToHex(static_cast<int>(core.ConfigHexAddress(1)), 4) + "00" + MyIntToHex(Image.FuseValue[1], 2) +
                                MyIntToHex(Image.FuseValue[1] >> 8, 2)));
   if (Chip.FuseCount == 2)
     WorkList.push_back(HexRecord("02401000" + MyIntToHex(Image.FuseValue[2], 2) + MyIntToHex(Image.FuseValue[2] >> 8, 2)));
@@ -144,10 +144,16 @@ bool TProjFm::SaveINHX8MFile(const std::string& fileName) {
 bool TProjFm::SaveINHX32File(const std::string& fileName) {
   WorkList.clear();
   WorkList.reserve(RomCount / 8 + EepromCount / 16 + 8, 44 * (RomCount / 8 + EepromCount / 16 + 8));
+  const CoreFamily& core = Chip.Family();
+  // The upper address record of a place of the core's layout, and the place's address within it.
+  auto upper = [&](uint32_t address) {
+    WorkList.push_back(HexRecord("02000004" + MyIntToHex(static_cast<int>(address >> 16), 4)));
+  };
+  auto low = [](uint32_t address) { return MyIntToHex(static_cast<int>(address & 0xFFFF), 4); };
   WorkList.push_back(":020000040000FA");
-  AppendRomRecords(WorkList, Image.RomData, RomCount, 0xFF);
+  AppendRomRecords(WorkList, Image.RomData, RomCount, core.blankWord >> 8);
 
-  WorkList.push_back(":020000040020DA");
+  upper(core.idHexAddress);
   std::string id = IdText();
   if (id.size() < 8) id = std::string(8 - id.size(), 'F') + id;
   id = id.substr(0, 8);
@@ -156,19 +162,19 @@ bool TProjFm::SaveINHX32File(const std::string& fileName) {
     ErrorBox(kSaveProblem);
     return false;
   }
-  std::string body = "08000000";
+  std::string body = "08" + low(core.idHexAddress) + "00";
   for (char c : id) body += std::string("0") + c;
   WorkList.push_back(HexRecord(body));
 
   // All seven fuse words, as the reader takes them back.
-  WorkList.push_back(":020000040030CA");
-  body = "0E000000";
+  upper(core.ConfigHexAddress(1));
+  body = "0E" + low(core.ConfigHexAddress(1)) + "00";
   for (int n = 1; n <= 7; ++n) body += MyIntToHex(Image.FuseValue[n], 2) + MyIntToHex(Image.FuseValue[n] >> 8, 2);
   WorkList.push_back(HexRecord(body));
 
   if (EepromCount != 0) {
-    WorkList.push_back(":0200000400F00A");
-    AppendEepromRecords(WorkList, Image.EepromData, EepromCount, 0, 16, false);
+    upper(core.eepromHexAddress);
+    AppendEepromRecords(WorkList, Image.EepromData, EepromCount, static_cast<int>(core.eepromHexAddress & 0xFFFF), 16, false);
   }
   WorkList.push_back(":00000001FF");
 

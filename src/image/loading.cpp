@@ -163,10 +163,7 @@ bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
       SetIdText(FileIdText);
       for (int n = 1; n <= 7; ++n) Image.FuseValue[n] = FileFuseValue[n];
     }
-    if (Chip.BlankWord == 0xFFFF)
-      UpdateFuses16();
-    else
-      UpdateFuses1214();
+    UpdateFuses16();
     if (fromDialog) {
       Image.LoadedFiles.push_back(name);
       AddToRecentFileNamesMenu(name, merge);
@@ -316,7 +313,7 @@ void TProjFm::EepLineModeClick() {
 void TProjFm::ResetCodeMemory(bool fillBlank, bool clearFiles) {
   Image.Reset(Chip, fillBlank, clearFiles);
   CodeLines.clear();
-  const std::string blankId = Chip.BlankWord == 0xFFFF ? "FFFFFFFF" : "FFFF";
+  const std::string blankId(static_cast<size_t>(Chip.Family().idDigits), 'F');
   SetIdText(blankId);
   FuseEditFM.IDedit.MaxLength = static_cast<int>(blankId.size());
   CodeImage.PaintWhite();

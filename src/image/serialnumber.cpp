@@ -19,19 +19,11 @@ std::vector<std::string> Split(const std::string& text, char sep) {
   }
 }
 
-int IdDigits(const ChipInfo& chip) { return chip.BlankWord == 0xFFFF ? 8 : 4; }
-
 // RETLW k in the core's instruction set.
-int Retlw(const ChipInfo& chip, int k) {
-  if (chip.BlankWord == 0x0FFF) return 0x0800 | k;
-  if (chip.BlankWord == 0xFFFF) return 0x0C00 | k;
-  return 0x3400 | k;
-}
+int Retlw(const ChipInfo& chip, int k) { return chip.Family().retlwOpcode | k; }
 
 // The word index of the program address the place starts at.
-int64_t FirstWord(const SerialPlace& place, const ChipInfo& chip) {
-  return chip.BlankWord == 0xFFFF ? place.address / 2 : place.address;
-}
+int64_t FirstWord(const SerialPlace& place, const ChipInfo& chip) { return place.address / chip.Family().addressStep; }
 
 // The byte of the number that goes to position i of the place.
 int ByteOf(const SerialPlace& place, uint64_t number, int i) {
@@ -128,7 +120,7 @@ bool ParseSerialPlace(const std::string& text, SerialPlace& place, std::string& 
 }
 
 uint64_t SerialCapacity(const SerialPlace& place, const ChipInfo& chip) {
-  const int bits = place.kind == SerialPlace::Id ? 4 * IdDigits(chip) : 8 * place.bytes;
+  const int bits = place.kind == SerialPlace::Id ? 4 * chip.Family().idDigits : 8 * place.bytes;
   return bits >= 64 ? ~0ull : (1ull << bits) - 1;
 }
 
@@ -142,7 +134,8 @@ std::string CheckSerialPlace(const SerialPlace& place, const ChipInfo& chip) {
         return "the EEPROM ends at " + Address(chip.EepromSize - 1);
       return "";
     case SerialPlace::Rom: {
-      if (chip.BlankWord == 0xFFFF && place.address % 2 != 0) return "a 16-bit core's program address is even";
+      if (place.address % chip.Family().addressStep != 0)
+        return std::string("a ") + chip.Family().name + " core's program address is even";
       const int64_t first = FirstWord(place, chip);
       const int64_t words = chip.RomSize - (chip.CalWord ? 1 : 0);  // the calibration word stays the chip's
       if (first + place.bytes > words)
@@ -173,7 +166,7 @@ std::vector<std::string> SerialOverlaps(const SerialPlace& place, const ChipInfo
         const int w = static_cast<int>(FirstWord(place, chip)) + i;
         const int value = image.RomWord(w, chip.BlankWord);
         if (value != chip.BlankWord)
-          used.push_back("ROM " + Address(chip.BlankWord == 0xFFFF ? 2 * w : w) + " = 0x" +
+          used.push_back("ROM " + Address(static_cast<int64_t>(w) * chip.Family().addressStep) + " = 0x" +
                          HexDigits(static_cast<unsigned>(value), 4));
       }
       break;
@@ -185,7 +178,7 @@ void PlaceSerial(const SerialPlace& place, const ChipInfo& chip, uint64_t number
                  std::string& idText) {
   switch (place.kind) {
     case SerialPlace::Id: {
-      idText = HexDigits(static_cast<unsigned>(number), IdDigits(chip));  // the low digits of the number
+      idText = HexDigits(static_cast<unsigned>(number), chip.Family().idDigits);  // the low digits of the number
       break;
     }
     case SerialPlace::Eeprom:

@@ -29,11 +29,11 @@ void TProjFm::BlankButtClick() {
 }
 
 // Writes the calibration back after an erase: the calibration word, and the chip's bandgap
-// bits (the erased fuses keep them), or on core type 12 the backup calibration.
+// bits (the erased fuses keep them), or on a core with a backup calibration that one.
 void TProjFm::SendCalibrationRestore(int calibrationWord) {
   using namespace wire;
   const unsigned cal = static_cast<unsigned>(calibrationWord);
-  if (Chip.CoreType == 12) {
+  if (Chip.Family().backupCalibration) {
     Send(Bytes({WriteCalibrationAlt}) + WordHighFirst(cal) +
          WordHighFirst(static_cast<unsigned>(ConfigFuseWord(Protocol.ConfigBlock, 2))));
   } else {
@@ -82,7 +82,7 @@ std::string TProjFm::BlankReportText() const {
   }
   if (Chip.EepromSize != 0) text += (Protocol.BlankResult & 2) ? "\rEEPROM = Not Erased" : "\rEEPROM = Erased";
   if (Chip.RomSize != 0) {
-    if (Chip.BlankWord != 0x0FFF || Chip.CoreType == 12) text += (Protocol.BlankResult & 4) ? "\rID = Not Erased" : "\rID = Erased";
+    if (Chip.Family().blankCheckReportsId) text += (Protocol.BlankResult & 4) ? "\rID = Not Erased" : "\rID = Erased";
     text += (Protocol.BlankResult & 8) ? "\rFuse = Not Erased" : "\rFuse = Erased";
   }
   return text;
@@ -163,8 +163,13 @@ void TProjFm::RxBlankStates(int len) {
       Protocol.RxBuffer.clear();
       if (Protocol.StateAfterErase == psNone) {
         // Blank but for the chip's own calibration counts as blank (every line says "Erased").
-        SetOutcome((Protocol.BlankResult & ~16) == 0 ? Result::Completed : Result::NotBlank, Protocol.BlankReport);
-        InfoBox(Protocol.BlankReport);
+        const bool blank = (Protocol.BlankResult & ~16) == 0;
+        if (!Protocol.EraseCheck)
+          ShowOutcome(blank ? Result::Completed : Result::NotBlank, Protocol.BlankReport, mtInformation);
+        else if (blank)
+          ShowOutcome(Result::Completed, "Chip has been erased", mtInformation);
+        else
+          ShowOutcome(Result::NotBlank, Protocol.BlankReport, mtError);  // the erase did not take
         Send(Bytes({ExitCommandMode}));
         Protocol.ProtocolState = psExitReply;
         Timer1.SetEnabled(true);
@@ -209,9 +214,12 @@ void TProjFm::RxBlankStates(int len) {
           Protocol.ProtocolState = psChainEnd;
           break;
         case 'Y':
-          Send(Bytes({VoltagesOff}));
-          ShowOutcome(Result::Completed, "Chip has been erased", mtInformation);
-          Protocol.ProtocolState = psChainEnd;
+          // The board says it has erased; the blank check says whether it has (an OTP chip
+          // taken for a flash chip answers "Y" and keeps everything). It reads the
+          // configuration first: the one of the handshake is from before the erase.
+          SetStatus("Erase Check...");
+          Send(Bytes({ReadConfig}));
+          Protocol.ProtocolState = psEraseCheckConfig;
           break;
         default:
           Protocol.ReplyError = true;
@@ -219,6 +227,14 @@ void TProjFm::RxBlankStates(int len) {
       }
       Protocol.RxBuffer.clear();
       Timer1.SetEnabled(true);
+      return;
+    case psEraseCheckConfig:  // the configuration after the erase, then the blank check
+      if (!TakeConfigReply(len, Protocol.ConfigBlock)) return;
+      Protocol.EraseCheck = true;
+      Protocol.StateAfterErase = psNone;
+      SetProgressMax(Chip.RomSize);
+      SendCycleVoltages16();
+      Protocol.ProtocolState = Chip.RomSize == 0 ? psBlankEepromStart : psBlankStart;
       return;
     case psEraseProgress:  // erasing a chip without ROM: "C" progress, then "Y"
       if (!TakeEraseProgress()) return;

@@ -27,6 +27,11 @@ void TProjFm::InitialiseProgrammerVariables(int next) {
   DisableUserButtons();
   Send(wire::Bytes({wire::EnterCommandMode, wire::InitialiseVariables}) + wire::VariablesBlock(Chip, ICSPMode1.Checked));
   Protocol.TransferCount = 0;
+  // What a blank check finds belongs to one chip: each run (each chip of automatic
+  // programming, whose chain never returns to idle between chips) starts without it.
+  Protocol.BlankResult = 0;
+  Protocol.BlankReport.clear();
+  Protocol.EraseCheck = false;
   FlyForm.ProgressBar1.Max = ProgressBar1.Max;
   Protocol.ProtocolState = psVariablesReply;
   Protocol.CancelRequested = false;

@@ -51,7 +51,10 @@ void TProjFm::StartProgramming(bool fromChain) {
     }
     if (answer == mrYes) FuseButtClick();
   }
-  if (!CheckOscalValue()) {
+  // The calibration options answer the question about the OSCAL instruction's form: the chip's
+  // own value goes into the image anyway (its form put right), or the file's word is
+  // programmed as it stands; only "Message Prompt" asks.
+  if (!CheckOscalValue(CalInsertStyle == 1 ? mrYes : CalInsertStyle == 0 ? mrNone : mrNo)) {
     stop(Result::Refused);
     return;
   }
@@ -112,7 +115,7 @@ void TProjFm::BlankCheckDecisions() {
         // Keep the chip's own calibration: put it into the image before programming.
         if (last >= 0) {
           if (last >= static_cast<int>(Image.RomData.size())) Image.RomData.resize(static_cast<size_t>(last) + 1, Chip.BlankWord);
-          Image.RomData[last] = chipCal + ((Chip.BlankWord == 0x0FFF || Chip.CoreType == 12) ? 0x0C00 : 0x3400);
+          Image.RomData[last] = chipCal + Chip.Family().calibrationOpcode;
         }
         CreateCodeData();
         DisplayCodeLines();
@@ -124,7 +127,9 @@ void TProjFm::BlankCheckDecisions() {
     }
   }
 
-  if (Protocol.BlankResult != 0) {
+  // Erased but for the chip's own calibration word is blank, as for the Blank command: the
+  // calibration is the options' matter, and an erase would only have to write it back.
+  if ((Protocol.BlankResult & ~16) != 0) {
     if (!IgnoreBlankCheck1.Checked &&
         !AskYesNo(Question::NotBlank, Protocol.BlankReport + "\r\r" +
                   (Chip.FlashChip ? "Continue to erase and program this chip?" : "Continue to program this chip?"))) {
@@ -151,7 +156,7 @@ void TProjFm::RxProgramStates(int len) {
     case psProgramEraseReply:  // the erase: "C" progress bytes on a chip without ROM, then "Y"
       if (!TakeEraseProgress()) return;
       SetProgress(0);
-      if (Chip.CalWord && Chip.CoreType == 12) {
+      if (Chip.CalWord && Chip.Family().backupCalibration) {
         // The erase took the backup calibration too, which no image holds: write it back.
         Protocol.BackupCalibration = ConfigFuseWord(Protocol.ConfigBlock, 2);
         Send(Bytes({CycleVoltages}));
@@ -253,10 +258,10 @@ void TProjFm::RxProgramStates(int len) {
         SetProgress(0);
         Protocol.TransferCount = 0;
         Protocol.RxBuffer.clear();
-        if (Chip.BlankWord == 0xFFFF) {
+        if (Chip.Family().fusesAfterVerify) {
           Send(Bytes({Echo, 'V'}));
           Protocol.ProtocolState = psProgramIdFuses;
-        } else if (Chip.CoreType == 10) {
+        } else if (Chip.Family().verifiesBeforeConfig) {
           // The whole chip is verified before its ID and fuses are written.
           Send(Bytes({CycleVoltages}));
           Protocol.ProtocolState = psVerifyStart;
@@ -272,7 +277,7 @@ void TProjFm::RxProgramStates(int len) {
       }
       return;
     case psProgramEepromReadStart:
-      Advance("V", Bytes({ReadEeprom}), psProgramEepromCheck, "Verifying EEPROM...");
+      AskForMemory(false, psProgramEepromCheck, "Verifying EEPROM...");
       return;
     case psProgramEepromCheck:  // the EEPROM read back
       if (CompareReadBack(false) <= 0) return;
@@ -297,7 +302,7 @@ void TProjFm::RxProgramStates(int len) {
       if (!Expect("V")) return;
       Send(Bytes({ProgramIdFuses}) + IdFusesParameters(IdText(), Image.FuseValue));
       Protocol.RxBuffer.clear();
-      if (Chip.BlankWord == 0xFFFF) {
+      if (Chip.Family().fusesAfterVerify) {
         SetStatus("Programming ID...");
         Protocol.ProtocolState = psProgramIdWritten;
       } else {

@@ -29,6 +29,7 @@ struct ProtocolSession {
   bool ChipIdQuery = false;    // the configuration read belongs to the chip ID command
   bool FuseWritePending = false;   // a 16-bit programming run's verify pass: the fuses follow
   bool ConfigAfterVerify = false;  // a core type 10 programming run: ID and fuses after the verify
+  bool EraseCheck = false;     // the blank check after an erase: it judges whether the erase took
   int BlankResult = 0;         // what the blank check found not erased (bits 1, 2, 4, 8, 16)
   std::string BlankReport;     // the report text of the last blank check
   int BackupCalibration = -1;  // core type 12: the backup calibration read before a programming run's erase
@@ -42,6 +43,15 @@ struct ProtocolSession {
     int chipId = 0;
   } FirstRead;
 
+  // The memory reply (ReadRom, ReadEeprom) asked for last: the state that takes it and how many
+  // of its bytes are still to come. A chain that stops taking it early (a difference, a
+  // faulty word) leaves that state: the rest is then dropped as it arrives, and what the
+  // chain sends meanwhile is held back until the whole reply is in (the board sends all it
+  // was asked for before it reads another command).
+  int ReplyState = psIdle;
+  int ReplyLeft = 0;
+  std::string HeldBack;        // bytes to send once the rest of the reply is in
+
   // The reply time-out.
   int WatchdogTicks = 0;   // Timer1 ticks since data last arrived
   bool Resetting = false;  // a time-out now is a failed board reset
@@ -51,6 +61,7 @@ struct ProtocolSession {
   // greeted after its last reset.
   Outcome LastOutcome;
   bool Greeted = false;
+  int EarlyGreeting = -1;       // the model of a greeting that came before the last reset began; -1: none
   int ChainsStarted = 0;        // operations started (InitialiseProgrammerVariables) since the program began
 
   // Back to idle (the protocol's part of ResetSerial): no state, nothing received, no flag,
@@ -58,10 +69,14 @@ struct ProtocolSession {
   void ReturnToIdle() {
     ProtocolState = psIdle;
     RxBuffer.clear();
-    CancelRequested = ReplyError = ChipIdQuery = FuseWritePending = ConfigAfterVerify = ProbeSent = false;
+    CancelRequested = ReplyError = ChipIdQuery = FuseWritePending = ConfigAfterVerify = EraseCheck = ProbeSent = false;
     ReadPass = 0;
     FirstRead = {};
     BlankResult = 0;
+    ReplyState = psIdle;
+    ReplyLeft = 0;
+    HeldBack.clear();
+    EarlyGreeting = -1;
     WatchdogTicks = 0;
     Resetting = true;
   }

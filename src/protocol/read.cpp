@@ -5,11 +5,13 @@
 
 namespace {
 
-// The address a fuse word is shown by ("2007", "300004"...), as the verify names it.
-std::string FuseLabel(int blankWord, int n) {
-  if (blankWord == 0x0FFF) return "FFF";
-  if (blankWord == 0x3FFF) return HexDigits(static_cast<unsigned>(0x2007 + n - 1), 4);
-  return HexDigits(static_cast<unsigned>(0x300000 + 2 * (n - 1)), 6);
+// The program address a fuse word is shown by, in as many digits as it takes ("FFF", "2007",
+// "300004"), as the verify names it.
+std::string FuseLabel(const CoreFamily& core, int n) {
+  const unsigned address = core.ConfigAddress(n);
+  int digits = 1;
+  while (digits < 8 && (address >> (4 * digits)) != 0) ++digits;
+  return HexDigits(address, digits);
 }
 
 }  // namespace
@@ -86,10 +88,10 @@ bool TProjFm::EndReadPass() {
   for (int n = 1; n <= 7 && !differs; ++n) {
     if (first.fuses[static_cast<size_t>(n)] == Image.FuseValue[static_cast<size_t>(n)]) continue;
     differs = true;
-    o.memory = "Fuse " + FuseLabel(Chip.BlankWord, n);
+    o.memory = "Fuse " + FuseLabel(Chip.Family(), n);
     o.good = first.fuses[static_cast<size_t>(n)];
     o.bad = Image.FuseValue[static_cast<size_t>(n)];
-    where = "Fuse 0x" + FuseLabel(Chip.BlankWord, n);
+    where = "Fuse 0x" + FuseLabel(Chip.Family(), n);
   }
   if (!differs && first.chipId != chipId) {
     differs = true;
@@ -128,7 +130,7 @@ void TProjFm::RxReadStates(int len) {
   using namespace wire;
   switch (Protocol.ProtocolState) {
     case psReadStart:
-      Advance("V", Bytes({ReadRom}), psReadRom, Protocol.ReadPass == 2 ? "Reading ROM again..." : "Reading ROM...");
+      AskForMemory(true, psReadRom, Protocol.ReadPass == 2 ? "Reading ROM again..." : "Reading ROM...");
       return;
     case psReadRom: {  // ROM blocks: 8 words, each high byte first; exactly the chip's words
       const int taken = TakeMemoryBlocks(true, [this](int, int word) {
@@ -149,8 +151,7 @@ void TProjFm::RxReadStates(int len) {
       return;
     }
     case psReadEepromStart:
-      Advance("V", Bytes({ReadEeprom}), psReadEeprom,
-              Protocol.ReadPass == 2 ? "Reading EEPROM again..." : "Reading EEPROM...");
+      AskForMemory(false, psReadEeprom, Protocol.ReadPass == 2 ? "Reading EEPROM again..." : "Reading EEPROM...");
       return;
     case psReadEeprom: {  // EEPROM blocks of 16 bytes; exactly the chip's bytes
       const int taken = TakeMemoryBlocks(false, [this](int, int byte) {
@@ -178,19 +179,9 @@ void TProjFm::RxReadStates(int len) {
         for (int k = 1; k <= count; ++k) id += DecToASCII(ConfigIdDigit(Protocol.ConfigBlock, k));
         return id;
       };
-      if (Chip.BlankWord == 0x0FFF) {
-        if (Chip.IdAfterRom) SetIdText(idDigits(4));
-        Image.FuseValue[1] = ConfigFuseWord(Protocol.ConfigBlock, 1);
-        UpdateFuses1214();
-      } else if (Chip.BlankWord == 0x3FFF) {
-        SetIdText(idDigits(4));
-        for (int n = 1; n <= 3; ++n) Image.FuseValue[n] = ConfigFuseWord(Protocol.ConfigBlock, n);
-        UpdateFuses1214();
-      } else if (Chip.BlankWord == 0xFFFF) {
-        SetIdText(idDigits(8));
-        for (int n = 1; n <= 7; ++n) Image.FuseValue[n] = ConfigFuseWord(Protocol.ConfigBlock, n);
-        UpdateFuses16();
-      }
+      if (Chip.IdInConfiguration()) SetIdText(idDigits(Chip.Family().idDigits));
+      for (int n = 1; n <= Chip.Family().fuseWordsRead; ++n) Image.FuseValue[n] = ConfigFuseWord(Protocol.ConfigBlock, n);
+      UpdateFuses16();
       if (!EndReadPass()) return;
       Timer1.SetEnabled(false);
       SetOscalFmValues(false);

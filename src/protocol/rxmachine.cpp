@@ -13,7 +13,19 @@ std::string ModelName(int model) { return BoardModelOf(model).ShortName; }
 void TProjFm::Serial1RxData() {
   Protocol.WatchdogTicks = 0;
   uint8_t byte = 0;
-  while (Serial1.ReadByte(byte) == 1) Protocol.RxBuffer += static_cast<char>(byte);
+  while (Serial1.ReadByte(byte) == 1) {
+    // The bytes of a memory reply count down; once its state has stopped taking it, the rest is
+    // the board finishing what it was asked for, not the reply the chain waits for now.
+    if (Protocol.ReplyLeft > 0) {
+      --Protocol.ReplyLeft;
+      if (Protocol.ProtocolState != Protocol.ReplyState) continue;
+    }
+    Protocol.RxBuffer += static_cast<char>(byte);
+  }
+  if (Protocol.ReplyLeft == 0 && !Protocol.HeldBack.empty()) {
+    Serial1.WriteString(Protocol.HeldBack);  // the reply is all in: the board listens again
+    Protocol.HeldBack.clear();
+  }
   if (Protocol.RxBuffer.empty()) return;
   const int len = static_cast<int>(Protocol.RxBuffer.size());
   Protocol.EventEnded = false;
@@ -47,7 +59,20 @@ void TProjFm::ErrorExit() {
   ResetProgrammer(true);
 }
 
-void TProjFm::Send(const std::string& bytes) { Serial1.WriteString(bytes); }
+void TProjFm::Send(const std::string& bytes) {
+  if (Protocol.ReplyLeft > 0) {
+    Protocol.HeldBack += bytes;  // sent once the board has sent the rest of the memory reply
+    return;
+  }
+  Serial1.WriteString(bytes);
+}
+
+void TProjFm::AskForMemory(bool rom, int next, const char* status) {
+  Advance("V", wire::Bytes({rom ? wire::ReadRom : wire::ReadEeprom}), next, status);
+  if (Protocol.ReplyError) return;
+  Protocol.ReplyState = next;
+  Protocol.ReplyLeft = rom ? 2 * Chip.RomSize : Chip.EepromSize;
+}
 
 bool TProjFm::Expect(const char* reply) {
   if (Protocol.RxBuffer == reply) return true;
@@ -73,9 +98,40 @@ bool TProjFm::TakeConfigReply(int len, std::string& block) {
   Protocol.RxBuffer.clear();
   return true;
 }
-void TProjFm::SendVoltagesOn16() { Send(wire::VoltagesOn16(Chip.BlankWord)); }
-void TProjFm::SendCycleVoltages16() { Send(wire::CycleVoltages16(Chip.BlankWord)); }
-void TProjFm::SendVoltagesOff16() { Send(wire::VoltagesOff16(Chip.BlankWord)); }
+void TProjFm::SendVoltagesOn16() { Send(wire::VoltagesOn16(Chip.Family())); }
+void TProjFm::SendCycleVoltages16() { Send(wire::CycleVoltages16(Chip.Family())); }
+void TProjFm::SendVoltagesOff16() { Send(wire::VoltagesOff16(Chip.Family())); }
+
+void TProjFm::TakeGreeting(int model) {
+  if (!IsKnownModel(model)) {
+    ResetSerial(false);
+    return;
+  }
+  if (model != ProgrammerModel) {
+    ResetSerial(false);
+    SetStatus("System matching...");
+    InfoBox("Program mode = " + ModelName(ProgrammerModel) + ", connected board = " + ModelName(model) +
+            ".\r\rWill attempt to match the board");
+    Repaint();
+    ModelItemClick(model);
+    return;
+  }
+  SetStatus(ModelName(model) + " board connected");
+  Repaint();
+  ResetSerial(false);
+  Protocol.Greeted = true;
+  if (QuietMode) {
+    // An unattended run programs once. A later greeting follows a reset after a failure:
+    // the run ends rather than starting again on its own.
+    if (QuietRunStarted) {
+      Close();
+      return;
+    }
+    QuietRunStarted = true;
+    host.Sleep(1000);
+    ProgButtClick();
+  }
+}
 
 void TProjFm::RxCoreStates(int len) {
   using namespace wire;
@@ -89,35 +145,7 @@ void TProjFm::RxCoreStates(int len) {
         ResetSerial(false);
         return;
       }
-      const int model = static_cast<uint8_t>(Protocol.RxBuffer[1]);
-      if (!IsKnownModel(model)) {
-        ResetSerial(false);
-        return;
-      }
-      if (model != ProgrammerModel) {
-        ResetSerial(false);
-        SetStatus("System matching...");
-        InfoBox("Program mode = " + ModelName(ProgrammerModel) + ", connected board = " + ModelName(model) +
-                ".\r\rWill attempt to match the board");
-        Repaint();
-        ModelItemClick(model);
-        return;
-      }
-      SetStatus(ModelName(model) + " board connected");
-      Repaint();
-      ResetSerial(false);
-      Protocol.Greeted = true;
-      if (QuietMode) {
-        // An unattended run programs once. A later greeting follows a reset after a failure:
-        // the run ends rather than starting again on its own.
-        if (QuietRunStarted) {
-          Close();
-          return;
-        }
-        QuietRunStarted = true;
-        host.Sleep(1000);
-        ProgButtClick();
-      }
+      TakeGreeting(static_cast<uint8_t>(Protocol.RxBuffer[1]));
       return;
     }
     case psVariablesReply:

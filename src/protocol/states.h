@@ -42,6 +42,7 @@
   X(psEraseDone, 251, Blank)            /* "Y": cycle the voltages */                                 \
   X(psEraseRestore, 252, Blank)         /* "V": write the calibration back */                         \
   X(psEraseResult, 253, Blank)          /* the erase or calibration result */                         \
+  X(psEraseCheckConfig, 254, Blank)     /* the configuration after the erase; the blank check follows */ \
   X(psEraseProgress, 255, Blank)        /* "C" progress of a chip without ROM, then "Y" */            \
   /* programming run */                                                                               \
   X(psProgramErase, 205, Program)       /* "V": erase a chip that is not blank */                     \

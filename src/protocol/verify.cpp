@@ -53,6 +53,8 @@ int TProjFm::CompareReadBack(bool rom) {
     const int imageValue =
         rom ? Image.RomWord(address, Chip.BlankWord) : Image.EepromByte(address);
     if (chipValue == imageValue) return true;
+    // The calibration word is the chip's own: it is compared only where the image holds one.
+    if (rom && Chip.CalWord && address == Chip.RomSize - 1 && imageValue == Chip.BlankWord) return true;
     Send(Bytes({VoltagesOff}));
     SetStatus("Verify result...");
     Timer1.SetEnabled(false);
@@ -106,29 +108,23 @@ bool TProjFm::CheckIdAgainstChip(bool leftCommandMode) {
 }
 
 void TProjFm::CompareFuses(const std::string& block, const std::string& good) {
-  struct Check {
-    int word;
-    const char* label;
-  };
-  std::vector<Check> checks;
-  if (Chip.BlankWord == 0x0FFF) {
-    checks = {{1, "FFF"}};
-  } else if (Chip.BlankWord == 0x3FFF) {
-    checks = {{1, "2007"}};
-    if (Chip.FuseCount == 2) checks.push_back({2, "2008"});
-  } else if (Chip.BlankWord == 0xFFFF) {
-    checks = {{1, "300000"}, {2, "300002"}, {3, "300004"}, {4, "300006"},
-              {5, "300008"}, {6, "30000A"}, {7, "30000C"}};
-  }
-  for (const Check& c : checks) {
-    const int chipWord = wire::ConfigFuseWord(block, c.word);
-    if (chipWord != Image.FuseValue[c.word]) {
-      const std::string text = std::string("Fuse error 0x") + c.label + "\r\rGood 0x" +
-                               HexDigits(static_cast<unsigned>(Image.FuseValue[c.word]), 4) + "\rBad 0x" +
+  const CoreFamily& core = Chip.Family();
+  // The bandgap bits of fuse word 1 are the chip's calibration: compared only where the image
+  // gives them a value of its own (other than the erased word's).
+  const int bandgap = Chip.BandGapChip && (Image.FuseValue[1] & 0x3000) == (Chip.FuseBlank[1] & 0x3000) ? 0x3000 : 0;
+  for (int word = 1; word <= core.FuseWordsVerified(Chip.FuseCount); ++word) {
+    // The word's program address in as many digits as it takes: "FFF", "2007", "300000".
+    const unsigned address = core.ConfigAddress(word);
+    int digits = 1;
+    while (digits < 8 && (address >> (4 * digits)) != 0) ++digits;
+    const std::string label = HexDigits(address, digits);
+    const int chipWord = wire::ConfigFuseWord(block, word);
+    const int ignored = word == 1 ? bandgap : 0;
+    if ((chipWord & ~ignored) != (Image.FuseValue[word] & ~ignored)) {
+      const std::string text = "Fuse error 0x" + label + "\r\rGood 0x" +
+                               HexDigits(static_cast<unsigned>(Image.FuseValue[word]), 4) + "\rBad 0x" +
                                HexDigits(static_cast<unsigned>(chipWord), 4);
-      ShowOutcome(
-          Outcome{Result::Difference, std::string("Fuse ") + c.label, -1, Image.FuseValue[c.word], chipWord, text},
-          mtError);
+      ShowOutcome(Outcome{Result::Difference, "Fuse " + label, -1, Image.FuseValue[word], chipWord, text}, mtError);
       return;
     }
   }
@@ -140,7 +136,7 @@ void TProjFm::RxVerifyStates(int len) {
   using namespace wire;
   switch (Protocol.ProtocolState) {
     case psVerifyStart:
-      Advance("V", Bytes({ReadRom}), psVerifyRom, "Verifying ROM...");
+      AskForMemory(true, psVerifyRom, "Verifying ROM...");
       return;
     case psVerifyRom:  // ROM compare, 8 words a block
       if (CompareReadBack(true) <= 0) return;
@@ -158,7 +154,7 @@ void TProjFm::RxVerifyStates(int len) {
       Protocol.RxBuffer.clear();
       return;
     case psVerifyEepromStart:
-      Advance("V", Bytes({ReadEeprom}), psVerifyEeprom, "Verifying EEPROM...");
+      AskForMemory(false, psVerifyEeprom, "Verifying EEPROM...");
       return;
     case psVerifyEeprom:  // EEPROM compare, 16 bytes a block
       if (CompareReadBack(false) <= 0) return;
@@ -182,7 +178,7 @@ void TProjFm::RxVerifyStates(int len) {
       }
       Timer1.SetEnabled(false);
       SetProgress(0);
-      if (Chip.IdAfterRom || Chip.BlankWord == 0x3FFF || Chip.BlankWord == 0xFFFF) {
+      if (Chip.IdInConfiguration()) {
         if (!CheckIdAgainstChip(!Protocol.FuseWritePending)) {
           Protocol.EventEnded = true;
           return;

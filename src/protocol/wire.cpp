@@ -26,13 +26,13 @@ std::string VariablesBlock(const ChipInfo& chip, bool icsp) {
   return block;
 }
 
-std::string VoltagesOn16(uint16_t blankWord) { return blankWord == 0xFFFF ? Bytes({Echo, 'V'}) : Bytes({VoltagesOn}); }
+std::string VoltagesOn16(const CoreFamily& core) { return core.echoesVoltages ? Bytes({Echo, 'V'}) : Bytes({VoltagesOn}); }
 
-std::string CycleVoltages16(uint16_t blankWord) {
-  return blankWord == 0xFFFF ? Bytes({Echo, 'V'}) : Bytes({CycleVoltages});
+std::string CycleVoltages16(const CoreFamily& core) {
+  return core.echoesVoltages ? Bytes({Echo, 'V'}) : Bytes({CycleVoltages});
 }
 
-std::string VoltagesOff16(uint16_t blankWord) { return blankWord == 0xFFFF ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}); }
+std::string VoltagesOff16(const CoreFamily& core) { return core.echoesVoltages ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}); }
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

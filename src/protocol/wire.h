@@ -54,10 +54,10 @@ int PowerSequenceFor(int code, bool icsp);
 // The 11-byte programming variables block of InitialiseVariables.
 std::string VariablesBlock(const ChipInfo& chip, bool icsp);
 
-// The voltage commands, or on a 16-bit core (BlankWord 0xFFFF) the echoes that stand for them.
-std::string VoltagesOn16(uint16_t blankWord);
-std::string CycleVoltages16(uint16_t blankWord);
-std::string VoltagesOff16(uint16_t blankWord);
+// The voltage commands, or on a core that echoes them (16-bit) the echoes that stand for them.
+std::string VoltagesOn16(const CoreFamily& core);
+std::string CycleVoltages16(const CoreFamily& core);
+std::string VoltagesOff16(const CoreFamily& core);
 
 // The value 0..15 of a hexadecimal digit (either case), -1 for any other character.
 int DigitValue(char c);

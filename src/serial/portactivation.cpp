@@ -62,6 +62,18 @@ void TProjFm::ResetProgrammer(bool dropReceived) {
   DisableUserButtons();
   Protocol.Resetting = true;
   SetProgrammerReset(ResetLevel == 1 ? 0 : 1);
+  // What the board sent before its reset is not taken after it: a board that greeted when the
+  // port opened greets again once this reset ends, and the first greeting taken for the
+  // second would let the next exchange start into it. Only a board that runs with the other
+  // polarity greets at the open and never again; its greeting is kept for that case.
+  Protocol.EarlyGreeting = -1;
+  if (Serial1.Active()) {
+    std::string before;
+    uint8_t byte = 0;
+    while (before.size() <= 2 && Serial1.ReadByte(byte) == 1) before += static_cast<char>(byte);
+    Serial1.PurgeRx();
+    if (before.size() == 2 && before[0] == 'B') Protocol.EarlyGreeting = static_cast<uint8_t>(before[1]);
+  }
   SetStatus("Resetting Korvanta...");
   Repaint();
   host.Sleep(kResetPulseMs);
@@ -77,7 +89,13 @@ void TProjFm::ResetProgrammer(bool dropReceived) {
 void TProjFm::WatchdogTick() {
   ++Protocol.WatchdogTicks;
   if (Protocol.WatchdogTicks != kTimeoutTicks) return;
-  if (Protocol.Resetting) {
+  if (Protocol.Resetting && Protocol.EarlyGreeting >= 0) {
+    // No greeting after the reset, but the board greeted when the port opened: it runs with
+    // the other reset polarity. That greeting is the board's.
+    const int model = Protocol.EarlyGreeting;
+    Protocol.EarlyGreeting = -1;
+    TakeGreeting(model);
+  } else if (Protocol.Resetting) {
     // No answer since the last reset.
     ResetSerial(false);
     SetStatus("Reset error...");

@@ -241,7 +241,7 @@ public:
   // Closes the main window: the close query, then FormClose; the program then ends.
   void Close();
   bool ChipSelected() const { return ChipSelect.ItemIndex != -1; }
-  bool ChipIdReadable() const { return Chip.ChipId != 0xFFFF && Chip.CoreType != 4; }  // the chip has an ID to read
+  bool ChipIdReadable() const { return Chip.ChipId != 0xFFFF && Chip.Family().readsChipId; }  // the chip has an ID to read
   // The commands that need a chip are off, as at start-up, until a chip is selected.
   void DisableChipCommands();
   std::string SelectedChipName() const { return ChipSelect.Text(); }
@@ -303,6 +303,8 @@ public:
   // The handlers of the chains, Rx<owner>States for each owner of protocol/states.h.
   void ErrorExit();
   void RxCoreStates(int len);
+  // The board's greeting "B" + model (state 0): connected, or the model matched to the board's.
+  void TakeGreeting(int model);
   void RxReadStates(int len);
   void RxVerifyStates(int len);
   void RxBlankStates(int len);
@@ -319,6 +321,10 @@ public:
   // The common step of a chain: the reply expected (else Protocol.ReplyError and nothing more),
   // the buffer emptied, the status line (when given), the command sent, the next state.
   void Advance(const char* reply, const std::string& bytes, int next, const char* status = nullptr);
+  // The common step that asks for the ROM (ReadRom) or the EEPROM (ReadEeprom), its reply taken
+  // in state `next`: the machine keeps the reply's length, so that the rest of a reply the
+  // chain stops taking early is dropped, and what it sends meanwhile waits for that rest.
+  void AskForMemory(bool rom, int next, const char* status);
   // A configuration reply, "C" and the block: false while it is not all in, or (with
   // Protocol.ReplyError) when it is not one; else the block taken into `block`, the buffer emptied.
   bool TakeConfigReply(int len, std::string& block);
@@ -457,7 +463,9 @@ public:
   void UpdateFuses1214();
   void UpdateIDedit();
   void FuseButtClick();
-  bool CheckOscalValue();
+  // The form of the image's OSCAL instruction; false when the question is answered Cancel.
+  // `answer`: the question's answer given beforehand (mrNone: it is asked).
+  bool CheckOscalValue(TModalResult answer = mrNone);
   int OscalWord() const;         // the last program word of the image
   void SetOscalWord(int word);
   bool SetOscalFmValues(bool check);

@@ -161,6 +161,24 @@ TEST(CliAuto, ThreeChipsGiveThreeRecords) {
   EXPECT_NE(r.err.find("auto: 3 chips, 3 done, 0 failed"), std::string::npos) << r.err;
 }
 
+// A chip that is not blank is asked about; the blank chips that follow it in the same run are
+// not (each chip's blank check is its own).
+TEST(CliAuto, AfterAProgrammedChipTheBlankOnesAskNothing) {
+  TempDir dir;
+  dir.Write("fw.hex", kFirmware);
+  const std::string port = "sim:chip=16F84A,swap=100,state=" + dir.File("chip.state");
+  CliResult first = RunCli({"program", "--chip", "16F84A", "--port", port, dir.File("fw.hex")});
+  ASSERT_EQ(first.status, kExitOk) << Describe(first);
+  CliResult r = RunCli({"auto", "--chip", "16F84A", "--port", port, "--count", "3", "--yes", dir.File("fw.hex")});
+  ASSERT_EQ(r.status, kExitOk) << Describe(r);
+  size_t questions = 0;
+  for (size_t at = r.err.find("Continue to erase and program this chip?"); at != std::string::npos;
+       at = r.err.find("Continue to erase and program this chip?", at + 1))
+    ++questions;
+  EXPECT_EQ(questions, 1u) << r.err;  // the programmed chip only
+  EXPECT_NE(r.err.find("auto: 3 chips, 3 done, 0 failed"), std::string::npos) << r.err;
+}
+
 // --json: every line of standard output is a JSON object; the run begins with "start", ends
 // with "result", and the stages, progress and messages come between.
 TEST(CliJson, EveryEventIsAJsonLine) {
@@ -197,8 +215,9 @@ TEST(CliJson, EveryEventIsAJsonLine) {
 }
 
 // The checksum of each assembled fixture against a sum worked out from srec_cat's binary view
-// of the same file: the program words in the chip's width, then the fuse words the program
-// took from the file (as the hex command reports them).
+// of the same file: the program words in the chip's width (a calibration word counted as
+// erased: it is the chip's, not the file's), then the fuse words the program took from the
+// file (as the hex command reports them).
 TEST(ImageChecksum, AgreesWithASumOverSrecCatsOutput) {
   struct Case {
     const char* fixture;
@@ -206,10 +225,11 @@ TEST(ImageChecksum, AgreesWithASumOverSrecCatsOutput) {
     bool inhx8m;
     uint32_t romBytes;   // the ROM in HEX byte addresses
     unsigned mask;       // the word width
+    bool calWord;        // the last word is the chip's calibration
   } cases[] = {
-      {"p16f84a", "16F84A", true, 0x800, 0x3FFF},   {"p16f88", "16F88", true, 0x2000, 0x3FFF},
-      {"p12f508", "12F508", true, 0x400, 0x0FFF},   {"p16f54", "16F54", true, 0x400, 0x0FFF},
-      {"p12c508a", "12C508A", true, 0x400, 0x0FFF}, {"p18f452", "18F452", false, 0x8000, 0xFFFF},
+      {"p16f84a", "16F84A", true, 0x800, 0x3FFF, false},   {"p16f88", "16F88", true, 0x2000, 0x3FFF, false},
+      {"p12f508", "12F508", true, 0x400, 0x0FFF, true},    {"p16f54", "16F54", true, 0x400, 0x0FFF, false},
+      {"p12c508a", "12C508A", true, 0x400, 0x0FFF, true},  {"p18f452", "18F452", false, 0x8000, 0xFFFF, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chip);
@@ -226,8 +246,8 @@ TEST(ImageChecksum, AgreesWithASumOverSrecCatsOutput) {
       ReadFileBytes(out, bytes);
       return bytes;
     };
-    uint32_t sum = 0;
-    const std::string rom = binary(0, c.romBytes, "rom.bin");
+    uint32_t sum = c.calWord ? c.mask : 0;
+    const std::string rom = binary(0, c.calWord ? c.romBytes - 2 : c.romBytes, "rom.bin");
     for (size_t i = 0; i + 1 < rom.size(); i += 2)
       sum += (static_cast<uint8_t>(rom[i]) | static_cast<uint8_t>(rom[i + 1]) << 8) & c.mask;
     CliResult r = RunCli({"hex", "--chip", c.chip, "--json", dir.File("fw.hex")});

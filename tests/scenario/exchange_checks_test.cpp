@@ -45,21 +45,22 @@ void MakeImage(TProjFm& fm, bool whole = false) {
 
 // ---- A baseline flash chip's backup calibration --------------------------------------------
 
-// A new 12F508 is blank but for its calibration, so the run erases it; the erase takes the
-// backup calibration too, and the run writes it back before it programs. Twice in a row, and
-// read back: the factory values are still there.
+// A 12F508 that holds a program is erased by the run; the erase takes the backup calibration
+// too, and the run writes it back before it programs. Twice in a row, and read back: the
+// factory values are still there.
 TEST(ProgramRun, ABaselineChipKeepsItsBackupCalibration) {
   ProtoRig rig("chip=12F508");
   TProjFm& fm = rig.Fm();
   rig.Select("12F508");
   const uint16_t factory = rig.Chip().Kind().CalInstruction();  // MOVLW 0x4C
   ASSERT_EQ(rig.Chip().FuseWords()[1], factory);
+  rig.Chip().RomWords()[7] = 0x0A07;  // programmed before
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     MakeImage(fm);
     rig.wire.Clear();
     rig.Prompts().Clear();
-    fm.IgnoreBlankCheck1.Checked = true;  // the second run finds a programmed chip
+    fm.IgnoreBlankCheck1.Checked = true;  // erased without a question
     fm.ProgButtClick();
     ASSERT_TRUE(rig.RunUntilIdle());
     EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Programming complete."});
@@ -81,7 +82,8 @@ TEST(ProgramRun, ABackupCalibrationThatDidNotHoldIsReported) {
   TProjFm& fm = rig.Fm();
   rig.Select("12F508");
   MakeImage(fm);
-  fm.IgnoreBlankCheck1.Checked = true;  // a new chip is erased without a question
+  rig.Chip().RomWords()[7] = 0x0A07;    // a programmed chip,
+  fm.IgnoreBlankCheck1.Checked = true;  // erased without a question
   fm.ProgButtClick();
   ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == psProgramRom; }, 10000));
   rig.Chip().FuseWords()[1] = 0x0FFF;  // lost after it was written back
@@ -97,6 +99,7 @@ TEST(ProgramRun, ACalibrationWriteThatFailsStopsTheRun) {
   TProjFm& fm = rig.Fm();
   rig.Select("12F508");
   MakeImage(fm);
+  rig.Chip().RomWords()[7] = 0x0A07;  // programmed: the run erases it
   fm.IgnoreBlankCheck1.Checked = true;
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
@@ -378,7 +381,9 @@ TEST(Faults, EveryOperationEndsWithItsFailure) {
       return mrOk;
     });
     if (c.op == Erase) rig.Prompts().Answer(mrYes);
-    fm.IgnoreBlankCheck1.Checked = true;  // a new calibrated chip is erased without a question
+    // A programming run finds a programmed chip and erases it without a question.
+    if (c.op == Program) rig.Chip().RomWords()[7] = 0x0007;
+    fm.IgnoreBlankCheck1.Checked = true;
     fm.Protocol.LastOutcome = Outcome{};
     switch (c.op) {
       case Read: fm.ReadButtClick(); break;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "chipfixture.h"
 #include "protocol/wire.h"
@@ -196,6 +197,45 @@ TEST(Erase, AChipWithoutRomCountsItsProgressAndEndsThroughTheEcho) {
   EXPECT_TRUE(Contains(rig.wire.Sent(), Bytes({0x02, 'Y'})));
   EXPECT_EQ(rig.Texts().back(), "Chip has been erased");
   EXPECT_EQ(rig.Chip().Eeprom(7), 0xFF);
+}
+
+// The erase is judged by a blank check of the chip as it is afterwards (its configuration read
+// again): a board that answers "Y" and erases nothing (an OTP chip taken for a flash chip) gets
+// the blank report as an error, not "Chip has been erased"; a chip whose ID and fuses stayed
+// is not blank either. On a chip with a calibration word the check leaves that word out.
+TEST(Erase, TheEraseIsCheckedByABlankCheck) {
+  struct {
+    const char* options;
+    const char* chip;
+    std::function<void(SimChip&)> program;
+    Result result;
+    const char* text;
+  } cases[] = {
+      {"chip=16F84A,flash=n", "16F84A", [](SimChip& c) { c.RomWords()[3] = 0x1234; }, Result::NotBlank,
+       "Blank Results: \r\rROM = Not Erased\rEEPROM = Erased\rID = Erased\rFuse = Erased"},
+      {"chip=16F84A,flash=n", "16F84A", [](SimChip& c) { c.IdWords()[1] = 0x0002; c.FuseWords()[0] = 0x3FF1; },
+       Result::NotBlank, "Blank Results: \r\rROM = Erased\rEEPROM = Erased\rID = Not Erased\rFuse = Not Erased"},
+      {"chip=18F452,flash=n", "18F452", [](SimChip& c) { c.EepromBytes()[0x80] = 0x00; }, Result::NotBlank,
+       "Blank Results: \r\rROM = Erased\rEEPROM = Not Erased\rID = Erased\rFuse = Erased"},
+      {"chip=16F84A", "16F84A", [](SimChip& c) { c.RomWords()[3] = 0x1234; }, Result::Completed, "Chip has been erased"},
+      {"chip=12F675", "12F675", [](SimChip& c) { c.RomWords()[3] = 0x1234; }, Result::Completed, "Chip has been erased"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.options) + " " + c.text);
+    ProtoRig rig(c.options);
+    TProjFm& fm = rig.Fm();
+    rig.Select(c.chip);
+    c.program(rig.Chip());
+    ChooseInEraseDialog(rig.Prompts(), true);
+    rig.Prompts().Answer(mrYes);
+    fm.BlankButtClick();
+    ASSERT_TRUE(rig.RunUntilIdle());
+    ASSERT_EQ(rig.Texts().size(), 2u);
+    EXPECT_EQ(rig.Texts()[1], c.text);
+    EXPECT_EQ(rig.Prompts().shown[1].type, c.result == Result::Completed ? mtInformation : mtError);
+    EXPECT_EQ(fm.Protocol.LastOutcome.result, c.result);
+    EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
+  }
 }
 
 TEST(Erase, NoToTheQuestionOrCancelInTheDialogSendsNothing) {

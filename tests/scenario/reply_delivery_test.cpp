@@ -9,116 +9,10 @@
 #include <memory>
 #include <thread>
 
-#include "boardprocess.h"
-#include "fixture.h"
+#include "boardline.h"
 #include "protocol/wire.h"
-#include "protorig.h"
-#include "shell/loophost.h"
-#include "shell/textfile.h"
-#include "simdevice.h"
 
 namespace {
-
-// The program on a board, started with these command-line parameters and pro.dat.
-class Line {
-public:
-  virtual ~Line() = default;
-  virtual TProjFm& Fm() = 0;
-  virtual ScriptedPrompts& Prompts() = 0;
-  virtual bool RunUntil(const std::function<bool()>& pred, int ms) = 0;
-  virtual int64_t NowMs() = 0;
-  // Blocks the main thread as a person reading a box does (real time only).
-  virtual void Pause(int ms) = 0;
-  // Everything the program sent.
-  std::string Sent() const { return wire.Sent(); }
-  // The times the program sent the probe: it had waited in vain for an answer.
-  int Probes() const {
-    int n = 0;
-    for (const auto& [direction, bytes] : wire.entries) n += direction == '>' && bytes == "?";
-    return n;
-  }
-  bool Idle() { return Fm().Protocol.ProtocolState == psIdle && !Fm().Timer1.Enabled(); }
-  bool RunUntilIdle(int ms) {
-    return RunUntil([&] { return Idle(); }, ms);
-  }
-  bool Started() {
-    return RunUntil([&] { return !Fm().StartupPending && (Fm().Closed || Idle()); }, 10000);
-  }
-  WireLog wire;
-};
-
-// The lines of pro.dat that select `chip` from the shipped chip file, for model 1 on COM1.
-std::string ProDatSelecting(const std::string& chip) { return ProDatChipLines(chip) + "F\r\n1\r\n"; }
-
-class VirtualLine : public Line {
-public:
-  VirtualLine(const std::string& options, const std::vector<std::string>& params, const std::string& proDat) {
-    rig.dir.Write("pro.dat", proDat.empty() ? "1\r\n-1\r\n-1\r\n\r\nF\r\n1\r\n" : proDat);
-    TProjFm& fm = rig.Create(params);
-    fm.Serial1.SetPortOpener([this, options](int) {
-      return TapDevice(CreatePortDeviceFor("sim:" + options + ",chipfile=" + rig.dir.File("chipinfo.cid"), rig.host), wire);
-    });
-    rig.StartUp();
-  }
-  TProjFm& Fm() override { return *rig.fm; }
-  ScriptedPrompts& Prompts() override { return rig.prompts; }
-  bool RunUntil(const std::function<bool()>& pred, int ms) override { return rig.host.RunUntil(pred, ms); }
-  int64_t NowMs() override { return rig.host.NowMs(); }
-  void Pause(int) override {}
-  CoreRig rig;
-};
-
-class PtyLine : public Line {
-public:
-  PtyLine(const std::string& options, const std::vector<std::string>& params, const std::string& proDat)
-      : board(BoardArgs(options), dir.File("board.out")) {
-    std::string chipFile;
-    ReadFileBytes(SourcePath("resources/chipinfo.cid"), chipFile);
-    dir.Write("chipinfo.cid", chipFile);
-    dir.Write("pro.dat", proDat.empty() ? "1\r\n-1\r\n-1\r\n\r\nF\r\n1\r\n" : proDat);
-    EXPECT_TRUE(WaitForLink(Link(), 5000)) << board.Output();
-    fm = std::make_unique<TProjFm>(host, prompts, dir.Path(), params);
-    fm->Serial1.SetPortOpener([this](int) { return TapDevice(CreatePortDeviceFor(Link(), host), wire); });
-    host.RunFor(150);  // the first tick of Timer1: the start-up
-  }
-  ~PtyLine() override {
-    fm.reset();
-    if (::chdir("/") != 0) {
-    }
-  }
-  TProjFm& Fm() override { return *fm; }
-  ScriptedPrompts& Prompts() override { return prompts; }
-  bool RunUntil(const std::function<bool()>& pred, int ms) override { return host.RunUntil(pred, ms); }
-  int64_t NowMs() override { return host.NowMs(); }
-  void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-  std::vector<std::string> BoardArgs(const std::string& options) {
-    std::vector<std::string> args{Link(), "timing=instant"};
-    size_t start = 0;
-    while (start < options.size()) {
-      size_t comma = options.find(',', start);
-      if (comma == std::string::npos) comma = options.size();
-      args.push_back(options.substr(start, comma - start));
-      start = comma + 1;
-    }
-    return args;
-  }
-  std::string Link() const { return dir.File("com1"); }
-
-  TempDir dir;
-  BoardProcess board;
-  LoopHost host;
-  ScriptedPrompts prompts;
-  std::unique_ptr<TProjFm> fm;
-};
-
-enum class Kind { Virtual, Pty };
-
-std::unique_ptr<Line> Make(Kind kind, const std::string& options, const std::vector<std::string>& params = {},
-                           const std::string& proDat = "") {
-  if (kind == Kind::Virtual) return std::make_unique<VirtualLine>(options, params, proDat);
-  return std::make_unique<PtyLine>(options, params, proDat);
-}
 
 // A full image for the selected chip: every ROM word and EEPROM byte, the ID and fuse word 1
 // away from its erased value (so the program asks nothing before it starts).
@@ -131,16 +25,16 @@ void FillImage(TProjFm& fm) {
   fm.Image.DataChanged = false;
 }
 
-class ReplyDelivery : public ::testing::TestWithParam<Kind> {};
+class ReplyDelivery : public ::testing::TestWithParam<LineKind> {};
 
-std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
-  return info.param == Kind::Virtual ? "InProcess" : "OverAPty";
+std::string KindName(const ::testing::TestParamInfo<LineKind>& info) {
+  return info.param == LineKind::Virtual ? "InProcess" : "OverAPty";
 }
 
 // Reads of a 14-bit chip with EEPROM, one after another: each gives the whole chip.
 TEST_P(ReplyDelivery, ReadsInARowEachGiveTheWholeChip) {
-  const int reads = GetParam() == Kind::Virtual ? 20 : 200;
-  auto line = Make(GetParam(), "model=1,chip=16F84A");
+  const int reads = GetParam() == LineKind::Virtual ? 20 : 200;
+  auto line = MakeLine(GetParam(), "model=1,chip=16F84A");
   ASSERT_TRUE(line->Started());
   TProjFm& fm = line->Fm();
   SelectByName(fm, "16F84A");
@@ -169,8 +63,8 @@ TEST_P(ReplyDelivery, ReadsInARowEachGiveTheWholeChip) {
 // Full programming runs of a large 16-bit chip (ROM, EEPROM, ID, fuses and the verify pass),
 // one after another on the same chip.
 TEST_P(ReplyDelivery, FullProgrammingRunsOfA18F452InARow) {
-  const int runs = GetParam() == Kind::Virtual ? 3 : 20;
-  auto line = Make(GetParam(), "model=1,chip=18F452");
+  const int runs = GetParam() == LineKind::Virtual ? 3 : 20;
+  auto line = MakeLine(GetParam(), "model=1,chip=18F452");
   ASSERT_TRUE(line->Started());
   TProjFm& fm = line->Fm();
   SelectByName(fm, "18F452");
@@ -200,7 +94,7 @@ TEST_P(ReplyDelivery, FullProgrammingRunsOfA18F452InARow) {
 // A ROM word that does not take: the board's answer to VoltagesOff comes while the error box
 // is open. The run goes on once the box is answered and ends idle.
 TEST_P(ReplyDelivery, AReplyDuringAnErrorBoxIsActedOnOnceTheBoxIsAnswered) {
-  auto line = Make(GetParam(), "model=1,chip=16F84A,fault=rom-fail:32");
+  auto line = MakeLine(GetParam(), "model=1,chip=16F84A,fault=rom-fail:32");
   ASSERT_TRUE(line->Started());
   TProjFm& fm = line->Fm();
   SelectByName(fm, "16F84A");
@@ -225,7 +119,7 @@ TEST_P(ReplyDelivery, AQuietRunWithAnErrorBoxClosesOnceTheBoxIsAnswered) {
   TempDir files;
   // Word 32 is 0x3F00; fuse word 0x3FF1.
   files.Write("fw.hex", ":02004000003F7F\r\n:02400E00F13F80\r\n:00000001FF\r\n");
-  auto line = Make(GetParam(), "model=1,chip=16F84A,fault=rom-fail:32",
+  auto line = MakeLine(GetParam(), "model=1,chip=16F84A,fault=rom-fail:32",
                    {files.File("fw.hex"), "16F84A", "", "/Q", "1"}, ProDatSelecting("16F84A"));
   TProjFm& fm = line->Fm();
   int64_t answeredAt = -1;
@@ -241,7 +135,7 @@ TEST_P(ReplyDelivery, AQuietRunWithAnErrorBoxClosesOnceTheBoxIsAnswered) {
   EXPECT_EQ(Occurrences(line->Sent(), wire::Bytes({0x50, 0x03})), 1);  // programmed once
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, ReplyDelivery, ::testing::Values(Kind::Virtual, Kind::Pty), KindName);
+INSTANTIATE_TEST_SUITE_P(Both, ReplyDelivery, ::testing::Values(LineKind::Virtual, LineKind::Pty), KindName);
 
 // A quiet run whose board stops answering ends once the board is reported: it never resets the
 // board and programs the chip again on its own.

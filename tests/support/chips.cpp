@@ -15,8 +15,7 @@ ChipInfo Base(int coreType, int romSize, int eepromSize, bool flash, std::initia
   c.FuseBlank[0] = 0;
   c.FuseCount = 0;
   for (int word : fuseBlank) c.FuseBlank[++c.FuseCount] = word;
-  c.BlankWord = coreType <= 2 ? 0xFFFF : (coreType == 4 || coreType == 11 || coreType == 12) ? 0x0FFF : 0x3FFF;
-  c.IdLength = coreType <= 2 ? 8 : 4;
+  c.ChooseFamily();
   c.FuseListWord.fill(-1);
   c.ProgramFlags = 0;
   return c;

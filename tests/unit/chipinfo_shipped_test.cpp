@@ -144,7 +144,7 @@ std::vector<FuseList> ListsOf(const std::string& chip) {
 uint16_t BlankWordOf(const std::string& chip) {
   ChipInfo info;
   ReadChipHeader(Shipped().lines, Shipped().entryAt.at(chip), info);
-  return CoreTraitsOf(info.CoreType, info.CalWord).BlankWord;
+  return CoreFamilyOf(info.CoreType).blankWord;
 }
 
 // ---- Loading -------------------------------------------------------------------------------------
@@ -214,9 +214,63 @@ TEST(ShippedChipFile, EveryChipOfTheFactsTableWithItsFacts) {
     EXPECT_EQ(chip.SocketType, SocketFor(f));
     EXPECT_EQ(chip.ICSPOnly, SocketFor(f) == 0);
     const uint16_t blankWord = f.core == 12 ? 0x0FFF : f.core == 14 ? 0x3FFF : 0xFFFF;
-    EXPECT_EQ(CoreTraitsOf(chip.CoreType, chip.CalWord).BlankWord, blankWord) << chip.CoreType;
+    EXPECT_EQ(CoreFamilyOf(chip.CoreType).blankWord, blankWord) << chip.CoreType;
   }
   EXPECT_EQ(cores, (std::set<int>{12, 14, 16}));
+}
+
+// ---- Every chip has its core family ----------------------------------------------------------------
+
+// Each entry of the file, as the program holds the chip once it is selected, has the core
+// family of its facts, and that family has a place for all the chip has: its words, its
+// erased fuse words, every fuse word verified, its calibration word with the OSCAL dialog.
+TEST(ShippedChipFile, EveryChipHasTheCoreFamilyOfItsFacts) {
+  std::set<std::string> families;
+  for (const Facts& f : FactsTable()) {
+    SCOPED_TRACE(f.name);
+    ChipInfo chip;
+    ReadChipHeader(Shipped().lines, Shipped().entryAt.at(f.name), chip);
+    chip.ChooseFamily();
+    const CoreFamily& core = chip.Family();
+    families.insert(core.name);
+    EXPECT_EQ(core.name, std::to_string(f.core) + "-bit");
+    EXPECT_EQ(chip.BlankWord, (1 << f.core) - 1);
+    for (int blank : f.blank) EXPECT_EQ(blank & ~core.blankWord & 0xFFFF, 0) << std::hex << blank;
+    EXPECT_EQ(core.FuseWordsVerified(chip.FuseCount), f.configWords);
+    if (f.oscal) {
+      EXPECT_TRUE(core.oscalButton);
+    }
+    if (f.deviceId != 0xFFFF) {
+      EXPECT_TRUE(core.readsChipId);
+    }
+    // The program memory ends below the places the files keep for fuses, ID and EEPROM.
+    const uint32_t romEnd = 2 * static_cast<uint32_t>(f.rom);
+    EXPECT_LE(romEnd, core.ConfigHexAddress(1));
+    if (core.idInFiles && !chip.IdFollowsRomInFiles()) {
+      EXPECT_LE(romEnd, core.idHexAddress);
+    }
+    if (f.eeprom > 0) {
+      EXPECT_LE(romEnd, core.eepromHexAddress);
+    }
+  }
+  EXPECT_EQ(families, (std::set<std::string>{"12-bit", "14-bit", "16-bit"}));
+}
+
+TEST(ShippedChipFile, SelectingAChipChoosesTheFamilyOfItsCoreType) {
+  CoreRig rig;
+  TProjFm& fm = rig.Create();
+  fm.ProgrammerModel = 3;
+  ASSERT_TRUE(fm.CheckAndLoadChipData());
+  ASSERT_FALSE(fm.ChipSelect.Items.empty());
+  for (size_t i = 0; i < fm.ChipSelect.Items.size(); ++i) {
+    fm.ChipSelect.ItemIndex = static_cast<int>(i);
+    fm.ChipSelectChange();
+    const ChipInfo& chip = fm.Chip;
+    EXPECT_EQ(&chip.Family(), &CoreFamilyOf(chip.CoreType)) << fm.ChipSelect.Items[i];
+    EXPECT_EQ(chip.Family().name, std::to_string(FactsOf(fm.ChipSelect.Items[i]).core) + "-bit") << fm.ChipSelect.Items[i];
+    EXPECT_EQ(chip.BlankWord, chip.Family().blankWord);
+    EXPECT_EQ(fm.FuseEditFM.IDedit.MaxLength, chip.Family().idDigits);
+  }
 }
 
 // ---- Every list starts with the erased chip's option, and its options are distinct ------------

@@ -14,8 +14,8 @@ void SelectChip(TProjFm& fm, uint16_t blankWord, int romSize, int eepromSize) {
   fm.ChipSelect.Items = {"CHIP"};
   fm.ChipSelect.ItemIndex = 0;
   fm.Chip = ChipInfo{};
-  fm.Chip.BlankWord = blankWord;
   fm.Chip.CoreType = blankWord == 0x0FFF ? 4 : 5;
+  fm.Chip.ChooseFamily();
   fm.Chip.RomSize = romSize;
   fm.Chip.EepromSize = eepromSize;
   fm.Image.RomData.assign(romSize + 1, blankWord);

@@ -13,7 +13,7 @@ void Select14Bit(TProjFm& fm, bool bandgap = false) {
   ChipInfo& c = fm.Chip;
   c = ChipInfo{};
   c.CoreType = 5;
-  c.BlankWord = 0x3FFF;
+  c.ChooseFamily();
   c.RomSize = 0x400;
   c.EepromSize = 0x80;
   c.FuseCount = 1;
@@ -80,7 +80,8 @@ TEST(FuseEditor, AnOptionNeedingABitTheErasedChipLacksIsBuiltAsChosen) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
   Select14Bit(fm);
-  fm.Chip.BlankWord = 0xFFFF;
+  fm.Chip.CoreType = 0;
+  fm.Chip.ChooseFamily();
   fm.Chip.FuseCount = 7;
   fm.Chip.FuseBlank = {0, 0x0500, 0x1F1F, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   const std::string pad(40, ' ');
@@ -110,7 +111,8 @@ TEST(FuseEditor, ALoadedWordKeepsTheBitsItsListsControlAndNoOthers) {
   ASSERT_TRUE(fm.LoadTheHexFile(rig.dir.File("a.hex")));
   EXPECT_EQ(fm.FileFuseValue[1], 0x31F8);
   // 16-bit, erased word 0x0500: bits 0 to 2 and 8 belong to lists, the others stay masked.
-  fm.Chip.BlankWord = 0xFFFF;
+  fm.Chip.CoreType = 0;
+  fm.Chip.ChooseFamily();
   fm.Chip.FuseCount = 7;
   fm.Chip.FuseBlank = {0, 0x0500, 0x1F1F, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   const std::string pad(40, ' ');
@@ -237,6 +239,21 @@ TEST(Oscal, TheInstructionIsCheckedAndMendedOnRequest) {
   EXPECT_FALSE(fm.SetOscalFmValues(true));
 }
 
+TEST(Oscal, ATwelveBitCoreAsksForAMovlw) {
+  CoreRig rig;
+  TProjFm& fm = rig.Create();
+  Select14Bit(fm);
+  fm.Chip.CoreType = 12;
+  fm.Chip.ChooseFamily();
+  fm.Image.RomData[0x3FF] = 0x3470;
+  rig.prompts.Answer(mrYes);
+  EXPECT_TRUE(fm.CheckOscalValue());
+  EXPECT_EQ(rig.prompts.LastText(),
+            "The OSCAL value should be in the form of a MOVLW instruction [ 0Cxx ]\r\rCurrently [ 34xx ]\r\rDo you "
+            "want this changed?");
+  EXPECT_EQ(fm.Image.RomData[0x3FF], 0x0C70);
+}
+
 TEST(Oscal, TwelveBitMovlwAndBandgapBits) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
@@ -253,7 +270,8 @@ TEST(Oscal, TwelveBitMovlwAndBandgapBits) {
   EXPECT_EQ(fm.Image.FuseValue[1], 0x1FFF);
   EXPECT_EQ(fm.Image.RomData[0x3FF], 0x345A);
 
-  fm.Chip.BlankWord = 0x0FFF;
+  fm.Chip.CoreType = 4;
+  fm.Chip.ChooseFamily();
   fm.Chip.BandGapChip = false;
   fm.Image.RomData[0x3FF] = 0x0C70;
   EXPECT_TRUE(fm.SetOscalFmValues(true));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "chips.h"
 #include "fixture.h"
@@ -100,6 +101,79 @@ TEST(AssembledFiles, LoadExactlyAndSaveTheSameData) {
     ASSERT_TRUE(fm.LoadMultipleHexFiles());
     ExpectImage(fm, c);
   }
+}
+
+// The data bytes of a HEX file by their byte address.
+std::map<uint32_t, int> HexBytes(const std::string& file) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(ReadTextLines(file, lines)) << file;
+  std::map<uint32_t, int> bytes;
+  uint32_t upper = 0;
+  for (const std::string& line : lines) {
+    if (line.size() < 11 || line[0] != ':') continue;
+    auto byte = [&](size_t i) { return std::stoi(line.substr(1 + 2 * i, 2), nullptr, 16); };
+    const uint32_t address = static_cast<uint32_t>(byte(1) << 8 | byte(2));
+    if (byte(3) == 4) upper = static_cast<uint32_t>(byte(4) << 8 | byte(5)) << 16;
+    if (byte(3) == 0)
+      for (int i = 0; i < byte(0); ++i) bytes[upper + address + static_cast<uint32_t>(i)] = byte(4 + static_cast<size_t>(i));
+  }
+  return bytes;
+}
+
+// Each core family's places are where gpasm puts the data of the source: the fuse words, the
+// ID digits and the EEPROM bytes lie at the chip's descriptor's addresses.
+TEST(AssembledFiles, EachCoreFamilysPlacesHoldWhatGpasmPutsThere) {
+  std::set<std::string> families;
+  for (const auto& c : Cases()) {
+    SCOPED_TRACE(c.fixture);
+    const ChipInfo& chip = c.chip.Info;
+    const CoreFamily& core = chip.Family();
+    families.insert(core.name);
+    EXPECT_EQ(core.inhx32, !c.inhx8m);
+    CoreRig rig;
+    const std::string assembled = rig.dir.File(std::string(c.fixture) + ".hex");
+    std::string error;
+    ASSERT_TRUE(AssembleFixture(c.fixture, c.inhx8m, assembled, &error)) << error;
+    const std::map<uint32_t, int> bytes = HexBytes(assembled);
+    auto at = [&](uint32_t address) {
+      auto it = bytes.find(address);
+      return it == bytes.end() ? -1 : it->second;
+    };
+
+    // Fuse words: INHX8M files hold each whole; gpasm writes only the PIC18 bytes set.
+    int fuseBytes = 0;
+    for (int n = 1; n <= chip.FuseCount; ++n) {
+      const uint32_t a = core.ConfigHexAddress(n);
+      fuseBytes += (at(a) >= 0) + (at(a + 1) >= 0);
+      if (c.inhx8m) {
+        EXPECT_EQ(at(a) | at(a + 1) << 8, c.fuses[static_cast<size_t>(n)]) << "fuse word " << n;
+      }
+    }
+    EXPECT_GT(fuseBytes, 0);
+
+    // ID digits, one a word or a byte, the digit in the low nibble.
+    const bool afterRom = chip.IdFollowsRomInFiles();
+    const uint32_t id = afterRom ? 2 * static_cast<uint32_t>(chip.RomSize) : core.idHexAddress;
+    const int stride = afterRom ? 2 : core.idHexStride;
+    int digits = 0;
+    for (int i = 0; i < static_cast<int>(c.id.size()); ++i) {
+      if (c.id[static_cast<size_t>(i)] == 'F') continue;
+      const int value = at(id + static_cast<uint32_t>(stride * i));
+      EXPECT_EQ(value & 0x0F, std::stoi(c.id.substr(static_cast<size_t>(i), 1), nullptr, 16)) << "ID digit " << i + 1;
+      ++digits;
+    }
+    EXPECT_EQ(digits > 0, c.id.find_first_not_of('F') != std::string::npos);
+
+    // EEPROM bytes, each a word with a high byte 0x00 where the stride is 2.
+    for (const auto& [k, value] : c.eeprom) {
+      const uint32_t a = core.eepromHexAddress + static_cast<uint32_t>(core.eepromHexStride * k);
+      EXPECT_EQ(at(a), value) << "EEPROM byte " << k;
+      if (core.eepromHexStride == 2) {
+        EXPECT_EQ(at(a + 1), 0) << "EEPROM byte " << k;
+      }
+    }
+  }
+  EXPECT_EQ(families, (std::set<std::string>{"12-bit", "14-bit", "16-bit"}));
 }
 
 // Load a file, scroll through it, save it under a new name, open that one: the same image.

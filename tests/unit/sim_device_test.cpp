@@ -110,20 +110,57 @@ TEST(SimDevice, AnInstantReplyIsQueuedBeforeTheWriteReturns) {
 TEST(SimDevice, LongRepliesWaitForRoomInTheReceiveQueue) {
   RegisterSimBoard();
   TestHost host;
-  auto device = CreateSimPortDevice("model=3", host);
+  auto device = CreateSimPortDevice("model=3,timing=real", host);
   ASSERT_EQ(device->Open(), 0);
   device->SetQueueSizes(64, 64);
   device->SetEventMask(kMask);
   device->SetModemLine(1, true);
   device->SetModemLine(1, false);
+  host.Advance(100);
   ReadAll(*device);
   Write(*device, Bytes({0x50, 0x03}) + VariablesBlock(0x400, 0x40, 5, 0) + Bytes({0x04, 0x0B}));
+  host.Advance(2000);  // the whole reply has come down the line by now
   int rx = 0, tx = 0;
   device->QueueCounts(rx, tx);
   EXPECT_EQ(rx, 64);
   std::string reply = ReadAll(*device);
   ASSERT_EQ(reply.size(), 3u + 2 * 0x400);
   EXPECT_EQ(reply.substr(0, 5), Bytes({'P', 'I', 'V', 0x3F, 0xFF}));
+}
+
+// With instant timing a long reply is all there at once, but the line hands it on as a UART
+// does: a FIFO's worth at a time, each piece with an event of its own once the last has been
+// read, in order and without a byte lost.
+TEST(SimDevice, AnInstantLongReplyComesInPiecesEachWithItsEvent) {
+  RegisterSimBoard();
+  TestHost host;
+  auto device = CreateSimPortDevice("model=3", host);
+  ASSERT_EQ(device->Open(), 0);
+  device->SetEventMask(kMask);
+  device->SetModemLine(1, true);
+  device->SetModemLine(1, false);
+  ReadAll(*device);
+  Write(*device, Bytes({0x50, 0x03}) + VariablesBlock(0x400, 0x40, 5, 0) + Bytes({0x04, 0x0B}));
+  std::string reply = ReadAll(*device);
+  EXPECT_EQ(reply.size(), SimBoard::kFifoTrigger);
+  int pieces = 1;
+  while (Poll(*device) & evRxChar) {
+    const std::string piece = ReadAll(*device);
+    ASSERT_FALSE(piece.empty());
+    ASSERT_LE(piece.size(), SimBoard::kFifoTrigger);
+    EXPECT_EQ(ReadAll(*device), "");  // nothing more until the next look at the line
+    reply += piece;
+    ++pieces;
+  }
+  ASSERT_EQ(reply.size(), 3u + 2 * 0x400);
+  EXPECT_EQ(pieces, static_cast<int>((reply.size() + SimBoard::kFifoTrigger - 1) / SimBoard::kFifoTrigger));
+  EXPECT_EQ(reply.substr(0, 5), Bytes({'P', 'I', 'V', 0x3F, 0xFF}));
+  EXPECT_EQ(reply.find_first_not_of(Bytes({0x3F, 0xFF}), 3), std::string::npos);
+  // A purge takes what has arrived, the pieces not yet handed on included.
+  Write(*device, Bytes({0x0B}));
+  EXPECT_EQ(device->Purge(true, false), 0);
+  EXPECT_EQ(Poll(*device) & evRxChar, 0u);
+  EXPECT_EQ(ReadAll(*device), "");
 }
 
 TEST(SimDevice, SessionsOutliveThePortAndAreExclusive) {

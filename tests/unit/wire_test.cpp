@@ -84,13 +84,13 @@ TEST(Wire, ConfigurationBlockLayout) {
 }
 
 TEST(Wire, SixteenBitCoresGetEchoesForTheVoltageCommands) {
-  EXPECT_EQ(wire::VoltagesOn16(0xFFFF), Bytes({0x02, 'V'}));
-  EXPECT_EQ(wire::CycleVoltages16(0xFFFF), Bytes({0x02, 'V'}));
-  EXPECT_EQ(wire::VoltagesOff16(0xFFFF), Bytes({0x02, 'v'}));
-  for (uint16_t blank : {0x0FFF, 0x3FFF}) {
-    EXPECT_EQ(wire::VoltagesOn16(blank), Bytes({0x04}));
-    EXPECT_EQ(wire::CycleVoltages16(blank), Bytes({0x06}));
-    EXPECT_EQ(wire::VoltagesOff16(blank), Bytes({0x05}));
+  EXPECT_EQ(wire::VoltagesOn16(CoreFamilyOf(0)), Bytes({0x02, 'V'}));
+  EXPECT_EQ(wire::CycleVoltages16(CoreFamilyOf(0)), Bytes({0x02, 'V'}));
+  EXPECT_EQ(wire::VoltagesOff16(CoreFamilyOf(0)), Bytes({0x02, 'v'}));
+  for (int core : {4, 5}) {  // 12- and 14-bit
+    EXPECT_EQ(wire::VoltagesOn16(CoreFamilyOf(core)), Bytes({0x04}));
+    EXPECT_EQ(wire::CycleVoltages16(CoreFamilyOf(core)), Bytes({0x06}));
+    EXPECT_EQ(wire::VoltagesOff16(CoreFamilyOf(core)), Bytes({0x05}));
   }
 }
 
