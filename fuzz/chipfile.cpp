@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chipdb/chipfile.h"
+#include "chipdb/corefamily.h"
 #include "fuzzprogram.h"
 #include "fuzzsupport.h"
 #include "shell/textfile.h"
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (lines[i].rfind("CHIPNAME=", 0) == 0) {
         ChipInfo info;
         ReadChipHeader(lines, i, info);
-        CoreTraitsOf(info.CoreType, info.CalWord);
+        FuzzCheck(CoreFamilyOf(info.CoreType).blankWord != 0, "every core type has a family");
       } else if (IsListLine(lines[i])) {
         ReadListLine(lines[i]);
       }
