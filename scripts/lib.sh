@@ -1,7 +1,8 @@
 # Shared by run.sh and test.sh: install what is missing, then build. The list holds what
 # the build, the tests and the Debian package need (help2man makes the manual pages,
 # rsvg-convert the icon's PNG sizes, dpkg-dev and file let cpack find the package's
-# library dependencies; make runs the README's makefile rule in a test).
+# library dependencies; make runs the README's makefile rule in a test; ser2net serves the
+# simulated board over the network in the tests of network ports).
 # Works as root or through sudo on Debian 12.
 
 KORVANTA_PACKAGES=(
@@ -13,6 +14,7 @@ KORVANTA_PACKAGES=(
   gputils srecord jq
   help2man librsvg2-bin
   dpkg-dev file make
+  ser2net
 )
 
 # What the checks of scripts/sanitize.sh and the fuzz targets need besides (clang, and the

@@ -13,6 +13,7 @@ set(korvanta_slow_tests
   "/CliEarlyEnd\\."              # korvanta-cli runs that read the largest chips
   "/CliCalibrated\\."            # korvanta-cli runs on calibrated chips
   "^CliFaults\\."                # korvanta-cli runs on boards that fail
+  "^(Both/)?NetworkPort|^CliNetwork\\.|^(Modes/)?Ser2net|^PortChooserWindow\\." # whole operations over network ports, in real time
 )
 foreach(test IN LISTS unit_tests_TESTS scenario_tests_TESTS gui_tests_TESTS)
   foreach(pattern IN LISTS korvanta_slow_tests)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "serial/netdevice.h"
 #include "serial/portdevice.h"
 #include "shell/boardmodels.h"
 #include "shell/strutil.h"
@@ -292,7 +293,7 @@ std::vector<std::string> SplitPortList(const std::string& value) {
     const size_t comma = value.find(',', from);
     const std::string part = value.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
     const bool startsPort = ports.empty() || IsPortNumber(part) || (!part.empty() && part[0] == '/') ||
-                            part == "sim" || part.rfind("sim:", 0) == 0;
+                            part == "sim" || part.rfind("sim:", 0) == 0 || IsNetworkPortName(part);
     if (startsPort)
       ports.push_back(part);
     else
@@ -462,7 +463,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     for (const std::string& port : SplitPortList(value)) o.ports.push_back(port);
   for (const std::string& port : o.ports) {
     if (IsPortNumber(port) && (port.size() > 1 || port == "0")) {
-      error = "--port " + port + ": give a port number 1 to 9, a device or sim";
+      error = "--port " + port + ": give a port number 1 to 9, a device, a network address or sim";
       return false;
     }
   }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -114,11 +115,36 @@ QLineEdit* DialogWindow::AddEdit(TEdit& model, QRect geometry, KeyPressFilter fi
 
 PortWindow::PortWindow(Skin& skin, QWidget* parent) : DialogWindow(skin, skin.fm.PortFm, parent) {
   TPortFm& m = skin.fm.PortFm;
-  SetClientSize(220, 100);
-  AddLabel(m.Label1, QRect(16, 18, 110, 18));
-  portEdit = AddEdit(m.PortEdit, QRect(132, 15, 40, 22), [&m](char key) { return m.PortEditKeyPress(key); });
-  AddButton(m.BitBtn1, QRect(22, 60, 80, 27), [&m] { m.BitBtn1Click(); })->setDefault(true);
-  AddButton(m.BitBtn2, QRect(118, 60, 80, 27), [&m] { m.BitBtn2Click(); });
+  SetClientSize(420, 250);
+  AddLabel(m.Label1, QRect(12, 12, 110, 18));
+  portEdit = AddEdit(m.PortEdit, QRect(126, 9, 282, 22), [&m](char key) { return m.PortEditKeyPress(key); });
+  portList = new QListWidget(this);
+  portList->setObjectName(Q(m.PortList.Name));
+  portList->setGeometry(12, 40, 396, 160);
+  connect(portList, &QListWidget::itemClicked, this, [this, &m](QListWidgetItem* item) {
+    const int row = portList->row(item);
+    Forward([&m, row] { m.PortListClick(row); });
+  });
+  connect(portList, &QListWidget::itemDoubleClicked, this, [this, &m](QListWidgetItem* item) {
+    const int row = portList->row(item);
+    Forward([&m, row] { m.PortListDblClick(row); });
+  });
+  AddButton(m.BitBtn1, QRect(118, 212, 80, 27), [&m] { m.BitBtn1Click(); })->setDefault(true);
+  AddButton(m.BitBtn2, QRect(222, 212, 80, 27), [&m] { m.BitBtn2Click(); });
+}
+
+void PortWindow::SyncMore() {
+  const TComboBox& list = skin.fm.PortFm.PortList;
+  QStringList items;
+  for (const std::string& item : list.Items) items << Q(item);
+  QStringList shown;
+  for (int i = 0; i < portList->count(); ++i) shown << portList->item(i)->text();
+  if (shown != items) {
+    portList->clear();
+    portList->addItems(items);
+  }
+  if (portList->currentRow() != list.ItemIndex) portList->setCurrentRow(list.ItemIndex);
+  ApplyControl(portList, list);
 }
 
 void PortWindow::showEvent(QShowEvent* event) {

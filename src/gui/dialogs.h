@@ -22,6 +22,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -76,11 +77,15 @@ class PortWindow : public DialogWindow {
 public:
   PortWindow(Skin& skin, QWidget* parent);
 
+  QListWidget* List() const { return portList; }
+
 protected:
+  void SyncMore() override;
   void showEvent(QShowEvent* event) override;
 
 private:
   QLineEdit* portEdit;
+  QListWidget* portList;
 };
 
 // The erase dialog (TEraseFm).

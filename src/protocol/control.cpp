@@ -13,6 +13,7 @@ bool TProjFm::CheckButtonsAllow(bool needChip, bool fromChain) {
     SetOutcome(Result::Refused, "Please select a processor");
     return false;
   }
+  if (ReconnectLostPort()) return false;  // a network port that had lost its connection: connected again first
   if (!Serial1.Active()) {
     ShowOutcome(Result::Refused, "COM port innactive, cannot execute selected function.", mtError);
     return false;

@@ -1,9 +1,11 @@
 // Opening the port, resetting the board, the return to idle and the reply time-out.
 #include <string>
 
+#include "serial/portnames.h"
 #include "shell/boardmodels.h"
 #include "shell/settings.h"
 #include "shell/tprojfm.h"
+#include "shell/trace.h"
 
 namespace {
 constexpr int kTimeoutTicks = 14;   // 1.4 s without data
@@ -15,24 +17,60 @@ constexpr int kPortDialogWaitMs = 500;
 }  // namespace
 
 bool TProjFm::ActivateSerialPort(int port) {
-  bool success = true;
-  if (port < 1 || port > 9) {
-    success = false;  // the port as it was, open or not
-  } else {
-    Serial1.SetPort(port);
-    Serial1.SetActive(true);
-    if (!Serial1.Active()) success = false;
+  if (port < 1 || port > 9) return SerialPortOpened(false);  // the port as it was, open or not
+  if (!Serial1.PortName().empty()) {
+    Serial1.SetActive(false);  // a port named directly goes; the number's device opens
+    Serial1.SetPortName("");
   }
+  Serial1.SetPort(port);
+  Serial1.SetActive(true);
+  return SerialPortOpened(Serial1.Active());
+}
+
+bool TProjFm::ActivateSerialPortNamed(const std::string& name) {
+  if (name.empty()) return SerialPortOpened(false);
+  Serial1.SetPortName(name);
+  Serial1.SetActive(true);
+  return SerialPortOpened(Serial1.Active());
+}
+
+// The end of every activation: the status row shows the port, or the failure is reported
+// naming the device and the system's reason.
+bool TProjFm::SerialPortOpened(bool success) {
+  PortLost = false;
   if (success) {
-    ComLabel.Caption = "COM " + std::to_string(port);
+    ComLabel.Caption = PortCaption();
+    ComLabel.Hint = Serial1.PortName().empty() ? "Double click to change port"
+                                               : Serial1.PortName() + "\nDouble click to change port";
     ComLabel.ShowHint = true;
+    Protocol.Greeted = false;  // a new connection: the board's greeting is still to come
+    ResetLineMissingSaid = false;
   } else {
-    ErrorBox("There appears to be a problem accessing the COM Port");
+    std::string text = "There appears to be a problem accessing the COM Port";
+    if (!Serial1.Active() && !Serial1.OpenError().empty())
+      text += "\r\r" + Serial1.DeviceName() + ": " + Serial1.OpenError();
+    ErrorBox(text);
     ComLabel.Caption = "COM x";
     ComLabel.ShowHint = false;
     Repaint();
   }
+  UpdatePortCommands();
   return success;
+}
+
+// "COM 1" for a port by number; a port named directly shows its kind (the hint names it).
+std::string TProjFm::PortCaption() const {
+  const std::string& name = Serial1.PortName();
+  if (name.empty()) return "COM " + std::to_string(Serial1.Port());
+  if (name == "sim" || name.rfind("sim:", 0) == 0) return "SIM";
+  if (name.find("://") != std::string::npos) return "NET";
+  return "TTY";
+}
+
+// The close command has nothing to close while no port is open, unless it is the command
+// that opens it again ("Turn Serial On").
+void TProjFm::UpdatePortCommands() {
+  SerialOff1.Enabled = Serial1.Active() || SerialOff1.Caption == "Turn Serial &On";
 }
 
 void TProjFm::SetProgrammerReset(int level) {
@@ -58,6 +96,28 @@ void TProjFm::ResetSerial(bool showReady) {
 
 void TProjFm::ResetProgrammer(bool dropReceived) {
   ResetSerial(false);
+  if (Serial1.Active() && !Serial1.HasResetLine()) {
+    // A raw network port carries no DTR: no pulse. The board greets when the server opens its
+    // port, which is this connection's start; once it has, nothing can reset it from here.
+    if (dropReceived) Serial1.PurgeRx();
+    if (!Protocol.Greeted) {
+      DisableUserButtons();
+      Protocol.Resetting = true;
+      Timer1.SetEnabled(true);
+      return;
+    }
+    if (!ResetLineMissingSaid) {
+      ResetLineMissingSaid = true;
+      const std::string text =
+          Serial1.DeviceName() + " has no reset line; the board must greet when the server opens its port";
+      if (QuietMode)
+        trace::Line(text);
+      else
+        InfoBox(text);
+    }
+    SetStatus("Ready");
+    return;
+  }
   Protocol.Greeted = false;
   DisableUserButtons();
   Protocol.Resetting = true;
@@ -86,7 +146,49 @@ void TProjFm::ResetProgrammer(bool dropReceived) {
   Timer1.SetEnabled(true);
 }
 
+// A network port whose connection has gone ends the exchange at once, naming the address.
+// The port is closed; the next command that needs the board connects again.
+bool TProjFm::EndOnLostConnection() {
+  const std::string lost = Serial1.ConnectionLost();
+  if (lost.empty()) return false;
+  ResetSerial(false);
+  ClosePortAfterLoss();
+  SetStatus("Error...");
+  ShowOutcome(Result::NoAnswer, lost, mtError);
+  SetStatus("Ready");
+  if (QuietMode) Close();
+  return true;
+}
+
+void TProjFm::ClosePortAfterLoss() {
+  Serial1.SetActive(false);
+  PortLost = true;
+  SerialOff1.Caption = "Turn Serial &On";
+  ComLabel.Enabled = false;
+  ComLabel.ShowHint = false;
+  UpdatePortCommands();
+}
+
+bool TProjFm::ReconnectLostPort() {
+  if (Serial1.Active() && !Serial1.ConnectionLost().empty()) ClosePortAfterLoss();  // it went while idle
+  if (Serial1.Active() || !PortLost) return false;
+  trace::Line("connecting again to " + Serial1.DeviceName());
+  const bool opened = Serial1.PortName().empty() ? ActivateSerialPort(Serial1.Port())
+                                                 : ActivateSerialPortNamed(Serial1.PortName());
+  if (!opened) {
+    PortLost = true;  // the next command tries again
+    return true;
+  }
+  SerialOff1.Caption = "Turn Serial &Off";
+  ComLabel.Enabled = true;
+  ComLabel.ShowHint = true;
+  UpdatePortCommands();
+  ResetProgrammer();
+  return true;
+}
+
 void TProjFm::WatchdogTick() {
+  if (EndOnLostConnection()) return;
   ++Protocol.WatchdogTicks;
   if (Protocol.WatchdogTicks != kTimeoutTicks) return;
   if (Protocol.Resetting && Protocol.EarlyGreeting >= 0) {
@@ -131,7 +233,10 @@ void TProjFm::WatchdogTick() {
 std::string TProjFm::ResetFailureText() const {
   const BoardModel& model = BoardModelOf(ProgrammerModel);
   std::string text = "Reset failed. Please check...\r\rCommunications port, currently [ ";
-  text += Serial1.Active() ? "COM " + std::to_string(Serial1.Port()) : "None";
+  if (!Serial1.Active())
+    text += "None";
+  else
+    text += Serial1.PortName().empty() ? "COM " + std::to_string(Serial1.Port()) : Serial1.PortName();
   text += " ]\r";
   text += model.ResetExtraLine;
   text += "Board connections and power\r";
@@ -147,10 +252,18 @@ void TProjFm::SerialOff1Click() {
     SerialOff1.Caption = "Turn Serial &On";
     ComLabel.Enabled = false;
     ComLabel.ShowHint = false;
+    UpdatePortCommands();
     return;
   }
   SerialOff1.Caption = "Turn Serial &Off";
-  if (!ActivateSerialPort(Serial1.Port())) return;
+  const bool opened = Serial1.PortName().empty() ? ActivateSerialPort(Serial1.Port())
+                                                 : ActivateSerialPortNamed(Serial1.PortName());
+  if (!opened) {
+    // The command stays the one that opens the port: its next use tries again.
+    SerialOff1.Caption = "Turn Serial &On";
+    UpdatePortCommands();
+    return;
+  }
   host.Sleep(kSerialOnWaitMs);
   SetProgrammerReset(ResetLevel == 1 ? 0 : 1);
   host.Sleep(kSerialOnWaitMs);
@@ -160,15 +273,20 @@ void TProjFm::SerialOff1Click() {
   DisableUserButtons();
   ComLabel.Enabled = true;
   ComLabel.ShowHint = true;
+  UpdatePortCommands();
 }
 
 void TProjFm::Port1Click() {
   if (Timer1.Enabled()) return;  // a reply is awaited
-  PortFm.PortEdit.Text = Serial1.Port() == 0 ? std::string() : std::to_string(Serial1.Port());
+  const std::string& name = Serial1.PortName();
+  PortFm.PortEdit.Text = !name.empty() ? name : Serial1.Port() == 0 ? std::string() : std::to_string(Serial1.Port());
+  PortFm.SetChoices(ListPortChoices(PortFm.DeviceFolder, ExecutableDir()));
   if (ShowModal(PortFm) == mrOk) {
+    const std::string chosen = PortFm.PortEdit.Text;
+    const bool byNumber = chosen.size() == 1 && chosen[0] >= '0' && chosen[0] <= '9';
     // The new port opens with DTR raised; for boards run with DTR dropped, the wait is the
     // reset pulse.
-    if (ActivateSerialPort(StrToIntDef(PortFm.PortEdit.Text, -1))) {
+    if (byNumber ? ActivateSerialPort(chosen[0] - '0') : ActivateSerialPortNamed(chosen)) {
       host.Sleep(kPortDialogWaitMs);
       SetProgrammerReset(ResetLevel);
       Timer1.SetEnabled(true);

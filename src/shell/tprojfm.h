@@ -287,6 +287,9 @@ public:
 
   // ---- Serial link (serial/) ---------------------------------------------------------------
   bool ActivateSerialPort(int port);
+  // A port named directly: a device, "sim[:options]", "rfc2217://HOST:PORT", "tcp://HOST:PORT".
+  bool ActivateSerialPortNamed(const std::string& name);
+  std::string PortCaption() const;
   void SetProgrammerReset(int level);
   // dropReceived: the reset ends an exchange that was cut short; what it had sent is dropped.
   void ResetProgrammer(bool dropReceived = false);
@@ -297,6 +300,11 @@ public:
   void Port1Click();
   void Reset1Click();
   void ComLabelDblClick() { Port1Click(); }
+  // A network port whose connection went: it is closed, and the next command that needs the
+  // board connects again first (ReconnectLostPort: true when it did, or tried and said why).
+  bool PortLost = false;
+  bool ReconnectLostPort();
+  bool ResetLineMissingSaid = false;  // a port without a reset line has said so since it opened
 
   // ---- Protocol (protocol/) ----------------------------------------------------------------
   void Serial1RxData();
@@ -478,6 +486,12 @@ public:
   void ReadCalibrationWords1Click();
 
 private:
+  // Port activation's own steps (serial/portactivation.cpp).
+  bool SerialPortOpened(bool success);
+  void UpdatePortCommands();
+  bool EndOnLostConnection();
+  void ClosePortAfterLoss();
+
   void BuildControls();
   void BuildButtons();
   void BuildMenus();

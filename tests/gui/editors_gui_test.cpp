@@ -316,7 +316,7 @@ TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
   WhenModal([&](QWidget* modal) {
     QLineEdit* port = Child<QLineEdit>(modal, "PortEdit");
     ASSERT_NE(port, nullptr);
-    OfferJunk(port, "Z");
+    OfferJunk(port, "COM\t3");  // a device or an address, but never a control character
     port->selectAll();
     PasteWithShiftInsert(port, "3");
     QTest::mouseClick(Button(modal, "BitBtn2"), Qt::LeftButton);

@@ -345,7 +345,7 @@ TEST(MainWindow, ABoxShowsOverTheWindowsCurrentState) {
   fm.Timer1Timer();  // the start-up
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_TRUE(seen[0].text.startsWith("HEX file not found"));
-  EXPECT_EQ(seen[1].text, "There appears to be a problem accessing the COM Port");
+  EXPECT_TRUE(seen[1].text.startsWith("There appears to be a problem accessing the COM Port")) << seen[1].text.toStdString();
   for (const Seen& s : seen) EXPECT_EQ(s.chips, fm.ChipSelect.Items.size()) << s.text.toStdString();
   EXPECT_GT(fm.ChipSelect.Items.size(), 0u);
 }

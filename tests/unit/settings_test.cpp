@@ -191,7 +191,8 @@ TEST(SettingsFile, UnreadableFileGivesTheFallbackValuesSilently) {
   EXPECT_TRUE(fm.Positive1.Checked);
   EXPECT_FALSE(fm.Negative1.Checked);
   // Nothing about the file; only the port, which has no device here, is reported.
-  EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{"There appears to be a problem accessing the COM Port"});
+  ASSERT_EQ(rig.prompts.Texts().size(), 1u);
+  EXPECT_EQ(rig.prompts.Texts()[0].rfind("There appears to be a problem accessing the COM Port\r\r", 0), 0u);
 }
 
 TEST(SettingsFile, ACloseThatCannotWriteNamesTheFileAndStillCloses) {
