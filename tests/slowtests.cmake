@@ -7,6 +7,7 @@ set(korvanta_slow_tests
   "^QuietProgram\\.A(Good|Failing)Board" # the program itself in quiet mode
   "^PortRealTime\\."             # reply time-outs on a real pseudo-terminal
   "/OverAPty"                    # whole operations against korvanta-board
+  "^ReadCheck/CliReadCheck\\."    # korvanta-cli read --check against korvanta-board
   "^Cli(WrongChip|Record|PortsJson|WatchFirstRun|AutoSummary|Terminal|OwnFiles)\\." # unattended runs on the board
   "^CliIncomplete\\.(AllowIncomplete|TheReadmeMakefile)" # korvanta-cli runs on the board (the reset pulse)
   "^Package\\."                 # cpack and lintian on the package
