@@ -9,6 +9,8 @@
 //             peer is the fixed waits (the reset pulse and the 1000 ms before a quiet run)
 //   realtime  korvanta-cli read over a pseudo-terminal from korvanta-board with the timing of
 //             real hardware; the peer is the wire time of the bytes exchanged at 19200 baud
+//   network   the same of an 18F452 over ser2net in RFC 2217 mode and korvanta-board --listen,
+//             next to the pty and the wire time
 //   gui       the program's window up to its first idle event (offscreen), and a bare Qt
 //             window of the same size
 // Peak resident sets are counters of each run. A summary of medians follows the table.
@@ -18,7 +20,10 @@
 // --dir: where the files and programs' folders go (default $TMPDIR). The HEX files are written
 // safely (flushed to the disk) by korvanta-cli, not by srec_cat: on a tmpfs the comparison is
 // of the work alone.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,6 +189,91 @@ void BM_RealTimeRead(benchmark::State& state) {
 }
 BENCHMARK(BM_RealTimeRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A TCP port of 127.0.0.1 nothing listens on now; and waiting until something does.
+int FreePort() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  ::close(s);
+  return port;
+}
+bool WaitForListener(int port, int ms) {
+  for (int i = 0; i < ms / 10; ++i) {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool up = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    if (up) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+// A full read of an 18F452 with the timing of real hardware over a network port on loopback,
+// timed as the real-time read above, next to its peer, the same read over the pseudo-terminal:
+// 0 the pty itself, 1 ser2net in RFC 2217 mode serving the pty (chardelay off, as the README
+// configures it), 2 ser2net with its default chardelay, 3 korvanta-board --listen rfc2217.
+void BM_NetworkRead(benchmark::State& state) {
+  static const char* const kNames[] = {"18F452 read over a pty", "18F452 read over ser2net (RFC 2217)",
+                                       "18F452 read over ser2net, default chardelay",
+                                       "18F452 read over korvanta-board --listen rfc2217"};
+  const int kind = static_cast<int>(state.range(0));
+  const std::string link = ctx->work.File("com452"), log = ctx->work.File("net.log");
+  const std::vector<std::string> options = {"chip=18F452", "timing=real"};
+  std::unique_ptr<bench::Background> board, server;
+  std::string port = link;
+  if (kind == 3) {
+    const int tcp = FreePort();
+    std::vector<std::string> argv = {ctx->bin + "korvanta-board", "--listen", "rfc2217:" + std::to_string(tcp)};
+    argv.insert(argv.end(), options.begin(), options.end());
+    board = std::make_unique<bench::Background>(argv, ctx->work.File("board.out"));
+    if (!WaitForListener(tcp, 5000)) return state.SkipWithError("korvanta-board --listen did not start");
+    port = "rfc2217://127.0.0.1:" + std::to_string(tcp);
+  } else {
+    std::vector<std::string> argv = {ctx->bin + "korvanta-board", link};
+    argv.insert(argv.end(), options.begin(), options.end());
+    board = std::make_unique<bench::Background>(argv, ctx->work.File("board.out"));
+    if (!bench::WaitForPath(link, 5000)) return state.SkipWithError("korvanta-board did not start");
+  }
+  if (kind == 1 || kind == 2) {
+    const int tcp = FreePort();
+    const std::string config = ctx->work.File("ser2net.yaml");
+    bench::WriteFile(config, "%YAML 1.1\n---\nconnection: &board\n  accepter: telnet(rfc2217),tcp,127.0.0.1," +
+                                 std::to_string(tcp) + "\n  connector: serialdev," + link + ",19200n81,local\n" +
+                                 (kind == 1 ? "  options:\n    chardelay: false\n" : ""));
+    server = std::make_unique<bench::Background>(
+        std::vector<std::string>{"/usr/sbin/ser2net", "-n", "-u", "-c", config, "-P", ctx->work.File("ser2net.pid")},
+        ctx->work.File("ser2net.out"));
+    if (!WaitForListener(tcp, 5000)) return state.SkipWithError("ser2net did not start (apt-get install ser2net)");
+    port = "rfc2217://127.0.0.1:" + std::to_string(tcp);
+  }
+  for (auto _ : state) {
+    ::unlink(log.c_str());
+    const bench::Run run =
+        bench::RunProgram({ctx->Cli(), "read", "-q", "--chip", "18F452", "--port", port, "--log", log, "-o", ctx->work.File("net.hex")});
+    std::string text;
+    double spanMs = 0;
+    long bytes = 0;
+    if (run.status != 0 || !ReadFileBytes(log, text) || !ReadSpan(text, spanMs, bytes))
+      return state.SkipWithError("the read failed");
+    const double wireMs = bytes * kByteUs / 1000;
+    state.SetIterationTime(spanMs / 1000);
+    state.counters["wire_ms"] = wireMs;
+    state.counters["over_wire_pct"] = (spanMs - wireMs) / wireMs * 100;
+    ctx->wallMs[kNames[kind]].push_back(spanMs);
+    ctx->extra[std::string("wire time: ") + kNames[kind]] = wireMs;
+  }
+}
+BENCHMARK(BM_NetworkRead)->DenseRange(0, 3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_GuiStart(benchmark::State& state) {
   std::vector<std::string> argv = {ctx->bin + "bench_gui_start", ctx->work.File("program/")};
   if (state.range(0) == 1) argv.push_back("--bare");
@@ -215,6 +305,12 @@ void Summary() {
     std::printf("  read over a pty, real timing %7.0f ms   wire time %7.0f ms   over it %.2f %%\n", real, wire,
                 (real - wire) / wire * 100);
   }
+  for (const char* name : {"18F452 read over a pty", "18F452 read over ser2net (RFC 2217)",
+                           "18F452 read over ser2net, default chardelay", "18F452 read over korvanta-board --listen rfc2217"})
+    if (double read = median(name)) {
+      const double wire = ctx->extra[std::string("wire time: ") + name];
+      std::printf("  %-48s %7.0f ms   wire time %7.0f ms   over it %.2f %%\n", name, read, wire, (read - wire) / wire * 100);
+    }
   std::printf("\nPeak resident sets\n");
   for (const auto& [name, mb] : ctx->peakMb) std::printf("  %-38s %6.1f MB\n", name.c_str(), mb);
   if (double gui = median("the program to its first idle"))

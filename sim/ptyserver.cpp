@@ -14,18 +14,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  size_t b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
-}  // namespace
-
-PtyBoardServer::PtyBoardServer(std::unique_ptr<SimBoard> b) : board(std::move(b)) {
+PtyBoardServer::PtyBoardServer(std::unique_ptr<SimBoard> b) : board(std::move(b)), commands(*board) {
   startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
   // No one has the port open yet.
   board->SetResetHeld(true, NowUs());
@@ -117,36 +106,7 @@ void PtyBoardServer::SetConnected(bool on, std::FILE* out) {
 }
 
 void PtyBoardServer::Command(const std::string& text, std::FILE* out, bool& quit) {
-  const std::string line = Trim(text);
-  const int64_t now = NowUs();
-  std::string answer;
-  if (line.empty()) return;
-  if (line == "quit" || line == "exit") {
-    quit = true;
-  } else if (line == "insert") {
-    board->InsertChip(board->FreshChip(), now);
-    answer = "a new " + board->Kind().name + " is in the socket";
-  } else if (line == "reinsert") {
-    if (!removed) {
-      answer = "no chip has been taken out";
-    } else {
-      board->InsertChip(std::move(removed), now);
-      answer = "the chip is back in the socket";
-    }
-  } else if (line == "remove") {
-    auto chip = board->RemoveChip(now);
-    answer = chip ? "the chip is out of the socket" : "the socket was empty";
-    if (chip) removed = std::move(chip);
-  } else if (line == "status") {
-    answer = board->Describe() + (connected ? "; port open" : "; port closed");
-  } else if (line == "save") {
-    std::string error;
-    answer = board->SaveState(&error) ? (board->Options().stateFile.empty() ? "no state file" : "saved") : error;
-  } else if (line == "help") {
-    answer = "commands: insert (a new chip), remove, reinsert (the chip taken out), status, save, quit";
-  } else {
-    answer = "unknown command \"" + line + "\" (help lists them)";
-  }
+  const std::string answer = commands.Run(text, NowUs(), connected ? "port open" : "port closed", quit);
   if (out && !answer.empty()) {
     std::fprintf(out, "korvanta-board: %s\n", answer.c_str());
     std::fflush(out);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "boardcommands.h"
 #include "boardlogic.h"
 
 class PtyBoardServer {
@@ -36,7 +37,7 @@ private:
   void SetConnected(bool on, std::FILE* out);
 
   std::unique_ptr<SimBoard> board;
-  std::unique_ptr<SimChip> removed;  // the last chip taken out, for "reinsert"
+  BoardCommands commands;
   int master = -1;
   int watch = -1;  // inotify descriptor watching the slave's opens and closes
   int opens = 0;

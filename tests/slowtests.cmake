@@ -7,11 +7,14 @@ set(korvanta_slow_tests
   "^QuietProgram\\.A(Good|Failing)Board" # the program itself in quiet mode
   "^PortRealTime\\."             # reply time-outs on a real pseudo-terminal
   "/OverAPty"                    # whole operations against korvanta-board
+  "^ReadCheck/CliReadCheck\\."    # korvanta-cli read --check against korvanta-board
   "^Cli(WrongChip|Record|PortsJson|WatchFirstRun|AutoSummary|Terminal|OwnFiles)\\." # unattended runs on the board
   "^CliIncomplete\\.(AllowIncomplete|TheReadmeMakefile)" # korvanta-cli runs on the board (the reset pulse)
+  "^Package\\."                 # cpack and lintian on the package
   "/CliEarlyEnd\\."              # korvanta-cli runs that read the largest chips
   "/CliCalibrated\\."            # korvanta-cli runs on calibrated chips
   "^CliFaults\\."                # korvanta-cli runs on boards that fail
+  "^(Both/)?NetworkPort|^CliNetwork\\.|^(Modes/)?Ser2net|^PortChooserWindow\\." # whole operations over network ports, in real time
 )
 foreach(test IN LISTS unit_tests_TESTS scenario_tests_TESTS gui_tests_TESTS)
   foreach(pattern IN LISTS korvanta_slow_tests)

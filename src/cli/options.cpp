@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "serial/netdevice.h"
 #include "serial/portdevice.h"
 #include "shell/boardmodels.h"
 #include "shell/strutil.h"
@@ -51,7 +52,11 @@ const char* const kReadHelp =
     "Reads the chip in the board's socket: ROM, EEPROM, ID and fuses.\n"
     "\n"
     "  -o OUT.hex         save what was read (an existing file is replaced)\n"
-    "  --dump             print the code view's lines on standard output\n";
+    "  --dump             print the code view's lines on standard output\n"
+    "  --check            read the chip twice and compare the two reads: the board's replies\n"
+    "                     carry no checksum, so a byte changed on the line is seen only this\n"
+    "                     way; a difference names its address, fails with status 7 and\n"
+    "                     saves nothing\n";
 
 const char* const kVerifyHelp =
     "Loads the HEX files (the first opened, the others merged, as the hex command does)\n"
@@ -79,7 +84,7 @@ const char* const kProgramHelp =
     "Programs the chip with the HEX files (the first opened, the others merged, as the hex\n"
     "command does): the program's own run, with its blank check, the erase of a flash chip\n"
     "that is not blank, the calibration kept as the options say, and everything read back.\n"
-    "Exit status 0 only for a run that ends \"Programming complete\"; the image's checksum and\n"
+    "Exit status 0 only for a run that ends \"Programming complete.\"; the image's checksum and\n"
     "SHA-256 are printed with the result.\n"
     "\n"
     "  --eeprom-override    read EEPROM data one byte per word (the EEPROM Override option)\n"
@@ -172,7 +177,7 @@ const std::vector<CliCommand>& CliCommands() {
        "korvanta-cli hex --chip NAME [--eeprom-override] [--allow-outside] IN.hex... [-o OUT.hex] [--dump]", kHexHelp,
        true, false, 1, -1, true, true, true, false, true},
       {"read", "read the chip (into a HEX file with -o)",
-       "korvanta-cli read --chip NAME [--port P] [--model N] [--icsp] [-o OUT.hex] [--dump]", kReadHelp, true, true,
+       "korvanta-cli read --chip NAME [--port P] [--model N] [--icsp] [--check] [-o OUT.hex] [--dump]", kReadHelp, true, true,
        0, 0, true, true, false, false},
       {"verify", "verify the chip against HEX files",
        "korvanta-cli verify --chip NAME [--port P] [--model N] [--icsp] [--eeprom-override] IN.hex...", kVerifyHelp,
@@ -245,6 +250,7 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   }
   if (c.output) sub.add_option("-o,--output", o.output);
   if (c.dump) sub.add_flag("--dump", o.dump);
+  if (std::string(c.name) == "read") sub.add_flag("--check", o.check);
   if (c.eepromOverride) sub.add_flag("--eeprom-override", o.eepromOverride);
   if (c.show) sub.add_option("--show", o.show);
   if (c.allowOutside) sub.add_flag("--allow-outside", o.allowOutside);
@@ -287,7 +293,7 @@ std::vector<std::string> SplitPortList(const std::string& value) {
     const size_t comma = value.find(',', from);
     const std::string part = value.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
     const bool startsPort = ports.empty() || IsPortNumber(part) || (!part.empty() && part[0] == '/') ||
-                            part == "sim" || part.rfind("sim:", 0) == 0;
+                            part == "sim" || part.rfind("sim:", 0) == 0 || IsNetworkPortName(part);
     if (startsPort)
       ports.push_back(part);
     else
@@ -457,7 +463,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     for (const std::string& port : SplitPortList(value)) o.ports.push_back(port);
   for (const std::string& port : o.ports) {
     if (IsPortNumber(port) && (port.size() > 1 || port == "0")) {
-      error = "--port " + port + ": give a port number 1 to 9, a device or sim";
+      error = "--port " + port + ": give a port number 1 to 9, a device, a network address or sim";
       return false;
     }
   }

@@ -359,7 +359,9 @@ std::string FileList(const std::vector<std::string>& files) {
 // quiet mode too). The status of the run.
 int WatchRun(Session& s, SerialNumbers& serial, ChipRecords& records, int run) {
   TProjFm& fm = *s.fm;
-  int status = ProgramOnce(s, serial, records);
+  // A network port whose connection went in an earlier run connects again first.
+  int status = fm.PortLost ? s.Connect() : kExitOk;
+  if (status == kExitOk) status = ProgramOnce(s, serial, records);
   if (status == kExitOk) {
     const int ran = s.RunOperation([&] { fm.VerfButtClick(); });
     if (ran >= 0)
@@ -572,6 +574,8 @@ int RunAuto(const CliOptions& o, Console& console) {
         status = kExitCancelled;
         break;
       }
+      // A network port whose connection went connects again for the next chip.
+      if (!stop && fm.PortLost && s.Connect() != kExitOk) break;
       if (stop || !switchOn()) break;
       recorded = fm.Protocol.ChainsStarted;
       start = Events::NowMs();

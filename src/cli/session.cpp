@@ -211,19 +211,19 @@ std::string Session::PortName() const {
 }
 
 int Session::Connect() {
-  int port = 1;
-  if (IsPortNumber(o.port)) {
-    port = o.port.size() > 2 ? 0 : std::atoi(o.port.c_str());  // the program refuses what is not 1..9
-  } else {
-    // A device or the simulated board named directly: every open of the port opens it.
-    const std::string spec = o.port;
-    fm->Serial1.SetPortOpener([spec, this](int) { return CreatePortDeviceFor(spec, host); });
-  }
   bool opened = false;
-  WithInterruptsBlocked([&] { opened = fm->ActivateSerialPort(port); });
+  if (IsPortNumber(o.port)) {
+    const int port = o.port.size() > 2 ? 0 : std::atoi(o.port.c_str());  // the program refuses what is not 1..9
+    WithInterruptsBlocked([&] { opened = fm->ActivateSerialPort(port); });
+  } else {
+    // A device, an address or the simulated board named directly.
+    WithInterruptsBlocked([&] { opened = fm->ActivateSerialPortNamed(o.port); });
+  }
   if (!opened) {
     const int error = fm->Serial1.ErrorCode();
-    console.Error("cannot open the port " + PortName() + (error > 0 ? ": " + PortOpenErrorText(error) : std::string()));
+    const std::string& why = fm->Serial1.OpenError();
+    console.Error("cannot open the port " + PortName() +
+                  (!why.empty() ? ": " + why : error > 0 ? ": " + PortOpenErrorText(error) : std::string()));
     return kExitPort;
   }
   showProgress = true;  // the board's work, from its reset on
@@ -290,7 +290,8 @@ int Session::RunOperation(const std::function<void()>& click) {
   }
   const Result r = fm->Protocol.LastOutcome.result;
   if (r == Result::BoardError || r == Result::NoAnswer) {
-    console.Error("the board on " + PortName() + " did not answer as it should");
+    console.Error(fm->PortLost ? "the connection to the board on " + PortName() + " was lost"
+                               : "the board on " + PortName() + " did not answer as it should");
     return Fail(kExitBoard);
   }
   if (r == Result::Cancelled) {

@@ -120,11 +120,7 @@ void Operation::CompareFuses(const DeviceImage& image, const std::string& block,
   const int bandgap =
       Chip().BandGapChip && (image.FuseValue[1] & 0x3000) == (Chip().FuseBlank[1] & 0x3000) ? 0x3000 : 0;
   for (int word = 1; word <= core.FuseWordsVerified(Chip().FuseCount); ++word) {
-    // The word's program address in as many digits as it takes: "FFF", "2007", "300000".
-    const unsigned address = core.ConfigAddress(word);
-    int digits = 1;
-    while (digits < 8 && (address >> (4 * digits)) != 0) ++digits;
-    const std::string label = HexDigits(address, digits);
+    const std::string label = FuseLabel(word);
     const int chipWord = wire::ConfigFuseWord(block, word);
     const int ignored = word == 1 ? bandgap : 0;
     if ((chipWord & ~ignored) != (image.FuseValue[word] & ~ignored)) {
@@ -137,6 +133,13 @@ void Operation::CompareFuses(const DeviceImage& image, const std::string& block,
   }
   SetOutcome(Result::Completed, good);
   if (!good.empty()) Tell(good, mtInformation);
+}
+
+std::string Operation::FuseLabel(int n) const {
+  const unsigned address = Core().ConfigAddress(n);
+  int digits = 1;
+  while (digits < 8 && (address >> (4 * digits)) != 0) ++digits;
+  return HexDigits(address, digits);
 }
 
 bool Operation::TakeEraseProgress() {

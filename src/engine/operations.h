@@ -4,8 +4,10 @@
 // the engine includes this header.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/programmer.h"
 #include "engine/wire.h"
@@ -42,6 +44,8 @@ public:
   virtual bool InSeries() const { return false; }
   // What its blank check has found not erased.
   virtual int BlankResult() const { return 0; }
+  // The handshake asks whether to go on with a chip whose ID is not the one chosen.
+  virtual bool AsksAboutChip() const { return true; }
 
   // ---- The steps every operation is made of
   const ChipInfo& Chip() const { return target.chip; }
@@ -104,6 +108,9 @@ public:
   // The erase's answer, one byte at a time: "C" progress bytes (a chip without ROM), then "Y".
   // true once the "Y" has come; false while progress comes, and on any other byte (faulty).
   bool TakeEraseProgress();
+  // The program address fuse word n is shown by, in as many digits as it takes ("FFF",
+  // "2007", "300004").
+  std::string FuseLabel(int n) const;
   // Writes the calibration back after an erase.
   void SendCalibrationRestore(int calibrationWord);
   void ReportCalibrationWriteFailure(char reply);  // "C" or "F" from a calibration write
@@ -147,16 +154,31 @@ public:
   const Then then;
 };
 
+// A read, or a checked read: the chip read twice, the second pass compared with the first.
 class ReadOperation : public Operation {
 public:
-  ReadOperation(Programmer& engine, const ChipTarget& target, DeviceImage& image)
-      : Operation(engine, target, psReadStart), image(image) {}
+  ReadOperation(Programmer& engine, const ChipTarget& target, DeviceImage& image, bool check)
+      : Operation(engine, target, psReadStart), image(image), pass(check ? 1 : 0) {}
   void Begin() override { ProgressMax(Chip().RomSize); }
   void Take(int len) override;
+  // A checked read's second pass asks no more: the first was answered, and a chip ID that
+  // changed between the passes is a difference of their own.
+  bool AsksAboutChip() const override { return pass != 2; }
 
 private:
   void Store();
+  // The end of a pass: false when the chain goes on (the second pass, or a difference
+  // reported); true when the read is done.
+  bool EndPass(const std::string& id);
   DeviceImage& image;
+  int pass;  // 0 a plain read, 1 a checked read's first pass, 2 its second
+  // What the first pass read.
+  struct Snapshot {
+    std::vector<int> rom, eeprom;
+    std::string id;
+    std::array<int, 8> fuses{};
+    int chipId = 0;
+  } first;
 };
 
 class VerifyOperation : public Operation {

@@ -469,11 +469,11 @@ void ProgramOperation::TakeFuses16(int len) {
       if (differs) {
         CompareFuses(image, block, "");
       } else {
-        SetOutcome(Result::Completed, "Programming complete");
+        SetOutcome(Result::Completed, "Programming complete.");
         if (!options.series) {
           Status("Programming result...");
           Repaint();
-          if (options.tellCompletion) Tell("Programming complete", mtInformation);
+          if (options.tellCompletion) Tell("Programming complete.", mtInformation);
         }
       }
       return;

@@ -39,8 +39,8 @@ Programmer::~Programmer() {
 
 // ---- Operations --------------------------------------------------------------------------------
 
-void Programmer::Read(const ChipTarget& target, DeviceImage& image) {
-  InitialiseProgrammerVariables(std::make_unique<ReadOperation>(*this, target, image));
+void Programmer::Read(const ChipTarget& target, DeviceImage& image, bool check) {
+  InitialiseProgrammerVariables(std::make_unique<ReadOperation>(*this, target, image, check));
 }
 
 void Programmer::Verify(const ChipTarget& target, const DeviceImage& image, const std::string& id) {
@@ -420,7 +420,7 @@ void Programmer::TakeChipCheck() {
   Protocol.RxBuffer.clear();
   const int device = wire::ConfigDeviceId(Protocol.ConfigBlock);
   const ChipTarget& target = operation->target;
-  if (target.chip.ChipId != 0xFFFF && target.chip.ChipId != device) {
+  if (target.chip.ChipId != 0xFFFF && target.chip.ChipId != device && operation->AsksAboutChip()) {
     SetStatus("Confirming...");
     Ask(Question::ChipId,
         "The programmer does not recognise the [" + target.name + "] processor\r\rThe socket holds " +
@@ -509,9 +509,32 @@ void Programmer::TakeChipWaitState() {
 
 bool Programmer::OpenPort(int number) {
   if (number < 1 || number > 9) return false;  // the port as it was, open or not
+  if (!port.PortName().empty()) {
+    port.SetActive(false);  // a port named directly goes; the number's device opens
+    port.SetPortName("");
+  }
+  // Closed first: a new port given to an open component opens at once, and opening it again
+  // would connect twice (a board on the network that serves one client refuses the second).
+  port.SetActive(false);
   port.SetPort(number);
   port.SetActive(true);
-  return port.Active();
+  return PortOpened();
+}
+
+bool Programmer::OpenPortNamed(const std::string& name) {
+  if (name.empty()) return false;
+  port.SetActive(false);
+  port.SetPortName(name);
+  port.SetActive(true);
+  return PortOpened();
+}
+
+// A new connection: the board's greeting is still to come.
+bool Programmer::PortOpened() {
+  if (!port.Active()) return false;
+  Protocol.Greeted = false;
+  resetLineMissingSaid = false;
+  return true;
 }
 
 void Programmer::SetResetLine(int level) {
@@ -532,6 +555,23 @@ void Programmer::ReturnToIdle(bool showReady) {
 
 void Programmer::Reset(bool dropReceived) {
   ReturnToIdle(false);
+  if (port.Active() && !port.HasResetLine()) {
+    // A raw network port carries no DTR: no pulse. The board greets when the server opens its
+    // port, which is this connection's start; once it has, nothing can reset it from here.
+    if (dropReceived) port.PurgeRx();
+    if (!Protocol.Greeted) {
+      events.Busy();
+      Protocol.Resetting = true;
+      watchdog->SetEnabled(true);
+      return;
+    }
+    if (!resetLineMissingSaid) {
+      resetLineMissingSaid = true;
+      events.Notice(port.DeviceName() + " has no reset line; the board must greet when the server opens its port");
+    }
+    SetStatus("Ready");
+    return;
+  }
   Protocol.Greeted = false;
   events.Busy();
   Protocol.Resetting = true;
@@ -565,7 +605,26 @@ void Programmer::AwaitGreeting() {
   watchdog->SetEnabled(true);
 }
 
+// A network port whose connection has gone ends the exchange at once, naming the address.
+// The port is closed; the next operation needs it opened again.
+bool Programmer::EndOnLostConnection() {
+  const std::string lost = port.ConnectionLost();
+  if (lost.empty()) return false;
+  ReturnToIdle(false);
+  port.SetActive(false);
+  events.ConnectionLost();
+  SetStatus("Error...");
+  ShowOutcome(Outcome{Result::NoAnswer, "", -1, 0, 0, lost}, mtError);
+  SetStatus("Ready");
+  events.EndHere(Protocol.LastOutcome);
+  return true;
+}
+
 void Programmer::WatchdogTick() {
+  if (EndOnLostConnection()) {
+    retired.clear();
+    return;
+  }
   ++Protocol.WatchdogTicks;
   if (Protocol.WatchdogTicks != kTimeoutTicks) return;
   if (Protocol.Resetting && Protocol.EarlyGreeting >= 0) {
@@ -605,7 +664,10 @@ void Programmer::WatchdogTick() {
 std::string Programmer::ResetFailureText() const {
   const BoardModel& model = BoardModelOf(Model);
   std::string text = "Reset failed. Please check...\r\rCommunications port, currently [ ";
-  text += port.Active() ? "COM " + std::to_string(port.Port()) : "None";
+  if (!port.Active())
+    text += "None";
+  else
+    text += port.PortName().empty() ? "COM " + std::to_string(port.Port()) : port.PortName();
   text += " ]\r";
   text += model.ResetExtraLine;
   text += "Board connections and power\r";

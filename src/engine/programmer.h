@@ -58,6 +58,9 @@ public:
   // A message with its one OK button, information or error, in the program's own words. It is
   // shown before the call returns; the reply time-out is paused meanwhile.
   virtual void Message(const std::string& text, TMsgDlgType type) = 0;
+  // A message no operation stops for (a port without a reset line): an unattended owner only
+  // logs it.
+  virtual void Notice(const std::string& text) { Message(text, mtInformation); }
   // "Show the state now": the next step blocks the main thread (the reset pulse).
   virtual void Repaint() {}
   // How the operation ended (or what kept it from starting).
@@ -77,8 +80,14 @@ public:
   // (CodeChanged), its fuse word 1 (FusesChanged, bandgap chips).
   virtual void CodeChanged() {}
   virtual void FusesChanged() {}
+  // A checked read whose two passes differ: nothing read is kept (the image is the owner's to
+  // empty), and the difference is reported next.
+  virtual void ReadDiscarded() {}
   // The calibration read: the configuration block it read.
   virtual void CalibrationRead(const std::string& block) {}
+  // The port's connection has gone (a network port): the engine has closed the port and ends
+  // the exchange with the loss's message next; the next operation needs the port opened again.
+  virtual void ConnectionLost() {}
   // Automatic programming: the chain waits for a chip, or for the chip's removal (the status
   // text just shown); a chip has been inserted (the owner starts its programming run, or not).
   virtual void WaitingForChip(const std::string& status) {}
@@ -116,7 +125,9 @@ public:
   int ResetLevel = 1;
 
   // ---- Operations on a chip (from idle; automatic programming starts each run from its wait)
-  void Read(const ChipTarget& target, DeviceImage& image);  // into an emptied image
+  // Into an emptied image; check: the chip is read twice and the passes compared (a
+  // difference keeps nothing).
+  void Read(const ChipTarget& target, DeviceImage& image, bool check = false);
   void Verify(const ChipTarget& target, const DeviceImage& image, const std::string& id);
   void BlankCheck(const ChipTarget& target);
   void Erase(const ChipTarget& target);  // then checks that the chip is blank
@@ -132,8 +143,10 @@ public:
   void WaitForChip();
 
   // ---- The port and the board
-  // Opens the port (1..9; another number leaves the port as it was); true when it is open.
+  // Opens the port (1..9; another number leaves the port as it was), or a device named
+  // directly ("/dev/ttyACM0", "sim:...", "rfc2217://HOST:PORT"); true when it is open.
   bool OpenPort(int port);
+  bool OpenPortNamed(const std::string& name);
   // The reset line: 1 raised, 0 dropped (nothing while the port is closed).
   void SetResetLine(int level);
   // The reset pulse, then the board's greeting is awaited. dropReceived: the reset ends an
@@ -182,6 +195,8 @@ private:
   void TakeInOperation(int len);
   void TakeGreeting(int model);
   void ErrorExit();
+  bool PortOpened();
+  bool EndOnLostConnection();
   void CancelTransfer();  // a Cancel acted on in a transfer state
   void Send(const std::string& bytes);
   bool Expect(const char* reply);
@@ -211,4 +226,5 @@ private:
   unsigned questionToken = 0;
   bool resumeAfterAnswer = false;  // the time-out ran when the question was asked
   bool asking = false;             // within Decisions::Ask (an answer now is one given at once)
+  bool resetLineMissingSaid = false;  // a port without a reset line has said so since it opened
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "chipdb/chipinfo.h"
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
 #include "shell/strutil.h"
@@ -14,6 +15,8 @@
 struct TFuseList : TComboBox {};
 
 class TFuseEditFM : public TForm {
+  KORVANTA_CAPTIONS(TFuseEditFM)
+
 public:
   TFuseEditFM();
 

@@ -30,18 +30,18 @@ QFont CodeViewWidget::CodeFont() {
 }
 
 CodeViewWidget::CodeViewWidget(TProjFm& fm, QWidget* parent) : QWidget(parent), fm(fm) {
-  setFixedSize(TCodePicture::Width, TCodePicture::Height);
+  resize(TCodePicture::DesignWidth, TCodePicture::DesignHeight);
   setToolTip(QString::fromStdString(fm.CodeImageCtl.Hint));
 }
 
-QSize CodeViewWidget::sizeHint() const { return {TCodePicture::Width, TCodePicture::Height}; }
+QSize CodeViewWidget::sizeHint() const { return {TCodePicture::DesignWidth, TCodePicture::DesignHeight}; }
 
 void CodeViewWidget::Sync() {
   if (fm.CodeImage.Version != shownVersion) update();
 }
 
 void CodeViewWidget::Render(QPainter& painter, const TCodePicture& picture) {
-  painter.fillRect(QRect(0, 0, TCodePicture::Width, TCodePicture::Height), Qt::white);
+  painter.fillRect(QRect(0, 0, picture.Width, picture.Height), Qt::white);
   const QFont font = CodeFont();
   painter.setFont(font);
   const QFontMetrics metrics(font);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -21,11 +22,12 @@
 
 // ---- The common part -------------------------------------------------------------------
 
-DialogWindow::DialogWindow(Skin& skin, TForm& form, QWidget* parent) : QDialog(parent), skin(skin), form(form) {
+DialogWindow::DialogWindow(Skin& skin, TForm& form, QWidget* parent)
+    : QDialog(parent), skin(skin), form(form), context(QByteArray("T") + QByteArray::fromStdString(form.Name)) {
   setObjectName(Q(form.Name));
   // A fixed dialog frame: a title with a close box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(Q(form.Caption));
+  setWindowTitle(Tr(Context(), form.Caption));
   setModal(true);
 }
 
@@ -38,15 +40,15 @@ TModalResult DialogWindow::RunModal() {
 }
 
 void DialogWindow::Sync() {
-  setWindowTitle(Q(form.Caption));
+  setWindowTitle(Tr(Context(), form.Caption));
   for (const Shown& s : shown) {
     if (s.caption) {
-      const QString text = Q(s.model->Caption);
+      const QString text = Tr(Context(), s.model->Caption, s.model->Name);
       if (auto* label = qobject_cast<QLabel*>(s.widget); label && label->text() != text) label->setText(text);
       if (auto* button = qobject_cast<QAbstractButton*>(s.widget); button && button->text() != text)
         button->setText(text);
     }
-    ApplyControl(s.widget, *s.model);
+    ApplyControl(s.widget, *s.model, Context());
   }
   for (auto& [widget, model] : edits) SyncEdit(widget, *model);
   SyncMore();
@@ -71,7 +73,7 @@ void DialogWindow::done(int result) {
 }
 
 QLabel* DialogWindow::AddLabel(const TLabel& model, QRect geometry, QWidget* parent) {
-  auto* label = new QLabel(Q(model.Caption), parent ? parent : this);
+  auto* label = new QLabel(Tr(Context(), model.Caption, model.Name), parent ? parent : this);
   label->setObjectName(Q(model.Name));
   label->setGeometry(geometry);
   label->setTextFormat(Qt::PlainText);
@@ -81,7 +83,7 @@ QLabel* DialogWindow::AddLabel(const TLabel& model, QRect geometry, QWidget* par
 
 QPushButton* DialogWindow::AddButton(const TButton& model, QRect geometry, std::function<void()> onClick,
                                      QWidget* parent) {
-  auto* button = new QPushButton(Q(model.Caption), parent ? parent : this);
+  auto* button = new QPushButton(Tr(Context(), model.Caption, model.Name), parent ? parent : this);
   button->setObjectName(Q(model.Name));
   button->setGeometry(geometry);
   button->setAutoDefault(false);
@@ -114,11 +116,36 @@ QLineEdit* DialogWindow::AddEdit(TEdit& model, QRect geometry, KeyPressFilter fi
 
 PortWindow::PortWindow(Skin& skin, QWidget* parent) : DialogWindow(skin, skin.fm.PortFm, parent) {
   TPortFm& m = skin.fm.PortFm;
-  SetClientSize(220, 100);
-  AddLabel(m.Label1, QRect(16, 18, 110, 18));
-  portEdit = AddEdit(m.PortEdit, QRect(132, 15, 40, 22), [&m](char key) { return m.PortEditKeyPress(key); });
-  AddButton(m.BitBtn1, QRect(22, 60, 80, 27), [&m] { m.BitBtn1Click(); })->setDefault(true);
-  AddButton(m.BitBtn2, QRect(118, 60, 80, 27), [&m] { m.BitBtn2Click(); });
+  SetClientSize(420, 250);
+  AddLabel(m.Label1, QRect(12, 12, 110, 18));
+  portEdit = AddEdit(m.PortEdit, QRect(126, 9, 282, 22), [&m](char key) { return m.PortEditKeyPress(key); });
+  portList = new QListWidget(this);
+  portList->setObjectName(Q(m.PortList.Name));
+  portList->setGeometry(12, 40, 396, 160);
+  connect(portList, &QListWidget::itemClicked, this, [this, &m](QListWidgetItem* item) {
+    const int row = portList->row(item);
+    Forward([&m, row] { m.PortListClick(row); });
+  });
+  connect(portList, &QListWidget::itemDoubleClicked, this, [this, &m](QListWidgetItem* item) {
+    const int row = portList->row(item);
+    Forward([&m, row] { m.PortListDblClick(row); });
+  });
+  AddButton(m.BitBtn1, QRect(118, 212, 80, 27), [&m] { m.BitBtn1Click(); })->setDefault(true);
+  AddButton(m.BitBtn2, QRect(222, 212, 80, 27), [&m] { m.BitBtn2Click(); });
+}
+
+void PortWindow::SyncMore() {
+  const TComboBox& list = skin.fm.PortFm.PortList;
+  QStringList items;
+  for (const std::string& item : list.Items) items << Q(item);
+  QStringList shown;
+  for (int i = 0; i < portList->count(); ++i) shown << portList->item(i)->text();
+  if (shown != items) {
+    portList->clear();
+    portList->addItems(items);
+  }
+  if (portList->currentRow() != list.ItemIndex) portList->setCurrentRow(list.ItemIndex);
+  ApplyControl(portList, list);
 }
 
 void PortWindow::showEvent(QShowEvent* event) {
@@ -132,7 +159,7 @@ EraseWindow::EraseWindow(Skin& skin, QWidget* parent) : DialogWindow(skin, skin.
   TEraseFm& m = skin.fm.EraseFm;
   SetClientSize(232, 112);
   auto radio = [&](TRadioButton& model, int y) {
-    auto* button = new QRadioButton(Q(model.Caption), this);
+    auto* button = new QRadioButton(Tr(Context(), model.Caption, model.Name), this);
     button->setObjectName(Q(model.Name));
     button->setGeometry(24, y, 180, 22);
     connect(button, &QRadioButton::clicked, this, [this, &m] {
@@ -158,8 +185,8 @@ void EraseWindow::SyncMore() {
     widget->setAutoExclusive(false);
     widget->setChecked(model->Checked);
     widget->setAutoExclusive(true);
-    widget->setText(Q(model->Caption));
-    ApplyControl(widget, *model);
+    widget->setText(Tr(Context(), model->Caption, model->Name));
+    ApplyControl(widget, *model, Context());
   }
 }
 
@@ -277,6 +304,7 @@ EditWindow::EditWindow(Skin& skin, QWidget* parent) : DialogWindow(skin, skin.fm
   grid = new QTableView(this);
   grid->setObjectName(Q(m.ChipGrid.Name));
   gridModel = new GridModel(m.ChipGrid, 0, false, grid);
+  gridModel->SetContext(Context());
   grid->setModel(gridModel);
   SetUpGrid(grid, 24);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -338,6 +366,7 @@ QTableView* EditCodeWindow::MakeGrid(TStringGrid& model, QRect geometry, GridMod
   grid->setObjectName(Q(model.Name));
   grid->setFont(CodeFont());
   gridModel = new GridModel(model, 1, true, grid);
+  gridModel->SetContext(Context());
   grid->setModel(gridModel);
   SetUpGrid(grid, 18);
   grid->setGeometry(geometry);

@@ -22,6 +22,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -57,10 +58,14 @@ protected:
   QLineEdit* AddEdit(TEdit& model, QRect geometry, KeyPressFilter filter, QWidget* parent = nullptr);
   void SetClientSize(int width, int height);
 
+  // The context of the dialog's captions: its core class ("T" and the form's name).
+  const char* Context() const { return context.constData(); }
+
   Skin& skin;
   TForm& form;
 
 private:
+  QByteArray context;
   struct Shown {
     QWidget* widget;
     const TControl* model;
@@ -76,11 +81,15 @@ class PortWindow : public DialogWindow {
 public:
   PortWindow(Skin& skin, QWidget* parent);
 
+  QListWidget* List() const { return portList; }
+
 protected:
+  void SyncMore() override;
   void showEvent(QShowEvent* event) override;
 
 private:
   QLineEdit* portEdit;
+  QListWidget* portList;
 };
 
 // The erase dialog (TEraseFm).

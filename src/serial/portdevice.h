@@ -1,4 +1,5 @@
-// What a COM port is opened on: a Linux tty, or the simulated programmer board.
+// What a COM port is opened on: a Linux tty, a serial port on the network, or the simulated
+// programmer board.
 // TSerial holds one of these while it is open. Every call returns 0 on success or a
 // positive errno-style error number, whose text is the system's (strerror).
 #pragma once
@@ -46,6 +47,10 @@ struct ModemStatus {
   bool Ring = false;
 };
 
+// Why a port could not be opened, as the trace log and the command line tell it: the
+// system's reason, and for a device the user may not open, what to do about it.
+std::string PortOpenErrorText(int error);
+
 class PortDevice {
 public:
   virtual ~PortDevice() = default;
@@ -82,6 +87,14 @@ public:
   // Waits at most maxWaitMs (-1: until an event, a new mask or Close) for one of the
   // selected events; events holds those that occurred (0 when the wait ended otherwise).
   virtual int WaitEvent(unsigned& events, int maxWaitMs) = 0;
+
+  // Why Open failed with this error, as the user is told it.
+  virtual std::string OpenErrorText(int error) const { return PortOpenErrorText(error); }
+  // False where DTR cannot reach the board (a raw TCP port): SetModemLine then changes nothing.
+  virtual bool HasResetLine() const { return true; }
+  // Once the connection of a network port has gone: what the user is told ("the connection to
+  // HOST:PORT was lost"). Every call but Close fails from then on. "" while the port works.
+  virtual std::string Lost() const { return {}; }
 };
 
 // A device that passes every call on to another one; a wrapper overrides the calls it
@@ -105,6 +118,9 @@ public:
   int GetModemStatus(ModemStatus& status) override { return inner->GetModemStatus(status); }
   int SetEventMask(unsigned mask) override { return inner->SetEventMask(mask); }
   int WaitEvent(unsigned& events, int maxWaitMs) override { return inner->WaitEvent(events, maxWaitMs); }
+  std::string OpenErrorText(int error) const override { return inner->OpenErrorText(error); }
+  bool HasResetLine() const override { return inner->HasResetLine(); }
+  std::string Lost() const override { return inner->Lost(); }
 
 private:
   std::unique_ptr<PortDevice> inner;
@@ -112,15 +128,13 @@ private:
 
 // Opens port n (1..9): the device named by KORVANTA_COM<n>, else by the line "COM<n>=..."
 // of ports.dat (PortsFileToRead), else /dev/ttyUSB<n-1>; "sim" and "sim:<options>"
-// name the simulated board.
+// name the simulated board, "rfc2217://HOST:PORT" and "tcp://HOST:PORT" a port on the
+// network (serial/netdevice.h).
 std::unique_ptr<PortDevice> CreatePortDevice(int port, Host& host);
-// The device a spec names directly ("/dev/ttyS0", "sim", "sim:model=3").
+// The device a spec names directly ("/dev/ttyS0", "sim", "sim:model=3", "tcp://lab:7000").
 std::unique_ptr<PortDevice> CreatePortDeviceFor(const std::string& spec, Host& host);
 // What port n resolves to, as text.
 std::string ResolvePortName(int port);
-// Why a port could not be opened, as the trace log and the command line tell it: the
-// system's reason, and for a device the user may not open, what to do about it.
-std::string PortOpenErrorText(int error);
 
 // The simulated board registers itself here (it lives in its own library).
 using SimPortFactory = std::function<std::unique_ptr<PortDevice>(const std::string& options, Host& host)>;

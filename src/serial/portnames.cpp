@@ -1,12 +1,18 @@
 // Port naming: which device stands behind COM1 to COM9.
 #include "serial/portnames.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "serial/netdevice.h"
 #include "serial/portdevice.h"
 #include "serial/ttydevice.h"
 #include "shell/programfiles.h"
@@ -80,13 +86,15 @@ std::string PortOpenErrorText(int error) {
   if (error == EACCES || error == EPERM)
     text += " (your user may not open this device: serial devices belong to the group dialout; "
             "run \"sudo adduser $USER dialout\" and log in again)";
+  if (error == EBUSY) text += " (another program has the port open)";
   return text;
 }
 
-// A device name is only ever opened as a path or handed to the simulated board; it never
-// reaches a shell.
+// A device name is only ever opened as a path, connected to as an address or handed to the
+// simulated board; it never reaches a shell.
 std::unique_ptr<PortDevice> CreatePortDeviceFor(const std::string& spec, Host& host) {
   if (spec.empty()) return nullptr;
+  if (IsNetworkPortName(spec)) return CreateNetPortDevice(spec);
   if (spec == "sim" || StartsWith(spec, "sim:")) {
     const SimPortFactory& factory = SimFactory();
     if (!factory) return nullptr;
@@ -97,4 +105,77 @@ std::unique_ptr<PortDevice> CreatePortDeviceFor(const std::string& spec, Host& h
 
 std::unique_ptr<PortDevice> CreatePortDevice(int port, Host& host) {
   return CreatePortDeviceFor(ResolvePortName(port), host);
+}
+
+namespace {
+
+// The entries of a folder whose names start with prefix, sorted ("" for every entry).
+std::vector<std::string> Entries(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+  }
+  ::closedir(d);
+  // ttyUSB2 before ttyUSB10.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  return names;
+}
+
+std::string RealPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+}  // namespace
+
+std::vector<PortChoice> ListPortChoices(const std::string& devDir, const std::string& exeDir) {
+  std::vector<PortChoice> choices;
+  std::string dev = devDir.empty() ? "/dev/" : devDir;
+  if (dev.back() != '/') dev += '/';
+  std::vector<std::string> named;  // the devices the by-id names stand for
+  const std::string byId = dev + "serial/by-id/";
+  for (const std::string& link : Entries(byId, "")) {
+    const std::string target = RealPath(byId + link);
+    if (target.empty()) continue;  // a link to a device that has gone
+    named.push_back(target);
+    choices.push_back({link + " (" + ExtractFileName(target) + ")", byId + link});
+  }
+  for (const char* kind : {"ttyUSB", "ttyACM"})
+    for (const std::string& name : Entries(dev, kind)) {
+      const std::string path = dev + name;
+      if (std::find(named.begin(), named.end(), RealPath(path)) != named.end()) continue;
+      choices.push_back({path, path});
+    }
+  std::vector<std::string> lines;
+  const std::string file = exeDir.empty() ? std::string() : PortsFileToRead(exeDir);
+  if (!file.empty() && FileExists(file)) ReadTextLines(file, lines);
+  for (int port = 1; port <= 9; ++port) {
+    const std::string variable = "KORVANTA_COM" + std::to_string(port);
+    const char* value = std::getenv(variable.c_str());
+    const std::string device = value && *value ? std::string(value) : PortFromPortsFile(lines, port);
+    if (!device.empty()) choices.push_back({"COM" + std::to_string(port) + "  " + device, std::to_string(port)});
+  }
+  choices.push_back({"Simulated board (sim)", "sim"});
+  return choices;
+}
+
+bool CheckPortText(const std::string& text, std::string& error) {
+  error.clear();
+  if (text.size() == 1 && text[0] >= '0' && text[0] <= '9') return true;
+  if (text == "sim" || StartsWith(text, "sim:")) return true;
+  if (IsNetworkPortName(text)) {
+    NetAddress address;
+    if (ParseNetAddress(text, address, error)) return true;
+    error = "Invalid port value\r\r" + text + ": " + error;
+    return false;
+  }
+  if (!text.empty() && text[0] == '/') return true;
+  error = "Invalid port value";
+  return false;
 }

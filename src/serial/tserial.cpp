@@ -59,7 +59,30 @@ void TSerial::Change(T& field, T value) {
 
 void TSerial::SetPort(int value) {
   if (value < 1 || value > 9) return;  // not a port number
+  if (value != port) triedName.clear();
   Change(port, value);
+}
+
+void TSerial::SetPortName(const std::string& name) {
+  if (name != portName) triedName.clear();
+  Change(portName, name);
+}
+
+std::string TSerial::DeviceName() const {
+  if (!portName.empty()) return portName;
+  if (device) return device->Name();
+  if (!triedName.empty()) return triedName;
+  return ResolvePortName(port);
+}
+
+bool TSerial::HasResetLine() {
+  std::shared_ptr<PortDevice> dev = CurrentDevice();
+  return !dev || dev->HasResetLine();
+}
+
+std::string TSerial::ConnectionLost() {
+  std::shared_ptr<PortDevice> dev = CurrentDevice();
+  return active && dev ? dev->Lost() : std::string();
 }
 
 void TSerial::SetBaudrate(int value) {
@@ -132,18 +155,24 @@ void TSerial::ClosePort() {
     std::lock_guard<std::mutex> lock(deviceMutex);
     device.reset();
   }
-  trace::Line("port COM" + std::to_string(port) + " closed");
+  trace::Line((portName.empty() ? "port COM" + std::to_string(port) : "port " + portName) + " closed");
 }
 
 bool TSerial::OpenPort() {
-  std::shared_ptr<PortDevice> dev(portOpener ? portOpener(port) : CreatePortDevice(port, host));
-  const std::string name = "port COM" + std::to_string(port) + " " + (dev ? dev->Name() : ResolvePortName(port));
+  std::shared_ptr<PortDevice> dev(!portName.empty() ? CreatePortDeviceFor(portName, host)
+                                  : portOpener      ? portOpener(port)
+                                                    : CreatePortDevice(port, host));
+  const std::string deviceName = portName.empty() ? (dev ? dev->Name() : ResolvePortName(port)) : portName;
+  const std::string name = portName.empty() ? "port COM" + std::to_string(port) + " " + deviceName : "port " + deviceName;
+  triedName = deviceName;
   int error = dev ? dev->Open() : ENOENT;
   if (error != 0) {
-    trace::Line(name + ": " + PortOpenErrorText(error));
+    openError = dev ? dev->OpenErrorText(error) : PortOpenErrorText(error);
+    trace::Line(name + ": " + openError);
     ReportOsError(error);
     return false;
   }
+  openError.clear();
   trace::Line(name + " open");
   {
     std::lock_guard<std::mutex> lock(deviceMutex);

@@ -124,6 +124,21 @@ public:
   // The device while the port is open (nullptr when closed).
   PortDevice* Device() const { return device.get(); }
 
+  // A device named directly ("/dev/ttyACM0", "sim", "rfc2217://lab:7000"), opened instead of
+  // the device of the port number; "" goes back to the number. Like Port, a new name moves an
+  // open port.
+  const std::string& PortName() const { return portName; }
+  void SetPortName(const std::string& name);
+  // What the port opens, as the user knows it: the name given, or the device of the number.
+  std::string DeviceName() const;
+  // Why the last open failed ("No such file or directory", "Connection refused (...)"); ""
+  // after an open that worked.
+  const std::string& OpenError() const { return openError; }
+  // False while the open port cannot drive the board's reset line (a raw TCP port).
+  bool HasResetLine();
+  // The open port's connection has gone (a network port): what the user is told; "" otherwise.
+  std::string ConnectionLost();
+
 private:
   friend class TEventThread;
   void RunEventLoopStep(int maxWaitMs);
@@ -155,6 +170,9 @@ private:
   void DropRxChunk() { rxChunkAt = rxChunkEnd = 0; }
 
   int port = 1;
+  std::string portName;
+  std::string triedName;  // the device the last open tried
+  std::string openError;
   int baudrate = 9600;
   eParity parity = paNone;
   eDataBits dataBits = d7bit;

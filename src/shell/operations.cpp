@@ -20,6 +20,7 @@ bool TProjFm::CheckButtonsAllow(bool needChip, bool fromChain) {
     SetOutcome(Result::Refused, "Please select a processor");
     return false;
   }
+  if (ReconnectLostPort()) return false;  // a network port that had lost its connection: connected again first
   if (!Serial1.Active()) {
     ShowOutcome(Result::Refused, "COM port innactive, cannot execute selected function.", mtError);
     return false;
@@ -63,7 +64,7 @@ void TProjFm::ICSPMode1Click() {
   if (!IsChipSelected()) return;
   ICSPMode1.Checked = !ICSPMode1.Checked;
   if (ICSPMode1.Checked) {
-    ICSPLabel.Caption = "ICSP";
+    ICSPLabel.Caption = KORVANTA_CAPTION("ICSP");
     if (AutoProgram.Checked) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");
   } else {
     ICSPLabel.Caption.clear();
@@ -72,6 +73,7 @@ void TProjFm::ICSPMode1Click() {
 }
 
 void TProjFm::IgnoreBlankCheck1Click() { IgnoreBlankCheck1.Checked = !IgnoreBlankCheck1.Checked; }
+void TProjFm::ReadCheck1Click() { ReadCheck1.Checked = !ReadCheck1.Checked; }
 
 // ---- Read, verify, blank check and erase ---------------------------------------------------------
 
@@ -87,7 +89,7 @@ void TProjFm::ReadButtClick() {
   }
   ResetCodeMemory(false, true);
   SetCaption();
-  Engine->Read(Target(), Image);
+  Engine->Read(Target(), Image, ReadCheck1.Checked);
 }
 
 void TProjFm::VerfButtClick() {
@@ -262,7 +264,7 @@ void TProjFm::AutoProgramClick() {
   }
   if (ICSPMode1.Checked) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");
   AutoProgram.Checked = true;
-  AutoLabel.Caption = "Auto";
+  AutoLabel.Caption = KORVANTA_CAPTION("Auto");
   ICSPMode1.Enabled = false;
   FlyForm.ProgButt.Visible = false;
   FlyForm.VerfButt.Visible = false;

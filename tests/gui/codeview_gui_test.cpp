@@ -43,7 +43,7 @@ TEST(CodeViewWidget, PaintsTheGutterHeadingsAndLines) {
   EXPECT_TRUE(widget.toolTip().startsWith("Double click to edit\nchecksum ")) << widget.toolTip().toStdString();
   EXPECT_TRUE(widget.toolTip().contains("sha256 ")) << widget.toolTip().toStdString();
 
-  QImage image(TCodePicture::Width, TCodePicture::Height, QImage::Format_RGB32);
+  QImage image(TCodePicture::DesignWidth, TCodePicture::DesignHeight, QImage::Format_RGB32);
   image.fill(Qt::black);
   {
     QPainter painter(&image);
@@ -64,7 +64,7 @@ TEST(CodeViewWidget, PaintsTheGutterHeadingsAndLines) {
 
   // An empty picture is white.
   fm.ResetCodeMemory(false, true);
-  QImage blank(TCodePicture::Width, TCodePicture::Height, QImage::Format_RGB32);
+  QImage blank(TCodePicture::DesignWidth, TCodePicture::DesignHeight, QImage::Format_RGB32);
   {
     QPainter painter(&blank);
     CodeViewWidget::Render(painter, fm.CodeImage);

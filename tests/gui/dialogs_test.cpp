@@ -119,7 +119,6 @@ TEST(Dialogs, PortDialogTypesIntoItsModelAndEndsOnOk) {
   WhenModal([&](QWidget* modal) {
     EXPECT_EQ(modal, rig.skin->Port());
     auto* edit = Child<QLineEdit>(modal, "PortEdit");
-    EXPECT_EQ(edit->maxLength(), 1);
     TypeText(edit, "5");
     Child<QPushButton>(modal, "BitBtn1")->click();
   });

@@ -133,10 +133,10 @@ struct FailureCase {
 
 const FailureCase kFailureCases[] = {
     {"NoSuchDevice", {"blank", "--chip", "16F84A", "--port", "{dir}no-such-tty"}, kPort,
-     "There appears to be a problem accessing the COM Port\nkorvanta-cli: cannot open the port {dir}no-such-tty"
-     ": No such file or directory\n"},
+     "There appears to be a problem accessing the COM Port\n\n{dir}no-such-tty: No such file or directory\n"
+     "korvanta-cli: cannot open the port {dir}no-such-tty: No such file or directory\n"},
     {"ASilentBoard", {"blank", "--chip", "16F84A", "--port", "sim:fault=silent-after:0"}, kBoard,
-     "Reset failed. Please check...\n\nCommunications port, currently [ COM 1 ]\nSerial / USB switch\n"},
+     "Reset failed. Please check...\n\nCommunications port, currently [ sim:fault=silent-after:0 ]\nSerial / USB switch\n"},
     {"ABoardThatStops", {"read", "--chip", "16F84A", "--port", "sim:fault=silent-at:ReadRom"}, kBoard,
      "The board is not responding\n\nAbout to apply reset...\n"},
     {"AWrongReply", {"verify", "--chip", "16F84A", "--port", "sim:fault=wrong-letter:ReadConfig", "{dir}chip.hex"},
@@ -520,7 +520,7 @@ TEST(CliUsage, HelpAndUsageErrors) {
       {{"read", "--model=", "--chip", "16F84A"}, "korvanta-cli: --model needs a value\n"},
       {{"read", "--chip", "16X99", "--port", "sim"}, "korvanta-cli: the chip list has no chip 16X99 for the RT-21"},
       // A port is a number 1 to 9, a device or sim, and each board is run once.
-      {{"blank", "--chip", "16F84A", "--port", "10"}, "korvanta-cli: --port 10: give a port number 1 to 9, a device or sim\n"},
+      {{"blank", "--chip", "16F84A", "--port", "10"}, "korvanta-cli: --port 10: give a port number 1 to 9, a device, a network address or sim\n"},
       {{"blank", "--chip", "16F84A", "--port", "0"}, "korvanta-cli: --port 0: give a port number 1 to 9"},
       {{"blank", "--chip", "16F84A", "--port", "/dev/null,/dev/null"},
        "korvanta-cli: --port /dev/null is given twice (each board is run once)\n"},

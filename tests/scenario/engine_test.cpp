@@ -68,7 +68,7 @@ TEST_P(EngineRun, ProgramsAndReadsBackTheLargestChipOfEachFamily) {
        {"status Checking for 18F4620...", "status Erase Check...", "status Blank results...", "status Programming ROM...",
         "status Programming EEPROM...", "status Programming ID...", "status Verifying ROM...",
         "status Verifying EEPROM...", "status Programming Fuse...", "status Programming result...",
-        "message information Programming complete", "status Ready"}},
+        "message information Programming complete.", "status Ready"}},
   };
   for (const auto& c : cases) {
     auto line = Connected(std::string("model=1,chip=") + c.chip);

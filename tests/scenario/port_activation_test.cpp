@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/programmer.h"
@@ -235,6 +236,7 @@ TEST(PortActivation, ANewPortFromTheDialogIsOpenedAndReleased500MsLater) {
     const int64_t t0 = r.rig.host.now;
     r.fm.Port1Click();
     EXPECT_EQ(r.line.openDevice, "fake2");
+    EXPECT_EQ(std::count(r.line.opened.begin(), r.line.opened.end(), "fake2"), 1);  // opened once
     EXPECT_EQ(r.Dtr("fake1", t0), (std::vector<std::pair<int64_t, bool>>{{0, false}}));
     EXPECT_EQ(r.Dtr("fake2", t0), c.dtr) << c.model;
     EXPECT_EQ(r.line.changes.back().time - t0, 500);  // the release, whatever the level
@@ -296,15 +298,17 @@ TEST(PortActivation, SerialOffAndOnAgainPulsesDtrAndAwaitsTheGreeting) {
   }
 }
 
-TEST(PortActivation, SerialOnThatFailsKeepsItsCaptionAndTriesAgainNextTime) {
+TEST(PortActivation, SerialOnThatFailsStaysTheCommandThatOpensThePortAndTriesAgainNextTime) {
   PortRig r;
   r.Idle();
   r.fm.SerialOff1Click();
   r.line.failingPorts = {1};
   r.fm.SerialOff1Click();
   EXPECT_FALSE(r.fm.Serial1.Active());
-  EXPECT_EQ(r.fm.SerialOff1.Caption, "Turn Serial &Off");
-  EXPECT_EQ(r.rig.prompts.Texts(), std::vector<std::string>{kPortProblem});
+  EXPECT_EQ(r.fm.SerialOff1.Caption, "Turn Serial &On");
+  EXPECT_TRUE(r.fm.SerialOff1.Enabled);
+  ASSERT_EQ(r.rig.prompts.Texts().size(), 1u);
+  EXPECT_EQ(r.rig.prompts.Texts()[0].rfind(std::string(kPortProblem) + "\r\r", 0), 0u) << r.rig.prompts.Texts()[0];
   EXPECT_EQ(r.fm.ComLabel.Caption, "COM x");
   EXPECT_FALSE(r.rig.host.TimerRunning("Timer1"));
   EXPECT_TRUE(r.rig.host.sleeps.empty());
@@ -384,7 +388,11 @@ TEST(PortActivation, WithNoDeviceTheProgramStartsShowsThePortMessageOnceAndStays
   TProjFm& fm = rig.Launch();
   ::unsetenv("KORVANTA_COM1");
 
-  EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{kPortProblem});
+  // The message names the device and the system's reason.
+  EXPECT_EQ(rig.prompts.Texts(),
+            std::vector<std::string>{std::string(kPortProblem) + "\r\r" +
+                                     (usbPresent ? "/nonexistent/ttyUSB0" : "/dev/ttyUSB0") +
+                                     ": No such file or directory"});
   EXPECT_FALSE(fm.Closed);
   EXPECT_FALSE(fm.Serial1.Active());
   EXPECT_EQ(fm.ComLabel.Caption, "COM x");

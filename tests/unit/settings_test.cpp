@@ -88,6 +88,137 @@ TEST(SettingsFormat, WritesSeventeenLinesInOrder) {
                                                           "F", "none", "/x/a.hex", "?", "?", "?"}));
 }
 
+// The window's settings are named lines after the 17 fixed ones, written only while they are
+// not their defaults: a file written before them reads the same and is written back the same,
+// and a program that knows only the fixed lines reads a new file as it always did.
+TEST(SettingsNamed, AFileOfTheFixedLinesReadsAndWritesAsBefore) {
+  const std::vector<std::string> old = {"2", "40", "7", "16F628A", "T", "3", "F", "T", "0", "F", "F",
+                                        "F", "none", "/x/a.hex", "?", "?", "?"};
+  Settings s;
+  ParseSettings(old, s);
+  EXPECT_EQ(s.Language, "");
+  EXPECT_EQ(s.WindowWidth, 0);
+  EXPECT_FALSE(s.WindowMaximized);
+  EXPECT_FALSE(s.TracePane);
+  EXPECT_TRUE(s.OtherNamed.empty());
+  EXPECT_EQ(FormatSettings(s), old);
+
+  s.Language = "en";
+  s.WindowWidth = 1200;
+  s.WindowHeight = 900;
+  s.WindowMaximized = true;
+  s.TracePane = true;
+  s.TraceBytes = true;
+  s.OtherNamed = {"ReadTwice=T"};  // a newer program's line
+  std::vector<std::string> lines = FormatSettings(s);
+  ASSERT_EQ(lines.size(), 23u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 17), old);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 17, lines.end()),
+            (std::vector<std::string>{"Language=en", "WindowSize=1200x900", "WindowMaximized=T", "TracePane=T",
+                                      "TraceBytes=T", "ReadTwice=T"}));
+  Settings back;
+  ParseSettings(lines, back);
+  EXPECT_EQ(FormatSettings(back), lines);
+  EXPECT_EQ(back.Recent[0], "/x/a.hex");
+}
+
+TEST(SettingsNamed, OddLinesAreDroppedOrKept) {
+  struct Case {
+    const char* line;
+    int width, height;
+  } cases[] = {{"WindowSize=800x600", 800, 600}, {"WindowSize=800", 0, 0},     {"WindowSize=x600", 0, 0},
+               {"WindowSize=-8x600", 0, 0},      {"WindowSize=800x0", 0, 0},   {"WindowSize=9999999x600", 0, 0},
+               {"WindowSize=80x60x4", 0, 0},     {"WindowSize= 800x600", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Settings s;
+    std::vector<std::string> lines(17, "?");
+    lines.push_back(c.line);
+    ParseSettings(lines, s);
+    EXPECT_EQ(s.WindowWidth, c.width);
+    EXPECT_EQ(s.WindowHeight, c.height);
+  }
+  // Named lines before line 17 are fixed lines; lines without a name are dropped.
+  Settings s;
+  ParseSettings({"1", "-1", "-1", "", "T", "1", "T", "F", "1", "F", "F", "F", "Language=en", "?", "?", "?", "?",
+                 "no name here", "=en", "Language=zh_CN", "Later=1", "Later=1"},
+                s);
+  EXPECT_EQ(s.MplabPath, "Language=en");
+  EXPECT_EQ(s.Language, "zh_CN");
+  EXPECT_EQ(s.OtherNamed, std::vector<std::string>{"Later=1"});
+}
+
+// The window's settings reach the window and come back at close; its language is read before
+// the window is shown, and again with the rest at start-up.
+TEST(SettingsNamed, TheWindowsSettingsSurviveARestart) {
+  CoreRig rig;
+  rig.dir.Write("pro.dat", "1\r\n-1\r\n-1\r\n\r\nT\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\n?\r\n?\r\n?\r\n?\r\n"
+                           "Language=en\r\nWindowSize=900x500\r\nTracePane=T\r\nNewer=1\r\n");
+  TProjFm& fm = rig.Create();
+  fm.SetLanguages({{"zh_CN", "中文"}, {"en", "English"}});
+  fm.ReadWindowSettings();
+  EXPECT_EQ(fm.Language, "en");
+  EXPECT_EQ(fm.CurrentLanguage(), "en");
+  EXPECT_FALSE(fm.LanguageAuto1.Checked);
+  EXPECT_TRUE(fm.LanguageItems[1].Checked);
+  EXPECT_EQ(fm.WindowWidth, 900);
+  EXPECT_TRUE(fm.TracePane1.Checked);
+  rig.StartUp();
+  EXPECT_EQ(fm.Language, "en");
+  int changed = 0;
+  fm.OnLanguageChanged = [&] { ++changed; };
+  fm.RunCommand("LanguageClick", 1);  // 中文
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(fm.CurrentLanguage(), "zh_CN");
+  EXPECT_TRUE(fm.LanguageItems[0].Checked);
+  EXPECT_FALSE(fm.LanguageItems[1].Checked);
+  fm.RunCommand("TracePane1Click");
+  fm.WindowMaximized = true;
+  fm.Close();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines(rig.dir.File("pro.dat"), lines));
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 17, lines.end()),
+            (std::vector<std::string>{"Language=zh_CN", "WindowSize=900x500", "WindowMaximized=T", "Newer=1"}));
+}
+
+// Named settings follow the 17 fixed lines: each read only there, written only while it is not
+// its default, and a name this program does not know kept as it came.
+TEST(SettingsNamed, FollowTheFixedLinesAndKeepUnknownNames) {
+  const std::vector<std::string> fixed = FormatSettings(Settings{});
+  ASSERT_EQ(fixed.size(), 17u);  // the default settings write the fixed layout alone
+  struct Case {
+    std::vector<std::string> extra;
+    bool readCheck;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {{}, false, {}},
+      {{"ReadCheck=T"}, true, {}},
+      {{"ReadCheck=t"}, false, {}},  // "T" exactly, as every switch
+      {{"Palette=dark", "ReadCheck=T", "no equals sign", "=x"}, true, {"Palette=dark"}},
+      {{"ReadCheck=T", "ReadCheck=F"}, false, {}},  // the last one given
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = fixed;
+    lines.insert(lines.end(), c.extra.begin(), c.extra.end());
+    Settings s;
+    ParseSettings(lines, s);
+    EXPECT_EQ(s.ReadCheck, c.readCheck) << lines.size();
+    EXPECT_EQ(s.OtherNamed, c.kept) << lines.size();
+    EXPECT_EQ(s.Recent, Settings{}.Recent);
+    std::vector<std::string> written = fixed;
+    if (c.readCheck) written.push_back("ReadCheck=T");
+    written.insert(written.end(), c.kept.begin(), c.kept.end());
+    EXPECT_EQ(FormatSettings(s), written);
+  }
+  // Before line 17 a named line is a fixed value like any other: line 16 is a recent file.
+  std::vector<std::string> sixteen(fixed.begin(), fixed.begin() + 16);
+  sixteen.push_back("ReadCheck=T");
+  Settings s;
+  ParseSettings(sixteen, s);
+  EXPECT_FALSE(s.ReadCheck);
+  EXPECT_EQ(s.Recent[3], "ReadCheck=T");
+}
+
 // The settings file through the program: read at start-up, written at close.
 TEST(SettingsFile, FirstStartWithoutFileThenCloseWritesAllLinesWithCrLf) {
   CoreRig rig;
@@ -124,6 +255,23 @@ TEST(SettingsFile, ReadAppliesMenuMarksAndModel) {
   EXPECT_TRUE(fm.ICSPMode1.Checked);
 }
 
+TEST(SettingsFile, TheReadCheckSwitchIsKeptWithTheLinesOfANewerProgram) {
+  CoreRig rig;
+  const std::string fixed = "1\r\n-1\r\n-1\r\n\r\nT\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\n?\r\n?\r\n?\r\n?\r\n";
+  rig.dir.Write("pro.dat", fixed + "Palette=dark\r\n");
+  TProjFm& fm = rig.Launch();
+  EXPECT_FALSE(fm.ReadCheck1.Checked);
+  fm.RunCommand("ReadCheck1Click");
+  EXPECT_TRUE(fm.ReadCheck1.Checked);
+  fm.Close();
+  const std::string written = rig.dir.Read("pro.dat");
+  EXPECT_NE(written.find("\r\n?\r\n?\r\n?\r\n?\r\nReadCheck=T\r\nPalette=dark\r\n"), std::string::npos) << written;
+
+  CoreRig again;
+  again.dir.Write("pro.dat", written);
+  EXPECT_TRUE(again.Launch().ReadCheck1.Checked);
+}
+
 TEST(SettingsFile, UnreadableFileGivesTheFallbackValuesSilently) {
   CoreRig rig;
   // A file that exists but fails to read, even for root.
@@ -136,7 +284,8 @@ TEST(SettingsFile, UnreadableFileGivesTheFallbackValuesSilently) {
   EXPECT_TRUE(fm.Positive1.Checked);
   EXPECT_FALSE(fm.Negative1.Checked);
   // Nothing about the file; only the port, which has no device here, is reported.
-  EXPECT_EQ(rig.prompts.Texts(), std::vector<std::string>{"There appears to be a problem accessing the COM Port"});
+  ASSERT_EQ(rig.prompts.Texts().size(), 1u);
+  EXPECT_EQ(rig.prompts.Texts()[0].rfind("There appears to be a problem accessing the COM Port\r\r", 0), 0u);
 }
 
 TEST(SettingsFile, ACloseThatCannotWriteNamesTheFileAndStillCloses) {
