@@ -170,6 +170,7 @@ private:
   // The end of a pass: false when the chain goes on (the second pass, or a difference
   // reported); true when the read is done.
   bool EndPass(const std::string& id);
+  bool FirstDifference(const std::string& id, int chipId, Outcome& o, std::string& where, std::string& values) const;
   DeviceImage& image;
   int pass;  // 0 a plain read, 1 a checked read's first pass, 2 its second
   // What the first pass read.

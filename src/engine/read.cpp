@@ -98,9 +98,30 @@ bool ReadOperation::EndPass(const std::string& id) {
     return false;
   }
   pass = 0;
-  // The first difference between the two passes, in address order.
   Outcome o{Result::Difference, "", -1, 0, 0, ""};
-  std::string where;
+  std::string where, values;
+  const bool differs = FirstDifference(id, chipId, o, where, values);
+  first = {};
+  if (!differs) return true;
+  // Neither pass can be trusted: nothing read is kept, so nothing of it can be saved.
+  Rx().clear();
+  Send(Bytes({ExitCommandMode}));
+  Goto(psExitReply);
+  Events().ReadDiscarded();
+  Progress(0);
+  Status("Read check...");
+  o.text = "The two reads of the chip differ\r\r" + where + ": " + values +
+           "\r\rA reply changed on its way from the board, or the chip does not read the same twice (check "
+           "the cable and the chip's seat in the socket). Nothing read has been kept.";
+  ShowOutcome(o, mtError);
+  EndEvent();
+  return false;
+}
+
+// The first difference between the two passes, in address order: the outcome's memory,
+// address and values, where it is and the values as the message gives them.
+bool ReadOperation::FirstDifference(const std::string& id, int chipId, Outcome& o, std::string& where,
+                                    std::string& values) const {
   int digits = 4;
   auto compareList = [&](const std::vector<int>& a, const std::vector<int>& b, const char* memory, int width) {
     const size_t n = std::max(a.size(), b.size());
@@ -118,7 +139,6 @@ bool ReadOperation::EndPass(const std::string& id) {
     return false;
   };
   bool differs = compareList(first.rom, image.RomData, "ROM", 4) || compareList(first.eeprom, image.EepromData, "EEPROM", 2);
-  std::string values;
   if (!differs && first.id != id) {
     differs = true;
     o.memory = "ID";
@@ -140,22 +160,8 @@ bool ReadOperation::EndPass(const std::string& id) {
     o.bad = chipId;
     where = "Chip ID";
   }
-  first = {};
-  if (!differs) return true;
-  if (values.empty())
+  if (differs && values.empty())
     values = "first 0x" + HexDigits(static_cast<unsigned>(o.good), digits) + ", second 0x" +
              HexDigits(static_cast<unsigned>(o.bad), digits);
-  // Neither pass can be trusted: nothing read is kept, so nothing of it can be saved.
-  Rx().clear();
-  Send(Bytes({ExitCommandMode}));
-  Goto(psExitReply);
-  Events().ReadDiscarded();
-  Progress(0);
-  Status("Read check...");
-  o.text = "The two reads of the chip differ\r\r" + where + ": " + values +
-           "\r\rA reply changed on its way from the board, or the chip does not read the same twice (check "
-           "the cable and the chip's seat in the socket). Nothing read has been kept.";
-  ShowOutcome(o, mtError);
-  EndEvent();
-  return false;
+  return differs;
 }
