@@ -347,6 +347,7 @@ FuseListLine ReadListLine(std::string_view line) {
     if (name.empty() || text.empty() || text[0] != '=') break;
     text.remove_prefix(1);
     NextWord(text, value);
+    list.Options.push_back({std::string(name), std::string(value)});
     list.Items.push_back(FuseListItem(std::string(name), std::string(value)));
   }
   return list;

@@ -79,7 +79,12 @@ struct FuseListLine {
   int Number = 0;    // list (and tag) 1..34
   int FuseWord = 0;  // the fuse word the list edits
   std::string Label;
-  std::vector<std::string> Items;  // each: option name, 40 spaces, the value as written
+  struct Option {
+    std::string Name;
+    std::string Value;  // as written: 4 characters, or 9 with "&"
+  };
+  std::vector<Option> Options;
+  std::vector<std::string> Items;  // the options as fuse list items: name, 40 spaces, value
 };
 FuseListLine ReadListLine(std::string_view line);
 // A fuse list item: the option name, 40 spaces, the value (4 or 9 characters).

@@ -116,6 +116,7 @@ void TProjFm::SelectTheChip() {
   FuseButt.Enabled = true;
 
   Chip.FuseListWord.fill(-1);
+  Fuses = FuseModel{};
   FuseEditFM.ResetFuseEdits();
 
   OscalButt.Enabled = false;
@@ -172,15 +173,8 @@ void TProjFm::ExtractChipInfo() {
 
   ReadChipHeader(ChipList, first, Chip);
 
-  for (size_t l = first + kChipHeaderLines; l < ChipList.size() && IsListLine(ChipList[l]); ++l) {
-    const FuseListLine list = ReadListLine(ChipList[l]);
-    if (list.Number < 1 || list.Number > kFuseLists) break;
-    const size_t n = static_cast<size_t>(list.Number);
-    FuseEditFM.Labels[n].Visible = true;
-    FuseEditFM.Lists[n].Visible = true;
-    Chip.FuseListWord[n] = list.FuseWord;
-    FuseEditFM.Labels[n].Caption = list.Label;
-    FuseEditFM.Lists[n].Items = list.Items;
-    FuseEditFM.Lists[n].ItemIndex = FuseEditFM.Lists[n].Items.empty() ? -1 : 0;
-  }
+  Fuses = ReadFuseModel(ChipList, first);
+  for (int n = 1; n <= kFuseLists; ++n)
+    if (Fuses[n].used) Chip.FuseListWord[static_cast<size_t>(n)] = Fuses[n].fuseWord;
+  FuseEditFM.ShowFuseModel(Fuses);
 }

@@ -1,5 +1,6 @@
-// The fuse editor TFuseEditFM: 34 tagged labels and lists filled from the chip's LIST
-// lines, the ID edit and the default button. The image's ID text lives in IDedit.
+// The fuse editor TFuseEditFM: 34 tagged labels and lists that show the chip's fuse lists
+// (FuseModel), the ID edit and the default button. Its lists' selections are the options
+// chosen while it is open; the fuse words and the ID text are the image's.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "chipdb/chipinfo.h"
+#include "fuses/fusemodel.h"
 #include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
@@ -35,22 +37,13 @@ public:
   void FormClose() override;
   // Selects the first item of every tagged list.
   void SelectFirstOptions();
+  // The lists shown as the model has them: a label and list for each list of the chip, its
+  // options as items (the name, 40 blanks, the value), the first selected.
+  void ShowFuseModel(const FuseModel& model);
+  // The option selected in each list, and the lists set to a choice.
+  FuseChoice Choice() const;
+  void ShowChoice(const FuseChoice& choice);
 
   std::function<void(int topic)> OnHelp;
 };
 
-// The masks of one option of a fuse list, read back from the end of its item: a plain
-// option has one mask (first); a "&" option a mask for word 1 (first) and word 2 (second).
-// A mask that is not 4 hexadecimal digits is -1.
-struct FuseOption {
-  bool both = false;
-  int first = -1;
-  int second = -1;
-};
-FuseOption ParseFuseOption(const std::string& item);
-
-// The bits each fuse word can hold, words 1..7 at [1..7]: its blank word with every bit raised
-// that an option of the word's lists sets or clears (a "&" list counts for words 1 and 2 only
-// when it edits word 1). The fuse editor builds words from these, and a loaded word is masked
-// with them, so that an option needing a bit the erased chip reads as 0 survives both.
-std::array<int, 8> FuseWordBits(const ChipInfo& chip, const std::array<TFuseList, kFuseLists + 1>& lists);

@@ -67,5 +67,5 @@ int TProjFm::NewExtractEEPROMData() {
 }
 int TProjFm::NewExtractIDData() { return ExtractIdData(WorkList, Chip, FileIdText); }
 int TProjFm::NewExtractFuseData() {
-  return ExtractFuseData(WorkList, Chip, FuseWordBits(Chip, FuseEditFM.Lists), FileFuseValue);
+  return ExtractFuseData(WorkList, Chip, FuseWordBits(Chip, Fuses), FileFuseValue);
 }

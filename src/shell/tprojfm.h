@@ -247,6 +247,7 @@ public:
   TextLines ChipList;
   std::string SyntaxErrorChip;
   ChipInfo Chip;
+  FuseModel Fuses;  // the fuse lists of the selected chip
   // The chip file to use in place of the program's own (the command line's --file); empty:
   // the program's own (ChipFileToRead).
   std::string ChipFilePath;

@@ -1,10 +1,27 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "chipdb/chipfile.h"
 #include "fuses/fuseedit.h"
 #include "image/hex.h"
 
 namespace {
+
+// Fuse list `tag` of the selected chip: the options (name, value) on fuse word `word`, in the
+// chip's fuse model and shown by the fuse editor, the first selected.
+void SetFuseList(TProjFm& fm, int tag, int word, const std::vector<std::pair<std::string, std::string>>& options) {
+  FuseListModel& list = fm.Fuses[tag];
+  list.used = true;
+  list.fuseWord = word;
+  list.options.clear();
+  for (const auto& [name, value] : options) list.options.push_back(MakeFuseSetting(name, value));
+  fm.Chip.FuseListWord[tag] = word;
+  TFuseList& box = fm.FuseEditFM.Lists[tag];
+  box.Visible = true;
+  box.Items.clear();
+  for (const auto& [name, value] : options) box.Items.push_back(FuseListItem(name, value));
+  box.ItemIndex = 0;
+}
 
 // A 14-bit chip selected by hand, with a few fuse lists.
 void Select14Bit(TProjFm& fm, bool bandgap = false) {
@@ -22,16 +39,9 @@ void Select14Bit(TProjFm& fm, bool bandgap = false) {
   c.BandGapChip = bandgap;
   c.ProgramFlags = bandgap ? 3 : 1;
   c.FuseListWord.fill(-1);
-  auto list = [&](int tag, int word, std::vector<std::string> options) {
-    c.FuseListWord[tag] = word;
-    fm.FuseEditFM.Lists[tag].Visible = true;
-    fm.FuseEditFM.Lists[tag].Items.clear();
-    for (auto& o : options) fm.FuseEditFM.Lists[tag].Items.push_back(o);
-    fm.FuseEditFM.Lists[tag].ItemIndex = 0;
-  };
-  const std::string pad(40, ' ');
-  list(1, 1, {"Enabled" + pad + "3FFF", "Disabled" + pad + "3FFB"});
-  list(2, 1, {"EXTRC" + pad + "3FFF", "INTRC" + pad + "3FFE", "HS" + pad + "3FFD", "LP" + pad + "3FFC"});
+  fm.Fuses = FuseModel{};
+  SetFuseList(fm, 1, 1, {{"Enabled", "3FFF"}, {"Disabled", "3FFB"}});
+  SetFuseList(fm, 2, 1, {{"EXTRC", "3FFF"}, {"INTRC", "3FFE"}, {"HS", "3FFD"}, {"LP", "3FFC"}});
   fm.FuseEditFM.IDedit.MaxLength = 4;
   fm.Image.RomData.assign(0x401, 0x3FFF);
   fm.Image.EepromData.assign(0x81, 255);
@@ -63,11 +73,8 @@ TEST(FuseEditor, AWordMatchingNoOptionKeepsTheSelection) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
   Select14Bit(fm);
-  const std::string pad(40, ' ');
-  fm.FuseEditFM.Lists[3].Visible = true;
-  fm.FuseEditFM.Lists[3].Items = {"On" + pad + "3F7F", "Off" + pad + "3FFF"};  // controls bit 7 only
-  fm.Chip.FuseListWord[3] = 1;
-  fm.FuseEditFM.Lists[2].Items = {"A" + pad + "3FFF", "B" + pad + "3FFE"};  // bit 0 only
+  SetFuseList(fm, 3, 1, {{"On", "3F7F"}, {"Off", "3FFF"}});  // controls bit 7 only
+  SetFuseList(fm, 2, 1, {{"A", "3FFF"}, {"B", "3FFE"}});      // bit 0 only
   fm.FuseEditFM.Lists[2].ItemIndex = 1;
   fm.Image.FuseValue[1] = 0x3F7F;
   fm.UpdateFuses16();
@@ -84,9 +91,8 @@ TEST(FuseEditor, AnOptionNeedingABitTheErasedChipLacksIsBuiltAsChosen) {
   fm.Chip.ChooseFamily();
   fm.Chip.FuseCount = 7;
   fm.Chip.FuseBlank = {0, 0x0500, 0x1F1F, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-  const std::string pad(40, ' ');
-  fm.FuseEditFM.Lists[1].Items = {"Div1" + pad + "FFF8", "Div2" + pad + "FFF9", "Div5" + pad + "FFFC"};
-  fm.FuseEditFM.Lists[2].Items = {"Off" + pad + "FEFF", "On" + pad + "FFFF"};  // bit 8, erased 1
+  SetFuseList(fm, 1, 1, {{"Div1", "FFF8"}, {"Div2", "FFF9"}, {"Div5", "FFFC"}});
+  SetFuseList(fm, 2, 1, {{"Off", "FEFF"}, {"On", "FFFF"}});  // bit 8, erased 1
   fm.FuseEditFM.Lists[1].ItemIndex = 2;
   fm.FuseEditFM.Lists[2].ItemIndex = 0;
   fm.CreateFuseValueFromFuseEdits();
@@ -115,10 +121,9 @@ TEST(FuseEditor, ALoadedWordKeepsTheBitsItsListsControlAndNoOthers) {
   fm.Chip.ChooseFamily();
   fm.Chip.FuseCount = 7;
   fm.Chip.FuseBlank = {0, 0x0500, 0x1F1F, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-  const std::string pad(40, ' ');
-  fm.FuseEditFM.Lists[1].Items = {"Div1" + pad + "FFF8", "Div2" + pad + "FFF9", "Div5" + pad + "FFFC"};
-  fm.FuseEditFM.Lists[2].Items = {"Off" + pad + "FEFF", "On" + pad + "FFFF"};
-  EXPECT_EQ(FuseWordBits(fm.Chip, fm.FuseEditFM.Lists)[1], 0x0507);
+  SetFuseList(fm, 1, 1, {{"Div1", "FFF8"}, {"Div2", "FFF9"}, {"Div5", "FFFC"}});
+  SetFuseList(fm, 2, 1, {{"Off", "FEFF"}, {"On", "FFFF"}});
+  EXPECT_EQ(FuseWordBits(fm.Chip, fm.Fuses)[1], 0x0507);
   rig.dir.Write("b.hex", ":020000040030CA\r\n" + HexRecord("02000000FCFF") + "\r\n:00000001FF\r\n");
   ASSERT_TRUE(fm.LoadTheHexFile(rig.dir.File("b.hex")));
   EXPECT_EQ(fm.FileFuseValue[1], 0x0504);
@@ -129,22 +134,19 @@ TEST(FuseEditor, AmpersandOptionsSetBothWordsOnlyFromAWord1List) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
   Select14Bit(fm);
-  const std::string pad(40, ' ');
   fm.Chip.FuseCount = 2;
   fm.Chip.FuseBlank[2] = 0x3FFF;
   fm.Image.FuseValue[2] = 0x3FFF;
-  fm.FuseEditFM.Lists[3].Visible = true;
-  fm.FuseEditFM.Lists[3].Items = {"Off" + pad + "3FFF&3FFF", "On" + pad + "3FEF&3FFC"};
+  SetFuseList(fm, 3, 1, {{"Off", "3FFF&3FFF"}, {"On", "3FEF&3FFC"}});
   fm.FuseEditFM.Lists[3].ItemIndex = 1;
-  fm.Chip.FuseListWord[3] = 1;
   fm.CreateFuseValueFromFuseEdits();
   EXPECT_EQ(fm.Image.FuseValue[1], 0x3FEF);
   EXPECT_EQ(fm.Image.FuseValue[2], 0x3FFC);
-  fm.Chip.FuseListWord[3] = 2;  // a "&" option on a word-2 list changes nothing
+  fm.Fuses[3].fuseWord = 2;  // a "&" option on a word-2 list changes nothing
   fm.CreateFuseValueFromFuseEdits();
   EXPECT_EQ(fm.Image.FuseValue[1], 0x3FFF);
   EXPECT_EQ(fm.Image.FuseValue[2], 0x3FFF);
-  fm.Chip.FuseListWord[3] = 1;
+  fm.Fuses[3].fuseWord = 1;
   fm.Image.FuseValue[1] = 0x3FEF;
   fm.Image.FuseValue[2] = 0x3FFC;
   fm.FuseEditFM.Lists[3].ItemIndex = 0;
