@@ -38,7 +38,7 @@ struct Window {
     fm.CheckAndLoadChipData();
     fm.ChipSelect.ItemIndex = fm.FindChipCBText("18F4620");
     fm.ChipSelectChange();
-    fm.AutoUpdateFiles1.Checked = false;
+    fm.Options.AutoUpdate = false;
   }
   LoopHost host;
   bench::SilentPrompts prompts;

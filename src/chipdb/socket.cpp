@@ -12,7 +12,7 @@ void TProjFm::DrawTheSocket() {
   ++SocketImage.Version;
 
   const BoardModel& model = BoardModelOf(ProgrammerModel);
-  if (ICSPMode1.Checked || Chip.SocketType == 0) {
+  if (Options.Icsp || Chip.SocketType == 0) {
     PasteThePicture(model.IcspPicture);
     return;
   }

@@ -130,7 +130,7 @@ int RunHex(const CliOptions& o, Console& console) {
 int RunRead(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = StartBoardCommand(s)) return code;
-  s.fm->ReadCheck1.Checked = o.check;
+  s.fm->Options.ReadCheck = o.check;
   const int ran = s.RunOperation([&] { s.fm->ReadButtClick(); });
   if (ran >= 0) return ran;
   const Outcome& outcome = s.fm->Protocol.LastOutcome;

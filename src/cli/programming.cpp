@@ -55,8 +55,8 @@ void ApplyRunOptions(Session& s) {
   fm.CalInsertStyle = s.o.calInsertStyle;
   fm.SetCalInsertStyle();
   // --watch finds the chip programmed by the run before, the first run too.
-  fm.IgnoreBlankCheck1.Checked = s.o.ignoreBlank || s.o.watch;
-  fm.AutoUpdateFiles1.Checked = s.o.reload;
+  fm.Options.IgnoreBlank = s.o.ignoreBlank || s.o.watch;
+  fm.Options.AutoUpdate = s.o.reload;
   // No: do not edit the fuses, program them as they are.
   if (s.o.defaultFusesOk) s.prompts.preset[Question::DefaultFuses] = {mrNo, "--default-fuses-ok"};
 }

@@ -118,7 +118,7 @@ int Session::SelectChip(const std::string& name) {
   }
   fm->ChipSelect.ItemIndex = index;
   fm->ChipSelectChange();
-  if (o.icsp && !fm->ICSPMode1.Checked) fm->ICSPMode1Click();
+  if (o.icsp && !fm->Options.Icsp) fm->ICSPMode1Click();
   return kExitOk;
 }
 
@@ -135,18 +135,18 @@ int Session::LoadHexFiles() {
   }
   // A file cut short, empty or without its end record is named before anything is loaded;
   // a reload (--reload) refuses one as well, unless it is allowed.
-  fm->IncompleteHexFiles = TProjFm::IncompleteHex::Load;  // checked here
+  fm->Proj.IncompleteHexFiles = Project::IncompleteHex::Load;  // checked here
   struct Later {
     TProjFm& fm;
     bool allowed;
-    ~Later() { fm.IncompleteHexFiles = allowed ? TProjFm::IncompleteHex::Load : TProjFm::IncompleteHex::Refuse; }
+    ~Later() { fm.Proj.IncompleteHexFiles = allowed ? Project::IncompleteHex::Load : Project::IncompleteHex::Refuse; }
   } later{*fm, o.allowIncomplete};
   for (const std::string& file : o.allowIncomplete ? std::vector<std::string>{} : o.files) {
     TextLines lines;
     if (!ReadTextLines(file, lines) || ScanHexLines(lines) != -1) continue;  // the reader reports it
     const std::string why = IncompleteHexReason(lines);
     if (why.empty()) continue;
-    console.Error(TProjFm::IncompleteHexText(file, why) + ": give --allow-incomplete to load it anyway");
+    console.Error(Project::IncompleteHexText(file, why) + ": give --allow-incomplete to load it anyway");
     console.result["incomplete"] = {{"file", file}, {"reason", why}};
     return kExitHexFile;
   }
@@ -174,9 +174,9 @@ int Session::LoadHexFiles() {
       console.result["overlaps"] = list;
       return kExitHexFile;
     }
-    fm->AskMergeOverlap = false;  // checked here, and allowed
+    fm->Proj.AskMergeOverlap = false;  // checked here, and allowed
   }
-  if (o.eepromOverride && !fm->EepLineMode.Checked) fm->EepLineModeClick();
+  if (o.eepromOverride && !fm->Options.EepromOverride) fm->EepLineModeClick();
   for (size_t i = 0; i < o.files.size(); ++i) {
     const size_t before = i;  // the files taken so far (the open starts afresh)
     prompts.openFiles = {o.files[i]};

@@ -101,34 +101,16 @@ void TProjFm::UpdateFuses16() {
 }
 
 void TProjFm::UpdateFuses1214() { UpdateFuses16(); }
-void TProjFm::UpdateIDedit() {
-  const std::string& id = IdText();
-  const size_t length = static_cast<size_t>(FuseEditFM.IDedit.MaxLength);
-  if (id.size() < length) SetIdText(std::string(length - id.size(), 'F') + id);
-}
-
 void TProjFm::FuseButtClick() {
   if (!IsChipSelected()) return;
-  if (Image.Empty()) {
-    InfoBox("No fuse data");
-    return;
-  }
-  if (AutoUpdateFiles1.Checked) {
-    TModalResult answer = Ask(Question::AutoUpdate,
-        "Auto File Update is enabled.\r\rAny ID / FUSE data you change will not be programmed because all\rfile data "
-        "will be reloaded at time of programming.\r\rDo you want to un-check this feature?",
-        mbYesNoCancel, mtInformation);
-    if (answer == mrCancel) return;
-    if (answer == mrYes) AutoUpdateFiles1.Checked = false;
-  }
-  const std::array<int, 8> savedFuses = Image.FuseValue;
-  const std::string savedId = IdText();
-  if (ShowModal(FuseEditFM) == mrOk) {
+  Proj.EditFuses([this] {
+    // The editor shows the image's ID and its fuse words' options; OK takes both back.
+    FuseEditFM.IDedit.Text = Image.IdText;
+    FuseEditFM.IDedit.MaxLength = Image.IdMaxLength;
+    if (ShowModal(FuseEditFM) != mrOk) return false;
+    Image.IdText = FuseEditFM.IDedit.Text;
     CreateFuseValueFromFuseEdits();
     RefreshImageHint();
-  } else {
-    Image.FuseValue = savedFuses;
-    SetIdText(savedId);
-    UpdateFuses16();
-  }
+    return true;
+  });
 }

@@ -1,4 +1,5 @@
-// The OSCAL dialog, the calibration check and the calibration options.
+// The OSCAL dialog, which shows the image's calibration values and puts its own into the
+// image (the project's rules), and the calibration options.
 #include "fuses/oscal.h"
 
 #include "image/hex.h"
@@ -58,39 +59,6 @@ void TOscCalFm::ReadButtClick() {
   if (OnRead) OnRead();
 }
 
-// The OSCAL word of the image: the last program word (blank where the image ends short).
-int TProjFm::OscalWord() const { return Image.RomWord(Chip.RomSize - 1, Chip.BlankWord); }
-
-void TProjFm::SetOscalWord(int word) {
-  const int last = Chip.RomSize - 1;
-  if (last < 0) return;
-  if (last >= static_cast<int>(Image.RomData.size())) Image.RomData.resize(static_cast<size_t>(last) + 1, Chip.BlankWord);
-  Image.RomData[last] = word;
-}
-
-bool TProjFm::CheckOscalValue(TModalResult answer) {
-  if (!Chip.CalWord) return true;
-  const int w = OscalWord();
-  const CoreFamily& core = Chip.Family();
-  const int expected = core.calibrationOpcode;
-  if ((w & 0xFF00) == expected) return true;
-  const std::string text = std::string("The OSCAL value should be in the form of a ") + core.calibrationInstruction +
-                           " instruction [ " + HexDigits(static_cast<unsigned>(expected >> 8), 2) + "xx ]" +
-                           "\r\rCurrently [ " + HexDigits(static_cast<unsigned>(w >> 8) & 0xFF, 2) + "xx ]\r\rDo you want this changed?";
-  if (answer == mrNone) answer = Ask(Question::OscalForm, text, mbYesNoCancel);
-  switch (answer) {
-    case mrYes:
-      SetOscalWord((w & 0xFF) | expected);
-      CreateCodeData();
-      DisplayCodeLines();
-      return true;
-    case mrCancel:
-      return false;
-    default:
-      return true;
-  }
-}
-
 bool TProjFm::SetOscalFmValues(bool check) {
   OscCalFm.OscEdit.Text = "FF";
   OscCalFm.BGedit.Text = "11";
@@ -108,19 +76,8 @@ bool TProjFm::SetOscalFmValues(bool check) {
 }
 
 bool TProjFm::SetCalibrationValues() {
-  const int h = VerifyHEX(OscCalFm.RetlwLab.Caption);
-  const int l = VerifyHEX(OscCalFm.OscEdit.Text);
-  if (Image.RomData.empty()) return false;
-  if (h >= 0 && l >= 0) SetOscalWord(h * 256 + l);
-  CreateCodeData();
-  DisplayCodeLines();
-  if (Chip.BandGapChip) {
-    const std::string& bg = OscCalFm.BGedit.Text;
-    Image.FuseValue[1] = (Image.FuseValue[1] & 0x0FFF) | (bg.size() > 0 && bg[0] == '1' ? 0x2000 : 0) |
-                   (bg.size() > 1 && bg[1] == '1' ? 0x1000 : 0);
-    UpdateFuses1214();
-  }
-  return true;
+  return Proj.SetCalibrationValues(
+      CalibrationValues{VerifyHEX(OscCalFm.RetlwLab.Caption), VerifyHEX(OscCalFm.OscEdit.Text), OscCalFm.BGedit.Text});
 }
 
 void TProjFm::SetCalInsertStyle() {

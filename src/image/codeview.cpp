@@ -53,18 +53,6 @@ void TProjFm::RefreshImageHint(bool withFigures) {
     CodeImageCtl.Hint += "\n" + DescribeFigures(FiguresOf(Image.Content(IdText()), Chip));
 }
 
-void TProjFm::CreateCodeData() {
-  RefreshImageHint();
-  CodeImage.PaintWhite();
-  SetStatus("Sorting data...");
-  Repaint();
-  BuildCodeLines();
-  CodeScroll.Position = 0;
-  const int lines = static_cast<int>(CodeLines.size());
-  CodeScroll.Max = lines > CodeVisibleLines ? lines - CodeVisibleLines : 0;
-  SetStatus("Ready");
-}
-
 void TProjFm::BuildCodeLines() {
   CodeLines.clear();
   CodeLines.reserve(Image.RomData.size() / 8 + Image.EepromData.size() / 8 + 3);

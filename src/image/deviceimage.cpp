@@ -10,6 +10,8 @@ void DeviceImage::Reset(const ChipInfo& chip, bool blankFill, bool clearFiles) {
     if (chip.EepromSize >= 0) EepromData.assign(static_cast<size_t>(chip.EepromSize) + 1, 255);
   }
   for (int n = 1; n <= 7; ++n) FuseValue[static_cast<size_t>(n)] = chip.FuseBlank[static_cast<size_t>(n)];
+  IdText.assign(static_cast<size_t>(chip.Family().idDigits), 'F');
+  IdMaxLength = chip.Family().idDigits;
   DataChanged = false;
   Outside = OutsideData{};
   OutsideFile.clear();

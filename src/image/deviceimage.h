@@ -15,14 +15,18 @@ struct DeviceImage {
   std::vector<int> RomData;        // word at each address
   std::vector<int> EepromData;     // byte at each address
   std::array<int, 8> FuseValue{};  // words 1..7 at [1..7]
+  // The ID digits (upper-case hexadecimal, one a location), and how many the chip has: the
+  // fuse editor's ID edit takes at most that many.
+  std::string IdText;
+  int IdMaxLength = 4;
   bool DataChanged = false;
   std::vector<std::string> LoadedFiles;  // the files it came from, the first opened, the rest merged
   // What its files hold outside the chip, all together, and the first file that holds any.
   OutsideData Outside;
   std::string OutsideFile;
 
-  // Empty (no words, no bytes), the fuses at the chip's erased values, unchanged; the loaded
-  // files go too when asked. With blankFill the memories hold the chip's blank values, one
+  // Empty (no words, no bytes), the fuses at the chip's erased values, the ID all "F" (as many
+  // digits as the chip's family has), unchanged; the loaded files go too when asked. With blankFill the memories hold the chip's blank values, one
   // entry more than the chip has (as the program has always kept them).
   void Reset(const ChipInfo& chip, bool blankFill, bool clearFiles);
   bool Empty() const { return RomData.empty() && EepromData.empty(); }

@@ -5,7 +5,7 @@
 #include "engine/programmer.h"
 #include "shell/tprojfm.h"
 
-ChipTarget TProjFm::Target() const { return ChipTarget{Chip, SelectedChipName(), ICSPMode1.Checked, ChipFileName()}; }
+ChipTarget TProjFm::Target() const { return ChipTarget{Chip, SelectedChipName(), Options.Icsp, ChipFileName()}; }
 
 void TProjFm::Serial1RxData() { Engine->Receive(); }
 
@@ -38,8 +38,6 @@ void TProjFm::DisableUserButtons() {
   FlyForm.VerfButt.Enabled = false;
 }
 
-// How many ROM words and EEPROM bytes a programming run (or a save) takes (DeviceImage's rule).
-void TProjFm::SetProgrammingDataSize() { Image.ProgrammingCounts(Chip, RomCount, EepromCount); }
 
 void TProjFm::CanButtClick() {
   if (!AutoProgram.Checked) {
@@ -62,8 +60,9 @@ void TProjFm::SetProgressMax(int maximum) {
 
 void TProjFm::ICSPMode1Click() {
   if (!IsChipSelected()) return;
-  ICSPMode1.Checked = !ICSPMode1.Checked;
-  if (ICSPMode1.Checked) {
+  Options.Icsp = !Options.Icsp;
+  ShowOptions();
+  if (Options.Icsp) {
     ICSPLabel.Caption = KORVANTA_CAPTION("ICSP");
     if (AutoProgram.Checked) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");
   } else {
@@ -72,8 +71,15 @@ void TProjFm::ICSPMode1Click() {
   DrawTheSocket();
 }
 
-void TProjFm::IgnoreBlankCheck1Click() { IgnoreBlankCheck1.Checked = !IgnoreBlankCheck1.Checked; }
-void TProjFm::ReadCheck1Click() { ReadCheck1.Checked = !ReadCheck1.Checked; }
+void TProjFm::IgnoreBlankCheck1Click() {
+  Options.IgnoreBlank = !Options.IgnoreBlank;
+  ShowOptions();
+}
+
+void TProjFm::ReadCheck1Click() {
+  Options.ReadCheck = !Options.ReadCheck;
+  ShowOptions();
+}
 
 // ---- Read, verify, blank check and erase ---------------------------------------------------------
 
@@ -89,7 +95,7 @@ void TProjFm::ReadButtClick() {
   }
   ResetCodeMemory(false, true);
   SetCaption();
-  Engine->Read(Target(), Image, ReadCheck1.Checked);
+  Engine->Read(Target(), Image, Options.ReadCheck);
 }
 
 void TProjFm::VerfButtClick() {
@@ -136,52 +142,14 @@ void TProjFm::StartProgramming(bool fromChain) {
     if (QuietMode && !OperationRunning()) Close();  // the guard has said why
     return;
   }
-  if (Image.Empty()) {
-    QuietMessage("Nothing to program", mtInformation);
-    stop(Result::Refused, "Nothing to program");
+  Outcome refusal;
+  if (!Proj.PrepareProgramming(BeforeProgramming, [this] { FuseButtClick(); }, refusal)) {
+    stop(refusal.result, refusal.text);
     return;
   }
-  if (AutoUpdateFiles1.Checked && !LoadMultipleHexFiles()) {
-    stop(Result::HexFile);
-    return;
-  }
-  if (BeforeProgramming && !BeforeProgramming()) {
-    stop(Result::Refused);
-    return;
-  }
-  if (Chip.CPWarn &&
-      !AskYesNo(Question::CodeProtection, "WARNING!\r\rThis device has code protection that cannot be erased.\rDo you wish to continue?")) {
-    stop(Result::Refused);
-    return;
-  }
-  bool defaults;
-  if (Chip.FuseCount == 1) {
-    defaults = Image.FuseValue[1] == Chip.FuseBlank[1];
-  } else if (Chip.FuseCount == 2) {
-    defaults = Image.FuseValue[1] == Chip.FuseBlank[1] && Image.FuseValue[2] == Chip.FuseBlank[2];
-  } else {
-    defaults = true;
-    for (int n = 1; n <= 7; ++n) defaults = defaults && Image.FuseValue[n] == Chip.FuseBlank[n];
-  }
-  if (defaults) {
-    TModalResult answer = Ask(Question::DefaultFuses, kDefaultFusesQuestion, mbYesNoCancel);
-    if (answer == mrCancel) {
-      stop(Result::Refused);
-      return;
-    }
-    if (answer == mrYes) FuseButtClick();
-  }
-  // The calibration options answer the question about the OSCAL instruction's form: the chip's
-  // own value goes into the image anyway (its form put right), or the file's word is
-  // programmed as it stands; only "Message Prompt" asks.
-  if (!CheckOscalValue(CalInsertStyle == 1 ? mrYes : CalInsertStyle == 0 ? mrNone : mrNo)) {
-    stop(Result::Refused);
-    return;
-  }
-  SetProgrammingDataSize();
   ProgramOptions options;
-  options.ignoreBlank = IgnoreBlankCheck1.Checked;
-  options.calibration = CalInsertStyle;
+  options.ignoreBlank = Options.IgnoreBlank;
+  options.calibration = Options.CalInsertStyle;
   options.series = AutoProgram.Checked;
   options.tellCompletion = !QuietMode;
   Engine->Program(Target(), Image, IdText(), options);
@@ -207,13 +175,16 @@ void TProjFm::OscalButtClick() {
     return;
   }
   if (!SetOscalFmValues(true)) return;
-  if (AutoUpdateFiles1.Checked) {
+  if (Options.AutoUpdate) {
     TModalResult answer = Ask(Question::AutoUpdate,
         "Auto File Update is enabled.\r\rThe OSCAL data you change will not be programmed because all\rfile data "
         "will be reloaded at time of programming.\r\rDo you want to un-check this feature?",
         mbYesNoCancel, mtInformation);
     if (answer == mrCancel) return;
-    if (answer == mrYes) AutoUpdateFiles1.Checked = false;
+    if (answer == mrYes) {
+      Options.AutoUpdate = false;
+      ShowOptions();
+    }
   }
   if (ShowModal(OscCalFm) == mrOk) Image.DataChanged = SetCalibrationValues();
 }
@@ -262,7 +233,7 @@ void TProjFm::AutoProgramClick() {
     ShowOutcome(Result::Refused, "Nothing to program", mtInformation);
     return;
   }
-  if (ICSPMode1.Checked) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");
+  if (Options.Icsp) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");
   AutoProgram.Checked = true;
   AutoLabel.Caption = KORVANTA_CAPTION("Auto");
   ICSPMode1.Enabled = false;

@@ -67,7 +67,7 @@ void TProjFm::FormCreate() {
 
 void TProjFm::FormDestroy() {
   Image.RomData.clear();
-  WorkList.clear();
+  Proj.WorkList.clear();
   Image.EepromData.clear();
   ChipList.clear();
   CodeLines.clear();
@@ -139,7 +139,7 @@ bool TProjFm::ExecuteStartupProcedures() {
         // program another project's firmware.
         missingFile = true;
         const std::string text = IsNotAFile(ParamStr[0]) ? "Error loading file\r\r" + NotAFileText(ParamStr[0])
-                                                         : MissingFileText(ParamStr[0]);
+                                                         : Project::MissingFileText(ParamStr[0]);
         if (QuietRequested) {
           QuietOutcome = Outcome{Result::HexFile, "", -1, 0, 0, text};
           QuietMessage(QuietOutcome.text, mtError, true);
@@ -172,7 +172,7 @@ bool TProjFm::ExecuteStartupProcedures() {
 
     // 9: recent entries whose files are gone become "?"; leading "?" entries move out.
     for (auto& entry : RecentFiles) {
-      entry = FullRecentEntry(entry);  // a hand-edited relative name, resolved once
+      entry = Proj.FullRecentEntry(entry);  // a hand-edited relative name, resolved once
       if (!CheckFileNames(entry)) entry = "?";
     }
     for (int pass = 0; pass < 4; ++pass) {
@@ -200,7 +200,8 @@ bool TProjFm::ExecuteStartupProcedures() {
 
   // 12 to 15.
   if (!ActivateSerialPort(port) && QuietMode) SetOutcome(Result::Port, "There appears to be a problem accessing the COM Port");
-  IgnoreBlankCheck1.Checked = ignoreBlank;
+  Options.IgnoreBlank = ignoreBlank;
+  ShowOptions();
   // (The code editor's headings, translated as that dialog's.)
   EditCodeFm.ROMGrid.SetCell(0, 0, KORVANTA_CAPTION_OF("TEditCodeFm", "Address", "ROMGrid"));
   EditCodeFm.ROMGrid.SetCell(1, 0, KORVANTA_CAPTION_OF("TEditCodeFm", "Code", "ROMGrid"));
@@ -214,7 +215,8 @@ bool TProjFm::ExecuteStartupProcedures() {
     if (QuietMode) {
       Minimized = true;
     } else if (mplabAuto1.Checked) {
-      AutoUpdateFiles1.Checked = true;
+      Options.AutoUpdate = true;
+      ShowOptions();
       Start1Click();
     } else if (flyRequest) {
       FlyWindow1Click();
@@ -240,13 +242,13 @@ Settings TProjFm::CurrentSettings() const {
   s.ChipCount = static_cast<int>(ChipSelect.Items.size());
   s.ChipIndex = ChipSelect.ItemIndex;
   s.ChipName = ChipSelect.Text();
-  s.AutoUpdate = AutoUpdateFiles1.Checked;
+  s.AutoUpdate = Options.AutoUpdate;
   s.Model = ProgrammerModel;
   s.Positive = Positive1.Checked;
-  s.IgnoreBlank = IgnoreBlankCheck1.Checked;
-  s.CalInsertStyle = CalInsertStyle;
-  s.EepOverride = EepLineMode.Checked;
-  s.Icsp = ICSPMode1.Checked;
+  s.IgnoreBlank = Options.IgnoreBlank;
+  s.CalInsertStyle = Options.CalInsertStyle;
+  s.EepOverride = Options.EepromOverride;
+  s.Icsp = Options.Icsp;
   s.MplabAuto = mplabAuto1.Checked;
   s.MplabPath = MplabPath;
   s.Recent = RecentFiles;
@@ -256,26 +258,35 @@ Settings TProjFm::CurrentSettings() const {
   s.WindowMaximized = WindowMaximized;
   s.TracePane = TracePane1.Checked;
   s.TraceBytes = TraceBytes;
-  s.ReadCheck = ReadCheck1.Checked;
+  s.ReadCheck = Options.ReadCheck;
   s.OtherNamed = OtherNamedSettings;
   return s;
 }
 
 void TProjFm::ApplySettings(const Settings& s) {
-  AutoUpdateFiles1.Checked = s.AutoUpdate;
+  Options.AutoUpdate = s.AutoUpdate;
   ProgrammerModel = s.Model;
   Positive1.Checked = s.Positive;
   Negative1.Checked = !s.Positive;
-  CalInsertStyle = s.CalInsertStyle;
-  EepLineMode.Checked = s.EepOverride;
-  ICSPMode1.Checked = s.Icsp;
+  Options.CalInsertStyle = s.CalInsertStyle;
+  Options.EepromOverride = s.EepOverride;
+  Options.Icsp = s.Icsp;
   mplabAuto1.Checked = s.MplabAuto;
   MplabPath = s.MplabPath;
   if (FileExists(MplabPath)) Path1.Checked = true;
   RecentFiles = s.Recent;
   ApplyWindowSettings(s);
-  ReadCheck1.Checked = s.ReadCheck;
+  Options.ReadCheck = s.ReadCheck;
+  ShowOptions();
   OtherNamedSettings = s.OtherNamed;
+}
+
+void TProjFm::ShowOptions() {
+  AutoUpdateFiles1.Checked = Options.AutoUpdate;
+  IgnoreBlankCheck1.Checked = Options.IgnoreBlank;
+  EepLineMode.Checked = Options.EepromOverride;
+  ICSPMode1.Checked = Options.Icsp;
+  ReadCheck1.Checked = Options.ReadCheck;
 }
 
 void TProjFm::WriteSettings() {

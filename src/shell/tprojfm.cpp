@@ -71,20 +71,91 @@ private:
   TProjFm& fm;
 };
 
+// The project's messages and questions are the window's boxes; its changes are shown.
+class TProjFm::ProjectLink : public ProjectEvents {
+public:
+  explicit ProjectLink(TProjFm& fm) : fm(fm) {}
+
+  void Message(const std::string& text, TMsgDlgType type) override { fm.MessageDlg(text, type, mbOK); }
+  void Notice(const std::string& text, TMsgDlgType type) override { fm.QuietMessage(text, type); }
+  void Remark(const std::string& text) override {
+    if (fm.QuietMode)
+      trace::Message(MsgDlgTypeName(mtInformation), MsgDlgButtonsName(mbOK), text, "not shown (quiet mode)");
+    else
+      fm.InfoBox(text);
+  }
+  TModalResult Ask(Question question, const std::string& text, TMsgDlgButtons buttons, TMsgDlgType type) override {
+    return fm.Ask(question, text, buttons, type);
+  }
+  bool Unattended() const override { return fm.QuietMode; }
+  void Status(const std::string& text) override { fm.SetStatus(text); }
+  void Repaint() override { fm.Repaint(); }
+  void CodeDataStarting() override {
+    fm.RefreshImageHint();
+    fm.CodeImage.PaintWhite();
+  }
+  void CodeDataBuilt() override {
+    fm.BuildCodeLines();
+    fm.CodeScroll.Position = 0;
+    const int lines = static_cast<int>(fm.CodeLines.size());
+    fm.CodeScroll.Max = lines > fm.CodeVisibleLines ? lines - fm.CodeVisibleLines : 0;
+  }
+  void DisplayCodeLines() override { fm.DisplayCodeLines(); }
+  void ImageReset() override {
+    fm.CodeLines.clear();
+    fm.FuseEditFM.IDedit.MaxLength = fm.Image.IdMaxLength;
+    fm.CodeImage.PaintWhite();
+    // No figures yet: a blank image is filled only for the load that follows, which shows its own.
+    fm.RefreshImageHint(false);
+    fm.CodeScroll.Max = 0;
+    if (fm.CodeScroll.Position > fm.CodeScroll.Max) fm.CodeScroll.Position = fm.CodeScroll.Max;
+    fm.FuseEditFM.SelectFirstOptions();
+  }
+  void FilesChanged() override { fm.SetCaption(); }
+  void FusesChanged() override { fm.UpdateFuses16(); }
+  void RecentFilesChanged() override { fm.ShowRecentFiles(); }
+  void SettingsChanged() override { fm.ShowOptions(); }
+  void EditorRows(int romRows, int eepromRows) override {
+    fm.EditCodeFm.ROMGrid.SetRowCount(romRows);
+    fm.EditCodeFm.EEPROMGrid.SetRowCount(eepromRows);
+  }
+  void LoadEnded() override { fm.CurrentDirectory(fm.AppDir); }
+
+private:
+  TProjFm& fm;
+};
+
 TProjFm::TProjFm(Host& host, Prompts& prompts, std::string appDir, std::vector<std::string> params)
     : host(host),
       prompts(prompts),
       Serial1(host),
       engineLink(std::make_unique<EngineLink>(*this)),
       Engine(std::make_unique<Programmer>(host, Serial1, *engineLink, *engineLink, &Timer1)),
-      AppDir(std::move(appDir)),
+      projectLink(std::make_unique<ProjectLink>(*this)),
+      Proj(*projectLink, std::move(appDir)),
+      Options(Proj.Options),
+      AppDir(Proj.AppDir),
+      LastDir(Proj.LastDir),
       ParamStr(std::move(params)),
       ResetLevel(Engine->ResetLevel),
+      CalInsertStyle(Proj.Options.CalInsertStyle),
+      RecentFiles(Proj.RecentFiles),
       ProgrammerModel(Engine->Model),
-      Protocol(Engine->Protocol) {
+      Protocol(Engine->Protocol),
+      RomCount(Proj.RomCount),
+      EepromCount(Proj.EepromCount),
+      ChipList(Proj.ChipList),
+      Chip(Proj.Chip),
+      Fuses(Proj.Fuses),
+      ChipFilePath(Proj.ChipFilePath),
+      Image(Proj.Image),
+      FileRomData(Proj.FileRomData),
+      FileEepromData(Proj.FileEepromData),
+      FileIdText(Proj.FileIdText),
+      FileFuseValue(Proj.FileFuseValue),
+      SaveFailed(Proj.SaveFailed) {
   // The serial component's errors, where it is set to report them in a box.
   Serial1.OnErrorMessage = [this](const std::string& text) { ErrorBox(text); };
-  if (!AppDir.empty() && AppDir.back() != '/') AppDir += '/';
   BuildControls();
   BuildButtons();
   BuildMenus();

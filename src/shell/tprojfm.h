@@ -27,6 +27,7 @@
 #include "engine/outcome.h"
 #include "engine/session.h"
 #include "engine/states.h"
+#include "project/project.h"
 #include "serial/tportfm.h"
 #include "serial/tserial.h"
 #include "shell/boardmodels.h"
@@ -43,10 +44,6 @@
 
 class Programmer;
 struct ChipTarget;
-
-// The question a programming run asks when the fuses are still at their erased values.
-constexpr const char* kDefaultFusesQuestion =
-    "The FUSES are set to the default erased values.\r\rDo you wish to edit the fuses before programming?";
 
 // What the socket picture shows: the named built-in picture over a black area, or nothing.
 struct TSocketImage {
@@ -159,6 +156,16 @@ public:
   // The programmer engine on Serial1, with Timer1 as its reply time-out.
   std::unique_ptr<Programmer> Engine;
 
+private:
+  class ProjectLink;  // the project's messages, questions and changes, turned into the window's
+  std::unique_ptr<ProjectLink> projectLink;
+
+public:
+  // The project: the chip, the image, the files and the settings the work goes by. The fields
+  // below by the design's names are its own.
+  Project Proj;
+  ProjectSettings& Options;
+
   // The nine dialogs, created once after the main window, in this order.
   TPortFm PortFm;
   TEraseFm EraseFm;
@@ -199,8 +206,8 @@ public:
   std::vector<std::string> OtherNamedSettings;
 
   // ---- Shell state --------------------------------------------------------------------------
-  std::string AppDir;
-  std::string LastDir;
+  std::string& AppDir;
+  std::string& LastDir;
   // The folder the program was started from: where the file dialogs open before any file
   // was loaded or saved.
   std::string StartDir;
@@ -221,17 +228,17 @@ public:
   // The program's exit status: 0, except after a "/Q" start whose run did not end well.
   int ExitStatus() const;
   int& ResetLevel;  // the engine's (the board model sets it)
-  int CalInsertStyle = 1;
+  int& CalInsertStyle;
   std::string MplabPath = "none";
-  std::array<std::string, 4> RecentFiles{"?", "?", "?", "?"};
+  std::array<std::string, 4>& RecentFiles;
   int& ProgrammerModel;  // the engine's
   std::string ModelTitle;
   std::string HelpFile = "korvanta.hlp";
 
   // ---- The exchange with the board ----------------------------------------------------------
   ProtocolSession& Protocol;  // the engine's state (the receive machine, the time-out, the last outcome)
-  int RomCount = 0;     // ROM words a programming run sends (and a save writes)
-  int EepromCount = 0;  // EEPROM bytes
+  int& RomCount;     // ROM words a programming run sends (and a save writes)
+  int& EepromCount;  // EEPROM bytes
   // The chip as the engine takes it for an operation: the selected chip, its name, ICSP.
   ChipTarget Target() const;
   void SetOutcome(Result result, const std::string& text = "");
@@ -244,42 +251,27 @@ public:
   bool OperationRunning() const;
 
   // ---- Chip database -----------------------------------------------------------------------
-  TextLines ChipList;
-  std::string SyntaxErrorChip;
-  ChipInfo Chip;
-  FuseModel Fuses;  // the fuse lists of the selected chip
-  // The chip file to use in place of the program's own (the command line's --file); empty:
-  // the program's own (ChipFileToRead).
-  std::string ChipFilePath;
-  std::string ChipFileName() const { return ChipFilePath.empty() ? ChipFileToRead(AppDir) : ChipFilePath; }
+  TextLines& ChipList;
+  ChipInfo& Chip;
+  FuseModel& Fuses;  // the fuse lists of the selected chip
+  // The chip file to use in place of the program's own; empty: the program's own.
+  std::string& ChipFilePath;
+  std::string ChipFileName() const { return Proj.ChipFileName(); }
 
   // ---- Device image ------------------------------------------------------------------------
-  DeviceImage Image;
-  TextLines WorkList;
+  DeviceImage& Image;
   // Load buffers of the HEX reader.
-  std::vector<int> FileRomData;
-  std::vector<int> FileEepromData;
-  std::string FileIdText;
-  std::array<int, 8> FileFuseValue{};
-  OutsideData FileOutside;  // what the file last read holds outside the chip
+  std::vector<int>& FileRomData;
+  std::vector<int>& FileEepromData;
+  std::string& FileIdText;
+  std::array<int, 8>& FileFuseValue;
   std::vector<std::string> CodeLines;
   bool CodeScrollFocused = false;
-  bool SaveFailed = false;  // the last Save command chose a file but could not write it
-  // The Merge command asks before it merges a file that disagrees with the loaded files
-  // (the command line checks every file itself first and clears this).
-  bool AskMergeOverlap = true;
-  // A HEX file that is not whole (cut short, empty, without its end record): the window asks
-  // before it loads one; quiet mode refuses it; the command line refuses it, or loads it when
-  // told to.
-  enum class IncompleteHex { Ask, Refuse, Load };
-  IncompleteHex IncompleteHexFiles = IncompleteHex::Ask;
-  // The files read for that check, by name: the load that follows takes these very lines, so
-  // a file rewritten in between is not loaded in another state than the one checked.
-  std::map<std::string, TextLines> CheckedFiles;
+  bool& SaveFailed;  // the last Save command chose a file but could not write it
 
-  // The ID text of the image (held by the fuse editor's ID edit).
-  const std::string& IdText() const { return FuseEditFM.IDedit.Text; }
-  void SetIdText(const std::string& text) { FuseEditFM.IDedit.Text = text; }
+  // The ID text of the image (the fuse editor's ID edit shows it while it is open).
+  const std::string& IdText() const { return Image.IdText; }
+  void SetIdText(const std::string& text) { Image.IdText = text; }
 
   // ---- Helpers shared by all concerns --------------------------------------------------------
   TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
@@ -299,14 +291,13 @@ public:
   // Hears of every new status text (the command line shows each one).
   std::function<void()> OnStatusChanged;
   // Called as a programming run starts, once the files are reloaded (when they are) and
-  // before anything is checked or sent: the command line puts each chip's serial number into
-  // the image here. false stops the run as refused (the hook has said why).
+  // before anything is checked or sent. false stops the run as refused (the hook has said why).
   std::function<bool()> BeforeProgramming;
   void Repaint() { host.Repaint(); }
   // Closes the main window: the close query, then FormClose; the program then ends.
   void Close();
   bool ChipSelected() const { return ChipSelect.ItemIndex != -1; }
-  bool ChipIdReadable() const { return Chip.ChipId != 0xFFFF && Chip.Family().readsChipId; }  // the chip has an ID to read
+  bool ChipIdReadable() const { return Proj.ChipIdReadable(); }  // the chip has an ID to read
   // The commands that need a chip are off, as at start-up, until a chip is selected.
   void DisableChipCommands();
   std::string SelectedChipName() const { return ChipSelect.Text(); }
@@ -326,6 +317,8 @@ public:
   Settings CurrentSettings() const;
   void ApplySettings(const Settings& settings);
   void WriteSettings();
+  // The menu's check marks of the project's settings (Options).
+  void ShowOptions();
 
   // Board models, caption, about, help (shell/boardmodels.cpp).
   void SetProgramVersion(int model, bool followUp);
@@ -386,7 +379,7 @@ public:
   // May an operation start? Not while a chain runs, unless that chain starts it (fromChain).
   bool CheckButtonsAllow(bool needChip, bool fromChain = false);
   void DisableUserButtons();
-  void SetProgrammingDataSize();
+  void SetProgrammingDataSize() { Proj.SetProgrammingDataSize(); }
   void CanButtClick();
   void ICSPMode1Click();
   void IgnoreBlankCheck1Click();
@@ -409,16 +402,13 @@ public:
 
   // ---- Chip database (chipdb/) -------------------------------------------------------------
   bool CheckAndLoadChipData();
-  void DeleteUnwantedChipData();
-  int ExtractChipNames();
   int FindChipCBText(const std::string& name) const;
   void ChipSelectChange();
   void PreSelectChip();
   void SelectTheChip();
   // The chip a device ID belongs to, as the chip file names it (all its entries, the ones the
   // selector leaves out too): "a chip with ID 0F80 (12F629)".
-  std::string ChipWithIdText(int id) const;
-  void ExtractChipInfo();
+  std::string ChipWithIdText(int id) const { return Proj.ChipWithIdText(id); }
   void DrawTheSocket();
   void DrawBlankSocket();
   void PasteThePicture(const std::string& name);
@@ -426,42 +416,22 @@ public:
   void DevList1Click();
 
   // ---- Device image and HEX files (image/) -------------------------------------------------
-  void ResetCodeMemory(bool fillBlank, bool clearFiles);
-  bool LoadTheHexFile(const std::string& fileName);
-  int ScanHexFile();
-  int NewExtractROMData();
-  int NewExtractEEPROMData();
-  int NewExtractIDData();
-  int NewExtractFuseData();
+  void ResetCodeMemory(bool fillBlank, bool clearFiles) { Proj.ResetCodeMemory(fillBlank, clearFiles); }
+  bool LoadTheHexFile(const std::string& fileName) { return Proj.LoadTheHexFile(fileName); }
   void SaveButtClick();
   bool FileSaveQuery(bool withCancel);
   bool IsChipSelected();
-  bool SaveINHX8MFile(const std::string& fileName);
-  bool SaveINHX32File(const std::string& fileName);
+  bool SaveINHX8MFile(const std::string& fileName) { return Proj.SaveINHX8MFile(fileName); }
+  bool SaveINHX32File(const std::string& fileName) { return Proj.SaveINHX32File(fileName); }
+  // One file loaded, opened or merged: chosen in the Open dialog when no name is given.
   bool DoLoadProcedure(bool merge, const std::string& fileName);
-  // Whether a file chosen to be merged may be: where it and the loaded files both define an
-  // address with different data, the question naming the ranges must be answered Yes.
-  bool MergeOverlapAccepted(const std::string& fileName);
-  // After a file has loaded: counts what it holds outside the chip and says so (in quiet mode
-  // in the trace log only).
-  void ReportOutsideData(const std::string& fileName);
-  // Whether a file may be loaded as far as its wholeness goes (the question, or the refusal
-  // with its reason); true for a whole file, and for one the load itself will report.
-  bool IncompleteFileAccepted(const std::string& fileName);
-  // "<name> is not a complete HEX file (<why>)".
-  static std::string IncompleteHexText(const std::string& name, const std::string& why);
-  static std::string OutsideDataText(const std::string& fileName, const OutsideData& outside);
   bool LoadMultipleHexFiles();
   void SetTheCurrentDirectory();
-  void AddToRecentFileNamesMenu(const std::string& name, bool merge);
-  void SetRecentFileNames();
-  void SetFileNamesListFromFile(const std::string& entry);
-  bool CheckFileNames(const std::string& entry) const;
-  // The entry with each of its names made full (against the current folder).
-  std::string FullRecentEntry(const std::string& entry) const;
-  // The first of the names whose file does not exist; empty when all do.
-  std::string MissingFile(const std::vector<std::string>& names) const;
-  static std::string MissingFileText(const std::string& name);  // "HEX file not found" and the name
+  // The menu's captions of the recent files (and LastDir, the project's).
+  void SetRecentFileNames() { Proj.SetRecentFileNames(); }
+  void ShowRecentFiles();
+  void SetFileNamesListFromFile(const std::string& entry) { Proj.SetFileNamesListFromFile(entry); }
+  bool CheckFileNames(const std::string& entry) const { return Proj.CheckFileNames(entry); }
   void LoadButtClick();
   void Merge1Click();
   void Refresh1Click();
@@ -469,7 +439,7 @@ public:
   void RecentFile1Click(int tag);
   void AutoUpdateFiles1Click();
   void EepLineModeClick();
-  void CreateCodeData();
+  void CreateCodeData() { Proj.CreateCodeData(); }
   // The code view's lines from the image, CodeWords a line (no status, no repaint).
   void BuildCodeLines();
   // The window gave the code view this size (pixels; charWidth: the width of a character of
@@ -497,13 +467,12 @@ public:
   void CreateFuseValueFromFuseEdits();
   void UpdateFuses16();
   void UpdateFuses1214();
-  void UpdateIDedit();
+  void UpdateIDedit() { Proj.UpdateIDedit(); }
   void FuseButtClick();
   // The form of the image's OSCAL instruction; false when the question is answered Cancel.
   // `answer`: the question's answer given beforehand (mrNone: it is asked).
-  bool CheckOscalValue(TModalResult answer = mrNone);
-  int OscalWord() const;         // the last program word of the image
-  void SetOscalWord(int word);
+  bool CheckOscalValue(TModalResult answer = mrNone) { return Proj.CheckOscalValue(answer); }
+  int OscalWord() const { return Proj.OscalWord(); }  // the last program word of the image
   bool SetOscalFmValues(bool check);
   bool SetCalibrationValues();
   void SetCalInsertStyle();

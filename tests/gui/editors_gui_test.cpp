@@ -35,7 +35,7 @@ void LoadFor(GuiRig& rig, const char* chip, const std::string& hex) {
   TProjFm& fm = *rig.fm;
   ASSERT_TRUE(fm.CheckAndLoadChipData());
   ASSERT_NO_FATAL_FAILURE(SelectByName(fm, chip));
-  fm.AutoUpdateFiles1.Checked = false;
+  fm.Options.AutoUpdate = false;
   rig.dir.Write("prog.hex", hex);
   ASSERT_TRUE(fm.DoLoadProcedure(false, rig.dir.File("prog.hex")));
   rig.skin->SyncAll();
@@ -399,7 +399,7 @@ TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
     PasteWithShiftInsert(id, "abc12");  // five digits do not fit
     EXPECT_EQ(id->text(), "1234");
     PasteWithShiftInsert(id, "abcd");
-    EXPECT_EQ(fm.IdText(), "ABCD");
+    EXPECT_EQ(fm.FuseEditFM.IDedit.Text, "ABCD");
     QTest::mouseClick(Button(modal, "OKButt"), Qt::LeftButton);
   });
   rig.skin->Run("FuseButtClick");

@@ -61,7 +61,7 @@ TEST(ProgramRun, ABaselineChipKeepsItsBackupCalibration) {
     MakeImage(fm);
     rig.wire.Clear();
     rig.Prompts().Clear();
-    fm.IgnoreBlankCheck1.Checked = true;  // erased without a question
+    fm.Options.IgnoreBlank = true;  // erased without a question
     fm.ProgButtClick();
     ASSERT_TRUE(rig.RunUntilIdle());
     EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Programming complete."});
@@ -84,7 +84,7 @@ TEST(ProgramRun, ABackupCalibrationThatDidNotHoldIsReported) {
   rig.Select("12F508");
   MakeImage(fm);
   rig.Chip().RomWords()[7] = 0x0A07;    // a programmed chip,
-  fm.IgnoreBlankCheck1.Checked = true;  // erased without a question
+  fm.Options.IgnoreBlank = true;  // erased without a question
   fm.ProgButtClick();
   ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == psProgramRom; }, 10000));
   rig.Chip().FuseWords()[1] = 0x0FFF;  // lost after it was written back
@@ -101,7 +101,7 @@ TEST(ProgramRun, ACalibrationWriteThatFailsStopsTheRun) {
   rig.Select("12F508");
   MakeImage(fm);
   rig.Chip().RomWords()[7] = 0x0A07;  // programmed: the run erases it
-  fm.IgnoreBlankCheck1.Checked = true;
+  fm.Options.IgnoreBlank = true;
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
   EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Error writing new Calibration"});
@@ -121,7 +121,7 @@ TEST(ProgramRun, TheEraseOfAChipWithoutRomTakesItsProgress) {
   fm.Image.EepromData.resize(0x800);
   for (int i = 0; i < 20; ++i) fm.Image.EepromData[i] = i;
   fm.Image.FuseValue[1] = 0x3FF7;
-  fm.IgnoreBlankCheck1.Checked = true;
+  fm.Options.IgnoreBlank = true;
   rig.wire.Clear();
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
@@ -219,7 +219,7 @@ TEST(Verify, AnIdDifferenceEndsWithTheOneExit) {
   rig.Prompts().Clear();
   rig.wire.Clear();
   fm.SetIdText("12AB");
-  fm.IgnoreBlankCheck1.Checked = true;
+  fm.Options.IgnoreBlank = true;
   fm.ProgButtClick();
   ASSERT_TRUE(rig.Host().RunUntil([&] { return fm.Protocol.ProtocolState == psProgramConfigOff; }, 10000));
   rig.Chip().IdWords()[3] = 0x0C;
@@ -382,7 +382,7 @@ TEST(Faults, EveryOperationEndsWithItsFailure) {
     if (c.op == Erase) rig.Prompts().Answer(mrYes);
     // A programming run finds a programmed chip and erases it without a question.
     if (c.op == Program) rig.Chip().RomWords()[7] = 0x0007;
-    fm.IgnoreBlankCheck1.Checked = true;
+    fm.Options.IgnoreBlank = true;
     fm.Protocol.LastOutcome = Outcome{};
     switch (c.op) {
       case Read: fm.ReadButtClick(); break;

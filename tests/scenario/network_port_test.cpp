@@ -351,7 +351,7 @@ TEST(Ser2net, TwentyProgrammingRunsOfA16F877AInARow) {
   ASSERT_TRUE(p.Greeted()) << p.fm->StatusLabel.Caption;
   TProjFm& fm = *p.fm;
   SelectByName(fm, "16F877A");
-  fm.IgnoreBlankCheck1.Checked = true;  // from the second run on the chip is erased first
+  fm.Options.IgnoreBlank = true;  // from the second run on the chip is erased first
   for (int run = 0; run < 20; ++run) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
     FillImage(fm, run);

@@ -88,7 +88,7 @@ TEST(ProgramChip, ANonBlankFlashChipIsErasedFirst) {
     rig.Select("16F84A");
     rig.Chip().RomWords()[0x200] = 0x0000;
     MakeImage(fm);
-    fm.IgnoreBlankCheck1.Checked = ignoreBlank;
+    fm.Options.IgnoreBlank = ignoreBlank;
     if (!ignoreBlank) rig.Prompts().Answer(mrYes);
     rig.wire.Clear();
     fm.ProgButtClick();

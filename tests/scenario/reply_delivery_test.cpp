@@ -68,7 +68,7 @@ TEST_P(ReplyDelivery, FullProgrammingRunsOfA18F452InARow) {
   ASSERT_TRUE(line->Started());
   TProjFm& fm = line->Fm();
   SelectByName(fm, "18F452");
-  fm.IgnoreBlankCheck1.Checked = true;  // from the second run on the chip is erased first
+  fm.Options.IgnoreBlank = true;  // from the second run on the chip is erased first
   for (int i = 0; i < runs; ++i) {
     SCOPED_TRACE("run " + std::to_string(i + 1));
     FillImage(fm);

@@ -108,7 +108,7 @@ TEST(CodeEditor, EditsAreOfferedForSavingBeforeTheyAreThrownAway) {
   SelectByName(fm, "16F628A");
   rig.prompts.ChooseOpen(rig.dir.File("fw.hex"));
   fm.LoadButtClick();
-  fm.AutoUpdateFiles1.Checked = false;
+  fm.Options.AutoUpdate = false;
 
   rig.prompts.OnDialog("EditCodeFm", [](TForm&) { return mrOk; });  // nothing changed
   fm.EditHEXCode1Click();

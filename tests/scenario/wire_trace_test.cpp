@@ -66,12 +66,12 @@ struct TraceRun {
 TEST(WireTrace, WholeOperationsSendAndTakeWhatTheyDid) {
   auto program = [](ProtoRig& rig, TProjFm& fm) {
     MakeImage(fm);
-    fm.IgnoreBlankCheck1.Checked = true;
+    fm.Options.IgnoreBlank = true;
     fm.ProgButtClick();
   };
   auto programmed = [](ProtoRig& rig, TProjFm& fm) {
     MakeImage(fm);
-    fm.IgnoreBlankCheck1.Checked = true;
+    fm.Options.IgnoreBlank = true;
     fm.ProgButtClick();
     rig.RunUntilIdle();
     rig.wire.Clear();

@@ -408,7 +408,7 @@ TEST(SocketPicture, ChoiceByPackageBoardAndIcspMode) {
     for (int model = 0; model <= 5; ++model) {
       fm.ProgrammerModel = model;
       fm.Chip.SocketType = c.socketType;
-      fm.ICSPMode1.Checked = false;
+      fm.Options.Icsp = false;
       const int before = fm.SocketImage.Version;
       fm.DrawTheSocket();
       EXPECT_GT(fm.SocketImage.Version, before);
@@ -417,17 +417,17 @@ TEST(SocketPicture, ChoiceByPackageBoardAndIcspMode) {
 
       // ICSP mode, or a chip without socket position: the ICSP header of the board.
       const char* icsp = model == 0 ? "icsp128" : model == 5 ? "icsp182" : "icsp";
-      fm.ICSPMode1.Checked = true;
+      fm.Options.Icsp = true;
       fm.DrawTheSocket();
       EXPECT_EQ(fm.SocketImage.Picture, icsp) << c.socketType << " on " << model;
-      fm.ICSPMode1.Checked = false;
+      fm.Options.Icsp = false;
       fm.Chip.SocketType = 0;
       fm.DrawTheSocket();
       EXPECT_EQ(fm.SocketImage.Picture, icsp) << "0PIN on " << model;
     }
   }
   fm.ChipSelect.ItemIndex = -1;
-  fm.ICSPMode1.Checked = true;
+  fm.Options.Icsp = true;
   fm.DrawTheSocket();
   EXPECT_EQ(fm.SocketImage.Picture, "sockets");
   fm.PasteThePicture("PIN40");

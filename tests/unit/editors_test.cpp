@@ -41,7 +41,7 @@ void Type(TEditCodeFm& ed, TStringGrid& grid, bool rom, int row, const std::stri
 TEST(CodeEditor, EnterValidatesRomAndEepromCells) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
-  fm.AutoUpdateFiles1.Checked = false;
+  fm.Options.AutoUpdate = false;
   SelectChip(fm, 0x3FFF, 0x20, 0x10);
   fm.Image.RomData[0] = 0x0041;
   rig.prompts.OnDialog("EditCodeFm", [&](TForm& form) {
@@ -105,7 +105,7 @@ TEST(CodeEditor, EnterValidatesRomAndEepromCells) {
 TEST(CodeEditor, TwelveBitCellsHoldThreeDigitsAndCancelChangesNothing) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
-  fm.AutoUpdateFiles1.Checked = false;
+  fm.Options.AutoUpdate = false;
   SelectChip(fm, 0x0FFF, 0x20, 0);
   rig.prompts.OnDialog("EditCodeFm", [&](TForm& form) {
     auto& ed = static_cast<TEditCodeFm&>(form);

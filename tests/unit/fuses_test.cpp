@@ -157,7 +157,7 @@ TEST(FuseEditor, AmpersandOptionsSetBothWordsOnlyFromAWord1List) {
 TEST(FuseEditor, FuseButtonEditsOkAndRestoresOnCancel) {
   CoreRig rig;
   TProjFm& fm = rig.Create();
-  fm.AutoUpdateFiles1.Checked = false;
+  fm.Options.AutoUpdate = false;
   Select14Bit(fm);
   fm.SetIdText("12");
   rig.prompts.OnDialog("FuseEditFM", [&](TForm& form) {

@@ -174,7 +174,7 @@ TEST(HexReader, TableOfFiles) {
     CoreRig rig;
     TProjFm& fm = rig.Create();
     SelectTestChip(fm, c.chip);
-    fm.EepLineMode.Checked = c.eepromOverride;
+    fm.Options.EepromOverride = c.eepromOverride;
     rig.dir.Write("case.hex", Lines(c.lines));
     for (auto a : c.answers) rig.prompts.Answer(a);
     EXPECT_EQ(fm.LoadTheHexFile(rig.dir.File("case.hex")), c.loads);
