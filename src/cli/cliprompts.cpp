@@ -1,8 +1,5 @@
 #include "cli/cliprompts.h"
 
-#include "shell/debugform.h"
-#include "shell/eraser.h"
-
 const std::vector<CliQuestion>& CliQuestions() {
   static const std::vector<CliQuestion> table = {
       {Question::ChipId, "the chip in the socket has another chip's ID",
@@ -103,28 +100,4 @@ TModalResult CliPrompts::Ask(Question question, const std::string& text, TMsgDlg
   if (AfterBox) AfterBox({type, text, result, QuestionName(question), by});
   if (by == "refused" && OnRefused) OnRefused(question);
   return result;
-}
-
-TModalResult CliPrompts::ShowModal(TForm& form) {
-  if (auto* erase = dynamic_cast<TEraseFm*>(&form)) {
-    erase->Echeck.Checked = !eraseChosen;
-    erase->Echip.Checked = eraseChosen;
-    return mrOk;
-  }
-  if (dynamic_cast<TDebugFm*>(&form)) return debugVectorChosen ? mrOk : mrCancel;
-  return mrCancel;  // no other dialog has a command-line form
-}
-
-bool CliPrompts::ExecuteOpen(TFileDialog& dialog) {
-  if (openFiles.empty()) return false;
-  dialog.FileName = openFiles.front();
-  openFiles.pop_front();
-  return true;
-}
-
-bool CliPrompts::ExecuteSave(TFileDialog& dialog) {
-  if (saveFile.empty()) return false;
-  // The file named with -o is the user's choice, overwriting included.
-  dialog.FileName = saveFile;
-  return true;
 }

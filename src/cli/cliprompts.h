@@ -1,9 +1,7 @@
 // The prompts of korvanta-cli: every message box becomes lines on standard error, a
-// question is answered by its option, by --yes or --no, or asked on the terminal; the file
-// dialogs take the files of the command line and the erase dialog the command's choice.
+// question is answered by its option, by --yes or --no, or asked on the terminal.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -11,7 +9,7 @@
 
 #include "cli/console.h"
 #include "cli/options.h"
-#include "shell/prompts.h"
+#include "shell/questions.h"
 
 // How each question of the program is answered on the command line: the table that the help
 // and the README show.
@@ -35,19 +33,12 @@ struct ShownBox {
   std::string by;
 };
 
-class CliPrompts : public Prompts {
+class CliPrompts {
 public:
   CliPrompts(Console& console, const CliOptions& options) : console(console), options(options) {}
 
-  TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
-  TModalResult Ask(Question question, const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
-  TModalResult ShowModal(TForm& form) override;
-  bool ExecuteOpen(TFileDialog& dialog) override;
-  bool ExecuteSave(TFileDialog& dialog) override;
-  void ShowHelp(const std::string&, int) override {}
-  void HelpQuit() override {}
-  bool StartProgram(const std::string&) override { return false; }
-  void Beep() override {}
+  TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+  TModalResult Ask(Question question, const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
 
   // Run before a box is shown, so that the status line leading to it is on screen first, and
   // after it with its answer.
@@ -55,13 +46,6 @@ public:
   std::function<void(const ShownBox&)> AfterBox;
   // A question that only its own option answers came up without that option: refused (No).
   std::function<void(Question)> OnRefused;
-  // The open dialog's answers, in order; the save dialog's answer.
-  std::deque<std::string> openFiles;
-  std::string saveFile;
-  // The erase dialog's choice: the erase (Echip) rather than the blank check (Echeck).
-  bool eraseChosen = false;
-  // The debug vector dialog is answered OK (its address set by the command).
-  bool debugVectorChosen = false;
   // Questions the command itself answers: the answer and who gives it ("command", or the
   // option that means it).
   struct Preset {

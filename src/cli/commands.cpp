@@ -1,8 +1,9 @@
-// The commands of korvanta-cli, each a short run of the program's own handlers.
+// The commands of korvanta-cli, each a short run of the project and the engine.
 #include "cli/commands.h"
 
 #include "chipdb/chipfile.h"
 #include "cli/session.h"
+#include "image/codeview.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
 
@@ -20,10 +21,10 @@ std::string Hex(int value, int digits) { return "0x" + HexDigits(static_cast<uns
 
 // The chip's parameters as the program holds them once it is selected, and its fuse lists.
 // The data go to console.Data: standard output, or standard error while it holds the JSON events.
-void PrintChipInfo(const TProjFm& fm, Console& console) {
-  const ChipInfo& c = fm.Chip;
+void PrintChipInfo(const Project& project, Console& console) {
+  const ChipInfo& c = project.Chip;
   auto row = [&console](const char* name, const std::string& value) { console.Data(std::string(name) + std::string(16 - std::string(name).size(), ' ') + value); };
-  row("Chip", fm.SelectedChipName());
+  row("Chip", project.ChipName);
   row("SocketType", std::to_string(c.SocketType) + " (" + KeywordOf(kSocketKeywords, 7, c.SocketType) + ")");
   row("EraseMode", std::to_string(c.EraseMode));
   row("FlashChip", YesNo(c.FlashChip));
@@ -51,26 +52,24 @@ void PrintChipInfo(const TProjFm& fm, Console& console) {
 
   bool any = false;
   for (int n = 1; n <= kFuseLists; ++n) {
-    const TFuseList& list = fm.FuseEditFM.Lists[static_cast<size_t>(n)];
+    const FuseListModel& list = project.Fuses[n];
     if (c.FuseListWord[static_cast<size_t>(n)] < 0) continue;
     if (!any) console.Data("\nFuse lists");
     any = true;
     console.Data("  LIST" + std::to_string(n) + " FUSE" + std::to_string(c.FuseListWord[static_cast<size_t>(n)]) + " \"" +
-              fm.FuseEditFM.Labels[static_cast<size_t>(n)].Caption + "\"");
-    for (const std::string& item : list.Items) {
-      // An item is the option's name, 40 spaces and its value.
-      const size_t cut = item.find_last_of(' ');
-      std::string name = cut == std::string::npos ? item : item.substr(0, cut);
+              list.label + "\"");
+    for (const FuseSetting& option : list.options) {
+      std::string name = option.name;
       while (!name.empty() && name.back() == ' ') name.pop_back();
-      const std::string value = cut == std::string::npos ? std::string() : item.substr(cut + 1);
-      console.Data("    " + value + "  " + name);
+      console.Data("    " + option.value + "  " + name);
     }
   }
   if (!any) console.Data("\nNo fuse lists");
 }
 
-void PrintCodeView(const TProjFm& fm, Console& console) {
-  for (const std::string& line : fm.CodeLines) console.Data(line);
+// The image as the program's code view shows it at its design size.
+void PrintCodeView(const Project& project, Console& console) {
+  for (const std::string& line : CodeLinesOf(project.Image, project.Chip, 8)) console.Data(line);
 }
 
 // The board commands share their start: the chip file, the chip, the files, then the board.
@@ -86,18 +85,18 @@ int StartBoardCommand(Session& s) {
 
 }  // namespace
 
-void AddFigures(Json& j, const ImageFigures& figures, const TProjFm& fm) {
+void AddFigures(Json& j, const ImageFigures& figures, const Project& project) {
   j["checksum"] = HexDigits(figures.checksum, 4);
   j["sha256"] = figures.sha256;
   Json fuses = Json::array();
-  for (int n = 1; n <= fm.Chip.FuseCount && n <= 7; ++n)
-    fuses.push_back(HexDigits(static_cast<unsigned>(fm.Image.FuseValue[static_cast<size_t>(n)]), 4));
+  for (int n = 1; n <= project.Chip.FuseCount && n <= 7; ++n)
+    fuses.push_back(HexDigits(static_cast<unsigned>(project.Image.FuseValue[static_cast<size_t>(n)]), 4));
   j["fuses"] = fuses;
 }
 
 void ReportFigures(Session& s, const std::string& what, const ImageFigures& figures) {
   s.console.Note(what + ": " + DescribeFigures(figures));
-  AddFigures(s.console.result, figures, *s.fm);
+  AddFigures(s.console.result, figures, s.project);
 }
 
 void ReportFigures(Session& s, const std::string& what) { ReportFigures(s, what, s.Figures()); }
@@ -106,11 +105,11 @@ int RunChips(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = s.LoadChipFile()) return code;
   if (o.show.empty()) {
-    for (const std::string& name : s.fm->ChipSelect.Items) console.Data(name);
+    for (const std::string& name : s.project.ChipNames) console.Data(name);
     return kExitOk;
   }
   if (int code = s.SelectChip(o.show)) return code;
-  PrintChipInfo(*s.fm, console);
+  PrintChipInfo(s.project, console);
   return kExitOk;
 }
 
@@ -122,7 +121,7 @@ int RunHex(const CliOptions& o, Console& console) {
     if (int code = s.SaveImage()) return code;
     console.Note("wrote " + o.output);
   }
-  if (o.dump) PrintCodeView(*s.fm, s.console);
+  if (o.dump) PrintCodeView(s.project, s.console);
   ReportFigures(s, "the image of " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
   return s.Fail(kExitOk);
 }
@@ -130,10 +129,10 @@ int RunHex(const CliOptions& o, Console& console) {
 int RunRead(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = StartBoardCommand(s)) return code;
-  s.fm->Options.ReadCheck = o.check;
-  const int ran = s.RunOperation([&] { s.fm->ReadButtClick(); });
+  s.project.Options.ReadCheck = o.check;
+  const int ran = s.RunOperation([&] { s.StartRead(); });
   if (ran >= 0) return ran;
-  const Outcome& outcome = s.fm->Protocol.LastOutcome;
+  const Outcome& outcome = s.LastOutcome();
   if (outcome.result == Result::Difference) {
     // The two reads of --check disagree: neither is saved.
     std::string where = outcome.memory;
@@ -152,19 +151,19 @@ int RunRead(const CliOptions& o, Console& console) {
   }
   if (!o.output.empty()) {
     if (int code = s.SaveImage()) return code;
-    console.Note("saved the " + s.fm->SelectedChipName() + " read from the chip to " + o.output);
+    console.Note("saved the " + s.project.ChipName + " read from the chip to " + o.output);
   }
-  if (o.dump) PrintCodeView(*s.fm, s.console);
-  ReportFigures(s, "the " + s.fm->SelectedChipName() + " read");
+  if (o.dump) PrintCodeView(s.project, s.console);
+  ReportFigures(s, "the " + s.project.ChipName + " read");
   return s.Fail(kExitOk);
 }
 
 int RunVerify(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = StartBoardCommand(s)) return code;
-  const int ran = s.RunOperation([&] { s.fm->VerfButtClick(); });
+  const int ran = s.RunOperation([&] { s.StartVerify(); });
   if (ran >= 0) return ran;
-  const Result r = s.fm->Protocol.LastOutcome.result;
+  const Result r = s.LastOutcome().result;
   if (r == Result::Completed) return s.Fail(kExitOk);
   if (r == Result::Difference) {
     console.Error("the chip differs from " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
@@ -177,10 +176,9 @@ int RunVerify(const CliOptions& o, Console& console) {
 int RunBlank(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = StartBoardCommand(s)) return code;
-  s.prompts.eraseChosen = false;
-  const int ran = s.RunOperation([&] { s.fm->BlankButtClick(); });
+  const int ran = s.RunOperation([&] { s.StartBlankCheck(false); });
   if (ran >= 0) return ran;
-  const Result r = s.fm->Protocol.LastOutcome.result;
+  const Result r = s.LastOutcome().result;
   if (r == Result::NotBlank) {
     console.Error("the chip is not blank");
     return s.Fail(kExitChipResult);
@@ -195,19 +193,18 @@ int RunBlank(const CliOptions& o, Console& console) {
 int RunErase(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = Prepare(s)) return code;
-  if (!s.fm->Chip.FlashChip) {
+  if (!s.project.Chip.FlashChip) {
     // The program offers the erase only for flash chips; its Blank command would run a
     // blank check instead.
-    console.Error("the " + s.fm->SelectedChipName() + " is not a flash chip: it cannot be erased");
+    console.Error("the " + s.project.ChipName + " is not a flash chip: it cannot be erased");
     return kExitFailed;
   }
   if (int code = s.Connect()) return code;
-  s.prompts.eraseChosen = true;
   // Running the erase command is the confirmation the program asks for.
   s.prompts.preset[Question::Erase] = {mrYes, "command"};
-  const int ran = s.RunOperation([&] { s.fm->BlankButtClick(); });
+  const int ran = s.RunOperation([&] { s.StartBlankCheck(true); });
   if (ran >= 0) return ran;
-  const Result r = s.fm->Protocol.LastOutcome.result;
+  const Result r = s.LastOutcome().result;
   if (r == Result::Completed) return s.Fail(kExitOk);
   if (r == Result::NotWritten) {
     console.Error("the chip is erased, but its calibration could not be written back");

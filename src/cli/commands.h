@@ -20,9 +20,9 @@ int RunOnPorts(const CliOptions& options, Console& console);
 
 class Session;
 struct ImageFigures;
-class TProjFm;
+class Project;
 // The image's checksum, SHA-256 and fuse words as the result event and the record hold them.
-void AddFigures(Json& j, const ImageFigures& figures, const TProjFm& fm);
+void AddFigures(Json& j, const ImageFigures& figures, const Project& project);
 // Tells the image's checksum and SHA-256 (a note, and the result event's fields).
 void ReportFigures(Session& s, const std::string& what, const ImageFigures& figures);
 void ReportFigures(Session& s, const std::string& what);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 std::atomic<int> gInterrupts{0};
+std::atomic<int> gInterruptsSpent{0};
 
 namespace {
 

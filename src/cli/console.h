@@ -14,6 +14,11 @@
 // standard output; the handler is installed without SA_RESTART, so a question waiting for its
 // answer is interrupted too. SIGPIPE is ignored.
 extern std::atomic<int> gInterrupts;
+// The interrupts up to this count came when the operation already had its outcome: that
+// outcome stands (the interrupt only shortened the wait for the board), nothing is cancelled.
+extern std::atomic<int> gInterruptsSpent;
+// An interrupt has come that cancels the run.
+inline bool InterruptPending() { return gInterrupts.load() > gInterruptsSpent.load(); }
 constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 void InstallInterruptHandlers();
 

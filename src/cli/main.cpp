@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
   };
   int code = several ? RunOnPorts(options, console) : commands.at(c)(options, console);
   // --watch ends with an interrupt, with the status of its last run.
-  if (gInterrupts.load() > 0 && code != kExitCancelled && !options.watch) {
+  if (InterruptPending() && code != kExitCancelled && !options.watch) {
     console.Error("interrupted");
     code = kExitCancelled;
   }

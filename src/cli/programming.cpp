@@ -1,5 +1,5 @@
 // korvanta-cli's commands that program chips, one or a series, and read the chip's own facts
-// (ID, calibration, debug vector): each a run of the program's own handlers and states.
+// (ID, calibration, debug vector): each a run of the engine's operations on the project.
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,27 +36,26 @@ std::string HostName() {
 }
 
 // The chip ID word and the calibration of a configuration block, as the record has them.
-Json ChipOfBlock(const TProjFm& fm, const std::string& block, bool withId) {
+Json ChipOfBlock(const ChipInfo& chip, const std::string& block, bool withId) {
   Json j = Json::object();
   if (block.size() < static_cast<size_t>(wire::kConfigBlockSize)) return j;
-  if (withId && fm.Chip.ChipId != 0xFFFF) {
+  if (withId && chip.ChipId != 0xFFFF) {
     j["chip_id"] = Hex(wire::ConfigDeviceId(block), 4);
     j["revision"] = wire::ConfigRevision(block);
   }
-  if (fm.Chip.CalWord) j["oscal"] = Hex(wire::ConfigOscal(block), 2);
-  if (fm.Chip.BandGapChip) j["bandgap"] = wire::BandgapText(wire::ConfigFuseWord(block, 1));
+  if (chip.CalWord) j["oscal"] = Hex(wire::ConfigOscal(block), 2);
+  if (chip.BandGapChip) j["bandgap"] = wire::BandgapText(wire::ConfigFuseWord(block, 1));
   return j;
 }
 
 // What the program's options mean for a run: the calibration policy, the blank check, the
 // reload, and the answer to the erased-fuses question.
 void ApplyRunOptions(Session& s) {
-  TProjFm& fm = *s.fm;
-  fm.CalInsertStyle = s.o.calInsertStyle;
-  fm.SetCalInsertStyle();
+  ProjectSettings& settings = s.project.Options;
+  settings.CalInsertStyle = s.o.calInsertStyle;
   // --watch finds the chip programmed by the run before, the first run too.
-  fm.Options.IgnoreBlank = s.o.ignoreBlank || s.o.watch;
-  fm.Options.AutoUpdate = s.o.reload;
+  settings.IgnoreBlank = s.o.ignoreBlank || s.o.watch;
+  settings.AutoUpdate = s.o.reload;
   // No: do not edit the fuses, program them as they are.
   if (s.o.defaultFusesOk) s.prompts.preset[Question::DefaultFuses] = {mrNo, "--default-fuses-ok"};
 }
@@ -71,10 +70,9 @@ public:
   // The place against the chip and the loaded image, and the next number against the place:
   // an exit code.
   int Check() {
-    TProjFm& fm = *s.fm;
-    const std::string unfit = CheckSerialPlace(s.o.serialAt, fm.Chip);
+    const std::string unfit = CheckSerialPlace(s.o.serialAt, s.project.Chip);
     if (!unfit.empty()) {
-      s.console.Error("--serial-at " + s.o.serialAt.text + ": " + unfit + " on the " + fm.SelectedChipName());
+      s.console.Error("--serial-at " + s.o.serialAt.text + ": " + unfit + " on the " + s.project.ChipName);
       return kExitUsage;
     }
     if (Overlapping()) return kExitUsage;
@@ -89,7 +87,6 @@ public:
 
   // The programming run's hook.
   bool Place() {
-    TProjFm& fm = *s.fm;
     std::string error;
     if (!held) {
       std::vector<std::string> notes;
@@ -111,9 +108,10 @@ public:
       Give(false);
       return false;
     }
-    std::string id = fm.IdText();
-    PlaceSerial(s.o.serialAt, fm.Chip, number, fm.Image, id);
-    if (s.o.serialAt.kind == SerialPlace::Id) fm.SetIdText(id);
+    DeviceImage& image = s.project.Image;
+    std::string id = image.IdText;
+    PlaceSerial(s.o.serialAt, s.project.Chip, number, image, id);
+    if (s.o.serialAt.kind == SerialPlace::Id) image.IdText = id;
     placed = true;
     return true;
   }
@@ -142,7 +140,7 @@ public:
 
 private:
   bool Fits(uint64_t n) {
-    const uint64_t most = SerialCapacity(s.o.serialAt, s.fm->Chip);
+    const uint64_t most = SerialCapacity(s.o.serialAt, s.project.Chip);
     if (n <= most) return true;
     s.console.Error("serial " + pool.Text(n) + " does not fit in " + s.o.serialAt.text + " (at most " +
                     pool.Text(most) + ")");
@@ -150,9 +148,9 @@ private:
   }
 
   bool Overlapping() {
-    TProjFm& fm = *s.fm;
     if (s.o.serialOverwrite) return false;
-    const std::vector<std::string> used = SerialOverlaps(s.o.serialAt, fm.Chip, fm.Image, fm.IdText());
+    const DeviceImage& image = s.project.Image;
+    const std::vector<std::string> used = SerialOverlaps(s.o.serialAt, s.project.Chip, image, image.IdText);
     if (used.empty()) return false;
     std::string list;
     for (const std::string& u : used) list += (list.empty() ? "" : ", ") + u;
@@ -214,14 +212,13 @@ public:
   bool Begin(const Json& serial) {
     chipRun = NewChipRun();
     if (!file.IsOpen()) return true;
-    TProjFm& fm = *s.fm;
     Json line = {{"record", "begin"},
                  {"chip_run", chipRun},
                  {"time", UtcTime()},
                  {"host", HostName()},
-                 {"board_model", BoardModelOf(fm.ProgrammerModel).ShortName},
+                 {"board_model", BoardModelOf(s.engine.Model).ShortName},
                  {"port", s.PortName()},
-                 {"chip", fm.SelectedChipName()}};
+                 {"chip", s.project.ChipName}};
     line["files"] = FileHashes(s.o.files);
     if (!serial.is_null()) line["serial"] = serial;
     begun = true;
@@ -262,19 +259,19 @@ private:
 // The line of --record (and the chip event of --json) for the chip just programmed: its
 // outcome and status are the ones the chip's run ends with.
 Json ChipRecord(Session& s, const Outcome& outcome, int status, const ImageFigures& figures, int64_t elapsedMs) {
-  TProjFm& fm = *s.fm;
+  const ChipInfo& chip = s.project.Chip;
   Json record = {{"time", UtcTime()},
                  {"host", HostName()},
-                 {"board_model", BoardModelOf(fm.ProgrammerModel).ShortName},
+                 {"board_model", BoardModelOf(s.engine.Model).ShortName},
                  {"port", s.PortName()},
-                 {"chip", fm.SelectedChipName()}};
-  const Json before = ChipOfBlock(fm, fm.Protocol.HandshakeConfig, true);
+                 {"chip", s.project.ChipName}};
+  const Json before = ChipOfBlock(chip, s.engine.Protocol.HandshakeConfig, true);
   for (const char* key : {"chip_id", "revision"})
     if (before.contains(key)) record[key] = before[key];
   record["files"] = FileHashes(s.o.files);
-  AddFigures(record, figures, fm);
-  record["id"] = fm.IdText();
-  const Json after = ChipOfBlock(fm, fm.Protocol.ConfigBlock, false);
+  AddFigures(record, figures, s.project);
+  record["id"] = s.project.Image.IdText;
+  const Json after = ChipOfBlock(chip, s.engine.Protocol.ConfigBlock, false);
   for (const char* key : {"oscal", "bandgap"}) {
     if (before.contains(key)) record[std::string(key) + "_before"] = before[key];
     if (after.contains(key)) record[std::string(key) + "_after"] = after[key];
@@ -329,8 +326,8 @@ namespace {
 // One programming run of the chip in the socket, with its record: the exit status.
 int ProgramOnce(Session& s, SerialNumbers& serial, ChipRecords& records) {
   const int64_t start = Events::NowMs();
-  const int ran = s.RunOperation([&] { s.fm->ProgButtClick(); });
-  const Outcome outcome = s.fm->Protocol.LastOutcome;
+  const int ran = s.RunOperation([&] { s.StartProgramming(false); });
+  const Outcome outcome = s.LastOutcome();
   const ImageFigures figures = s.Figures();
   int status = ran >= 0 ? ran : s.Fail(RunResult(s, outcome));
   if (serial.Unfit()) status = kExitUsage;
@@ -343,7 +340,7 @@ int ProgramOnce(Session& s, SerialNumbers& serial, ChipRecords& records) {
     s.console.result["serial"] = record["serial"];
   else
     s.console.result.erase("serial");
-  if (status == kExitOk) ReportFigures(s, "programmed the " + s.fm->SelectedChipName(), figures);
+  if (status == kExitOk) ReportFigures(s, "programmed the " + s.project.ChipName, figures);
   // The chip's result is out; a record that cannot take it fails the run.
   if (!records.End(record)) status = kExitRecord;
   return status;
@@ -358,16 +355,15 @@ std::string FileList(const std::vector<std::string>& files) {
 // One run of program --watch: programs the chip, verifies it, and prints the run's line (in
 // quiet mode too). The status of the run.
 int WatchRun(Session& s, SerialNumbers& serial, ChipRecords& records, int run) {
-  TProjFm& fm = *s.fm;
   // A network port whose connection went in an earlier run connects again first.
-  int status = fm.PortLost ? s.Connect() : kExitOk;
+  int status = s.portLost ? s.Connect() : kExitOk;
   if (status == kExitOk) status = ProgramOnce(s, serial, records);
   if (status == kExitOk) {
-    const int ran = s.RunOperation([&] { fm.VerfButtClick(); });
+    const int ran = s.RunOperation([&] { s.StartVerify(); });
     if (ran >= 0)
       status = ran;
-    else if (fm.Protocol.LastOutcome.result != Result::Completed)
-      status = s.Fail(fm.Protocol.LastOutcome.result == Result::Difference ? kExitChipResult : kExitFailed);
+    else if (s.LastOutcome().result != Result::Completed)
+      status = s.Fail(s.LastOutcome().result == Result::Difference ? kExitChipResult : kExitFailed);
   }
   const std::string line = "run " + std::to_string(run) + ": ";
   s.console.Always(line + (status == kExitOk ? "programmed and verified, " + DescribeFigures(s.Figures())
@@ -380,7 +376,7 @@ int WatchRun(Session& s, SerialNumbers& serial, ChipRecords& records, int run) {
 // replaced, until an interrupt. A file that is not whole, or files that do not load, are
 // reported and the image of the last good load is kept. The status of the last run.
 int Watch(Session& s, SerialNumbers& serial, ChipRecords& records) {
-  TProjFm& fm = *s.fm;
+  DeviceImage& image = s.project.Image;
   FileWatch watch;
   std::string error;
   if (!watch.Start(s.o.files, error)) {
@@ -411,14 +407,12 @@ int Watch(Session& s, SerialNumbers& serial, ChipRecords& records) {
     }
     if (!whole) continue;
     // The image is this run's working copy: nothing of it is to be saved.
-    const DeviceImage kept = fm.Image;
-    const std::string keptId = fm.IdText();
-    fm.Image.DataChanged = false;
+    const DeviceImage kept = image;
+    image.DataChanged = false;
     s.prompts.unanswered = false;
     if (s.LoadImage() != kExitOk) {
-      fm.Image = kept;
-      fm.SetIdText(keptId);
-      fm.CreateCodeData();
+      image = kept;
+      s.project.CreateCodeData();
       s.console.Error("the files do not load; the last good image is kept");
       continue;
     }
@@ -440,7 +434,7 @@ int PrepareRun(Session& s, SerialNumbers& serial, ChipRecords& records) {
     if (int code = serial.Check()) return code;
   }
   if (int code = records.Open()) return code;
-  s.fm->BeforeProgramming = [&s, &serial, &records] {
+  s.beforeProgramming = [&s, &serial, &records] {
     if (s.o.serial && !serial.Place()) return false;
     return records.Begin(serial.Placed());
   };
@@ -463,7 +457,7 @@ int RunAuto(const CliOptions& o, Console& console) {
   SerialNumbers serial(s);
   ChipRecords records(s);
   if (int code = PrepareRun(s, serial, records)) return code;
-  TProjFm& fm = *s.fm;
+  ProtocolSession& protocol = s.engine.Protocol;
   int done = 0, failed = 0;
   int firstFailure = kExitOk;           // the status of the first chip that failed
   std::map<std::string, int> failures;  // by outcome
@@ -520,54 +514,45 @@ int RunAuto(const CliOptions& o, Console& console) {
     unansweredBefore = s.prompts.unansweredCount;
   };
   auto switchOn = [&] {
-    fm.Protocol.LastOutcome = Outcome{};
-    fm.AutoProgramClick();
-    return fm.AutoProgram.Checked;
+    protocol.LastOutcome = Outcome{};
+    s.runEnded = s.runRefused = false;
+    return s.SwitchAutoProgrammingOn();
   };
 
   if (!switchOn()) return s.Fail(kExitFailed);
-  int recorded = fm.Protocol.ChainsStarted;
-  // A run has ended once the chain waits for the chip's removal or the next chip again.
-  auto runOver = [&] {
-    const int state = fm.Protocol.ProtocolState;
-    return fm.Protocol.ChainsStarted > recorded &&
-           (state == psAutoRemoveReply || state == psAutoRemoved || state == psAutoInsertReply ||
-            (state == psAutoInserted && fm.Protocol.LastOutcome.result != Result::None));
-  };
-  // A run that stopped at one of its start questions leaves the chain waiting in its
-  // insertion state with the refusal as its outcome.
-  auto refused = [&] {
-    return fm.Protocol.ChainsStarted == recorded && fm.Protocol.ProtocolState == psAutoInserted &&
-           fm.Protocol.LastOutcome.result != Result::None;
-  };
+  int recorded = protocol.ChainsStarted;  // the runs started when a chip's run last ended
   while (!stop) {
     const int seen = gInterrupts.load();
-    s.host.RunUntil([&] { return runOver() || refused() || !fm.AutoProgram.Checked || gInterrupts.load() != seen; }, 100);
+    // A chip's run ends where its chain goes on to wait for the chip's removal, or where it was
+    // refused at its start (its chain waits in its insertion state with the refusal as its
+    // outcome); an error, a time-out or a reset ends the mode.
+    s.host.RunUntil([&] { return s.runEnded || s.runRefused || !s.autoProgramming || gInterrupts.load() != seen; }, 100);
     if (gInterrupts.load() > 0) {
       status = kExitCancelled;
       break;
     }
-    if (runOver() || refused()) {
-      chipEnded(fm.Protocol.LastOutcome);
-      recorded = fm.Protocol.ChainsStarted;
-      const bool wasRefused = fm.Protocol.ProtocolState == psAutoInserted;
-      fm.Protocol.LastOutcome = Outcome{};
+    if (s.runEnded || s.runRefused) {
+      chipEnded(protocol.LastOutcome);
+      recorded = protocol.ChainsStarted;
+      const bool wasRefused = s.runRefused;
+      s.runEnded = s.runRefused = false;
+      protocol.LastOutcome = Outcome{};
       if (wasRefused && !stop) {
-        fm.CanButtClick();  // the mode ends with a reset; then on again for the next chip
+        s.Cancel();  // the mode ends with a reset; then on again for the next chip
         s.WaitIdleAfterReset();
         if (!switchOn()) break;
-        recorded = fm.Protocol.ChainsStarted;
+        recorded = protocol.ChainsStarted;
       }
       start = Events::NowMs();
       continue;
     }
-    if (!fm.AutoProgram.Checked) {
+    if (!s.autoProgramming) {
       // An error, a time-out or a reset ended the mode: once the program has said what (the
       // probe, the board's reset), the chip's run ends with it. A failure between the chips'
       // runs (waiting for a chip, or for the board) is the board's too.
       s.WaitIdleAfterReset();
-      if (fm.Protocol.ChainsStarted > recorded || records.Pending())
-        chipEnded(fm.Protocol.LastOutcome);
+      if (protocol.ChainsStarted > recorded || records.Pending())
+        chipEnded(protocol.LastOutcome);
       else if (gInterrupts.load() == 0)
         boardFailed();
       if (gInterrupts.load() > 0) {
@@ -575,18 +560,18 @@ int RunAuto(const CliOptions& o, Console& console) {
         break;
       }
       // A network port whose connection went connects again for the next chip.
-      if (!stop && fm.PortLost && s.Connect() != kExitOk) break;
+      if (!stop && s.portLost && s.Connect() != kExitOk) break;
       if (stop || !switchOn()) break;
-      recorded = fm.Protocol.ChainsStarted;
+      recorded = protocol.ChainsStarted;
       start = Events::NowMs();
     }
   }
-  if (fm.AutoProgram.Checked) {
-    fm.CanButtClick();  // the mode ends with a board reset
+  if (s.autoProgramming) {
+    s.Cancel();  // the mode ends with a board reset
     s.WaitIdleAfterReset();
   }
   // A chip begun and left without a result (an interrupt in its run): its result is that.
-  if (records.Pending()) chipEnded(status == kExitCancelled ? OutcomeOf(Result::Cancelled) : fm.Protocol.LastOutcome);
+  if (records.Pending()) chipEnded(status == kExitCancelled ? OutcomeOf(Result::Cancelled) : protocol.LastOutcome);
   Json unfinished;
   serial.End(false, unfinished);  // a chip left without a result gives its number back
   std::string summary = "auto: " + Plural(done + failed, "chip") + ", " + std::to_string(done) + " done, " +
@@ -611,21 +596,21 @@ int RunAuto(const CliOptions& o, Console& console) {
 int RunId(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = s.PrepareChip()) return code;
-  if (!s.fm->ChipIdReadable()) {
-    console.Error("the " + s.fm->SelectedChipName() + " has no chip ID");
+  if (!s.project.ChipIdReadable()) {
+    console.Error("the " + s.project.ChipName + " has no chip ID");
     return kExitFailed;
   }
   if (int code = s.Connect()) return code;
-  const int ran = s.RunOperation([&] { s.fm->ReadChipID1Click(); });
+  const int ran = s.RunOperation([&] { s.StartChipIdRead(); });
   if (ran >= 0) return ran;
-  if (s.fm->Protocol.LastOutcome.result != Result::Completed) {
+  if (s.LastOutcome().result != Result::Completed) {
     console.Error("the chip ID query did not finish");
     return s.Fail(kExitFailed);
   }
-  const std::string& block = s.fm->Protocol.ConfigBlock;
+  const std::string& block = s.engine.Protocol.ConfigBlock;
   const std::string id = Hex(wire::ConfigDeviceId(block), 4);
   const int revision = wire::ConfigRevision(block);
-  console.Data(s.fm->SelectedChipName() + ": chip ID " + id + ", revision " + std::to_string(revision));
+  console.Data(s.project.ChipName + ": chip ID " + id + ", revision " + std::to_string(revision));
   console.result["chip_id"] = id;
   console.result["revision"] = revision;
   return s.Fail(kExitOk);
@@ -634,26 +619,26 @@ int RunId(const CliOptions& o, Console& console) {
 int RunCalibration(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = s.PrepareChip()) return code;
-  TProjFm& fm = *s.fm;
-  if (!fm.Chip.CalWord && !fm.Chip.BandGapChip) {
-    console.Error("the " + fm.SelectedChipName() + " has no calibration word and no bandgap bits");
+  const ChipInfo& chip = s.project.Chip;
+  if (!chip.CalWord && !chip.BandGapChip) {
+    console.Error("the " + s.project.ChipName + " has no calibration word and no bandgap bits");
     return kExitFailed;
   }
   if (int code = s.Connect()) return code;
-  const int ran = s.RunOperation([&] { fm.ReadCalibrationAndBG(); });
+  const int ran = s.RunOperation([&] { s.StartCalibrationRead(); });
   if (ran >= 0) return ran;
-  if (fm.Protocol.LastOutcome.result != Result::Completed) {
+  if (s.LastOutcome().result != Result::Completed) {
     console.Error("the calibration read did not finish");
     return s.Fail(kExitFailed);
   }
-  std::string line = fm.SelectedChipName() + ":";
-  if (fm.Chip.CalWord) {
-    line += " OSCAL " + fm.OscCalFm.OscEdit.Text;
-    console.result["oscal"] = fm.OscCalFm.OscEdit.Text;
+  std::string line = s.project.ChipName + ":";
+  if (chip.CalWord) {
+    line += " OSCAL " + s.oscalText;
+    console.result["oscal"] = s.oscalText;
   }
-  if (fm.Chip.BandGapChip) {
-    line += std::string(fm.Chip.CalWord ? "," : "") + " bandgap " + fm.OscCalFm.BGedit.Text;
-    console.result["bandgap"] = fm.OscCalFm.BGedit.Text;
+  if (chip.BandGapChip) {
+    line += std::string(chip.CalWord ? "," : "") + " bandgap " + s.bandgapText;
+    console.result["bandgap"] = s.bandgapText;
   }
   console.Data(line);
   return s.Fail(kExitOk);
@@ -662,20 +647,17 @@ int RunCalibration(const CliOptions& o, Console& console) {
 int RunDebugVector(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = s.PrepareChip()) return code;
-  TProjFm& fm = *s.fm;
-  if (!fm.ReadDebug.Enabled) {
-    console.Error("the debug vector is for 18F chips, not the " + fm.SelectedChipName());
+  if (!StartsWith(s.project.ChipName, "18F")) {
+    console.Error("the debug vector is for 18F chips, not the " + s.project.ChipName);
     return kExitFailed;
   }
   if (int code = s.Connect()) return code;
   if (!o.writeVector.empty()) {
-    fm.DebugFm.DbEdit.Text = UpperCase(o.writeVector);
-    s.prompts.debugVectorChosen = true;
     // Running the command is the confirmation the program asks for.
     s.prompts.preset[Question::DebugVector] = {mrYes, "command"};
-    const int ran = s.RunOperation([&] { fm.WriteDebugClick(); });
+    const int ran = s.RunOperation([&] { s.StartDebugVectorWrite(UpperCase(o.writeVector)); });
     if (ran >= 0) return ran;
-    const Result r = fm.Protocol.LastOutcome.result;
+    const Result r = s.LastOutcome().result;
     if (r == Result::Completed) return s.Fail(kExitOk);
     if (r == Result::NotWritten) {
       console.Error("the debug vector was not programmed (the DEBUG fuse off, the location not blank, or code protection)");
@@ -684,14 +666,15 @@ int RunDebugVector(const CliOptions& o, Console& console) {
     console.Error("the debug vector write did not finish");
     return s.Fail(kExitFailed);
   }
-  const int ran = s.RunOperation([&] { fm.ReadDebugClick(); });
+  const int ran = s.RunOperation([&] { s.StartDebugVectorRead(); });
   if (ran >= 0) return ran;
-  if (fm.Protocol.LastOutcome.result != Result::Completed || fm.Protocol.DebugVector.size() != 4) {
+  const std::string& vector = s.engine.Protocol.DebugVector;
+  if (s.LastOutcome().result != Result::Completed || vector.size() != 4) {
     console.Error("the debug vector read did not finish");
     return s.Fail(kExitFailed);
   }
   std::string bytes;
-  for (unsigned char c : fm.Protocol.DebugVector) bytes += (bytes.empty() ? "" : " ") + Hex(c, 2);
+  for (unsigned char c : vector) bytes += (bytes.empty() ? "" : " ") + Hex(c, 2);
   console.Data(bytes);
   console.result["debug_vector"] = bytes;
   return s.Fail(kExitOk);

@@ -6,20 +6,17 @@
 #include <cstring>
 
 #include "cli/exitcodes.h"
-#include "image/overlap.h"
 #include "engine/wire.h"
+#include "image/overlap.h"
 #include "serial/portdevice.h"
 #include "serial/portnames.h"
 #include "shell/boardmodels.h"
+#include "shell/programfiles.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
+#include "shell/trace.h"
 
 namespace {
-
-std::string CurrentFolder() {
-  char buffer[4096];
-  return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
-}
 
 // Runs fn with the interrupt signals blocked, so that threads started meanwhile (the serial
 // component's event thread) never take them: they reach the main thread.
@@ -32,15 +29,28 @@ void WithInterruptsBlocked(const std::function<void()>& fn) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
+// The reset line's level of a board model, with the reset polarity the program starts with
+// (positive).
+int ResetLevelOf(int model) { return BoardModelOf(model).ResetPolarity ? 1 : 0; }
+
 }  // namespace
 
 Session::Session(const CliOptions& options, Console& console)
-    : o(options), console(console), prompts(console, options), startFolder(CurrentFolder()) {
-  WithInterruptsBlocked([&] { fm = std::make_unique<TProjFm>(host, prompts, ExecutableDir()); });
-  // The window's start-up does not run: the command line makes its choices itself.
-  fm->StartupPending = false;
-  fm->Timer1.SetEnabled(false);
-  fm->ChipFilePath = o.chipFile;
+    : o(options),
+      console(console),
+      prompts(console, options),
+      project(*this, ExecutableDir()),
+      serial(host),
+      engine(host, serial, *this, *this) {
+  project.ChipFilePath = o.chipFile;
+  serial.SetBaudrate(19200);
+  serial.SetDataBits(d8bit);
+  serial.SetCheckParity(false);
+  serial.NotifyErrors = neEvent;
+  serial.WaitOnTxFull = true;
+  serial.OnRxData = [this](TSerial&) { engine.Receive(); };
+  // The serial component's errors, where it is set to report them in a box.
+  serial.OnErrorMessage = [this](const std::string& text) { MessageDlg(text, mtError, mbOK); };
   prompts.BeforeBox = [this] { ShowProgress(); };
   prompts.AfterBox = [this](const ShownBox& box) {
     if (box.question != nullptr)
@@ -50,37 +60,97 @@ Session::Session(const CliOptions& options, Console& console)
   };
   prompts.OnRefused = [this](Question question) {
     if (question == Question::ChipId) {
-      const int found = wire::ConfigDeviceId(fm->Protocol.HandshakeConfig);
-      refusal = "the socket holds " + fm->ChipWithIdText(found) + ", not a " + fm->SelectedChipName();
+      const int found = wire::ConfigDeviceId(engine.Protocol.HandshakeConfig);
+      refusal = "the socket holds " + project.ChipWithIdText(found) + ", not a " + project.ChipName;
       this->console.Error(refusal + ": give --force-chip to go on with it");
     } else if (question == Question::CoreType) {
-      refusal = "the HEX file holds words wider than the " + fm->SelectedChipName() + "'s (a file for another core type)";
+      refusal = "the HEX file holds words wider than the " + project.ChipName + "'s (a file for another core type)";
       this->console.Error(refusal + ": give --force-core to load it with the words cut");
     }
   };
   host.OnRepaint = [this] { ShowProgress(); };
-  fm->OnStatusChanged = [this] {
-    this->console.events.Stage(fm->StatusLabel.Caption);
-    ShowProgress();
-  };
 }
 
-Session::~Session() {
-  console.EndProgress();
-  fm.reset();  // closes the port
+Session::~Session() { console.EndProgress(); }
+
+// ---- What the program shows -----------------------------------------------------------------------
+
+TModalResult Session::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) {
+  const TModalResult result = prompts.MessageDlg(text, type, buttons);
+  trace::Message(MsgDlgTypeName(type), MsgDlgButtonsName(buttons), text, ModalResultName(result));
+  return result;
 }
 
-void Session::BackToStartFolder() {
-  if (!startFolder.empty() && ::chdir(startFolder.c_str()) != 0) {
-    // The folder has gone; file names are absolute, so nothing depends on it.
-  }
+TModalResult Session::AskQuestion(Question question, const std::string& text, TMsgDlgButtons buttons, TMsgDlgType type) {
+  const TModalResult result = prompts.Ask(question, text, type, buttons);
+  trace::Message(MsgDlgTypeName(type), MsgDlgButtonsName(buttons), text, ModalResultName(result));
+  return result;
+}
+
+void Session::SetStatus(const std::string& text) {
+  status = text;
+  trace::Status(text);
+  console.events.Stage(status);
+  ShowProgress();
 }
 
 void Session::ShowProgress() {
   if (!showProgress) return;
-  console.Progress(fm->StatusLabel.Caption, fm->ProgressBar1.Shown(), fm->ProgressBar1.Max);
-  console.events.Progress(fm->ProgressBar1.Shown(), fm->ProgressBar1.Max);
+  // The bar shows a position beyond its range at the nearer end.
+  const int shown = progressPosition < 0 ? 0 : progressPosition > progressMax ? progressMax : progressPosition;
+  console.Progress(status, shown, progressMax);
+  console.events.Progress(shown, progressMax);
 }
+
+void Session::SetOutcome(Result result, const std::string& text) { engine.SetOutcome(Outcome{result, "", -1, 0, 0, text}); }
+
+void Session::ShowOutcome(Result result, const std::string& text, TMsgDlgType type) {
+  SetOutcome(result, text);
+  MessageDlg(text, type, mbOK);
+}
+
+// ---- The engine's reports ---------------------------------------------------------------------------
+
+void Session::Idle() {
+  progressPosition = 0;
+  autoProgramming = false;
+}
+
+// The board greeted. Another model than the one chosen: the program selects the board's, as
+// its menu item does (the chip list is loaded again, no chip is selected, the board is reset).
+void Session::Greeting(int model) {
+  if (model != engine.Model && CheckButtonsAllow(false)) SwitchModel(model);
+}
+
+void Session::SwitchModel(int model) {
+  engine.Model = model;
+  engine.ResetLevel = ResetLevelOf(model);
+  project.CheckAndLoadChipData(model);
+  host.Repaint();
+  project.ResetCodeMemory(false, true);
+  engine.Reset();
+}
+
+void Session::ReadDiscarded() {
+  project.ResetCodeMemory(false, true);
+  project.Image.DataChanged = false;
+  project.CreateCodeData();
+}
+
+void Session::CalibrationRead(const std::string& block) {
+  oscalText = HexDigits(static_cast<unsigned>(wire::ConfigOscal(block)), 2);
+  bandgapText = wire::BandgapText(wire::ConfigFuseWord(block, 1));
+}
+
+// Automatic programming: the chain has a chip; its programming run starts (or is refused, and
+// the chain waits in its insertion state with the refusal as its outcome).
+void Session::ChipInserted() {
+  const int started = engine.Protocol.ChainsStarted;
+  StartProgramming(true);
+  if (engine.Protocol.ChainsStarted == started && engine.Protocol.LastOutcome.result != Result::None) runRefused = true;
+}
+
+// ---- The chip and the files --------------------------------------------------------------------------
 
 int Session::PrepareChip() {
   if (int code = LoadChipFile()) return code;
@@ -89,37 +159,55 @@ int Session::PrepareChip() {
 
 int Session::LoadImage() {
   if (int code = LoadHexFiles()) return code;
-  const OutsideData& outside = fm->Image.Outside;
+  const OutsideData& outside = project.Image.Outside;
   if (outside.bytes == 0 || o.allowOutside) return kExitOk;
   const bool one = outside.bytes == 1;
   console.Error(std::to_string(outside.bytes) + (one ? " byte of the HEX files lies" : " bytes of the HEX files lie") +
-                " outside the memory of the " + fm->SelectedChipName() +
+                " outside the memory of the " + project.ChipName +
                 (one ? ", at address " : ", the first at address ") + HexAddressText(outside.first) + " in " +
-                ExtractFileName(fm->Image.OutsideFile) + ": give --allow-outside to go on without " +
+                ExtractFileName(project.Image.OutsideFile) + ": give --allow-outside to go on without " +
                 (one ? "it" : "them"));
   return Fail(kExitHexFile);
 }
 
-ImageFigures Session::Figures() const { return FiguresOf(fm->Image.Content(fm->IdText()), fm->Chip); }
+ImageFigures Session::Figures() const { return FiguresOf(project.Image.Content(project.Image.IdText), project.Chip); }
 
 int Session::LoadChipFile() {
-  fm->SetProgramVersion(o.model, false);
-  if (fm->CheckAndLoadChipData()) return kExitOk;
-  console.Error("the chip file " + fm->ChipFileName() + " cannot be used");
+  engine.Model = o.model;
+  engine.ResetLevel = ResetLevelOf(o.model);
+  const bool loaded = project.CheckAndLoadChipData(o.model);
+  host.Repaint();
+  if (loaded) return kExitOk;
+  console.Error("the chip file " + project.ChipFileName() + " cannot be used");
   return kExitChipFile;
 }
 
 int Session::SelectChip(const std::string& name) {
-  const int index = fm->FindChipCBText(UpperCase(name));
+  const int index = project.FindChipCBText(UpperCase(name));
   if (index < 0) {
     console.Error("the chip list has no chip " + name + " for the " + BoardModelOf(o.model).ShortName +
                   " (korvanta-cli chips lists them)");
     return kExitUsage;
   }
-  fm->ChipSelect.ItemIndex = index;
-  fm->ChipSelectChange();
-  if (o.icsp && !fm->Options.Icsp) fm->ICSPMode1Click();
+  // As the chip selector selects it: the chip, its ICSP requirement, an emptied image.
+  project.SelectTheChip(index, project.ChipNames[static_cast<size_t>(index)]);
+  if (project.NeedsIcspSwitchedOn(false)) SwitchIcsp();
+  project.ResetCodeMemory(false, true);
+  SetStatus("Ready");
+  if (o.icsp && !project.Options.Icsp) SwitchIcsp();
   return kExitOk;
+}
+
+void Session::SwitchIcsp() {
+  if (!IsChipSelected()) return;
+  project.Options.Icsp = !project.Options.Icsp;
+  if (project.Options.Icsp && autoProgramming) MessageDlg("Auto Program Mode may not work correctly when ICSP is enabled.", mtInformation, mbOK);
+}
+
+bool Session::IsChipSelected() {
+  if (project.ChipIndex != -1) return true;
+  MessageDlg("Please select a processor", mtInformation, mbOK);
+  return false;
 }
 
 int Session::LoadHexFiles() {
@@ -135,12 +223,12 @@ int Session::LoadHexFiles() {
   }
   // A file cut short, empty or without its end record is named before anything is loaded;
   // a reload (--reload) refuses one as well, unless it is allowed.
-  fm->Proj.IncompleteHexFiles = Project::IncompleteHex::Load;  // checked here
+  project.IncompleteHexFiles = Project::IncompleteHex::Load;  // checked here
   struct Later {
-    TProjFm& fm;
+    Project& project;
     bool allowed;
-    ~Later() { fm.Proj.IncompleteHexFiles = allowed ? Project::IncompleteHex::Load : Project::IncompleteHex::Refuse; }
-  } later{*fm, o.allowIncomplete};
+    ~Later() { project.IncompleteHexFiles = allowed ? Project::IncompleteHex::Load : Project::IncompleteHex::Refuse; }
+  } later{project, o.allowIncomplete};
   for (const std::string& file : o.allowIncomplete ? std::vector<std::string>{} : o.files) {
     TextLines lines;
     if (!ReadTextLines(file, lines) || ScanHexLines(lines) != -1) continue;  // the reader reports it
@@ -174,19 +262,15 @@ int Session::LoadHexFiles() {
       console.result["overlaps"] = list;
       return kExitHexFile;
     }
-    fm->Proj.AskMergeOverlap = false;  // checked here, and allowed
+    project.AskMergeOverlap = false;  // checked here, and allowed
   }
-  if (o.eepromOverride && !fm->Options.EepromOverride) fm->EepLineModeClick();
+  if (o.eepromOverride) project.Options.EepromOverride = true;
   for (size_t i = 0; i < o.files.size(); ++i) {
     const size_t before = i;  // the files taken so far (the open starts afresh)
-    prompts.openFiles = {o.files[i]};
-    if (i == 0)
-      fm->LoadButtClick();
-    else
-      fm->Merge1Click();
-    BackToStartFolder();
+    // The first is opened, each other merged (into an empty image a merge is an open).
+    if (IsChipSelected()) project.DoLoadProcedure(i == 0 ? false : !project.Image.Empty(), o.files[i], true);
     // A file joins the loaded files only when the program has taken it.
-    if (fm->Image.LoadedFiles.size() != before + 1 || fm->Image.LoadedFiles.back() != o.files[i]) {
+    if (project.Image.LoadedFiles.size() != before + 1 || project.Image.LoadedFiles.back() != o.files[i]) {
       console.Error(o.files[i] + ": not loaded");
       return Fail(kExitHexFile);
     }
@@ -195,15 +279,15 @@ int Session::LoadHexFiles() {
 }
 
 int Session::SaveImage() {
-  prompts.saveFile = o.output;
-  fm->SaveButtClick();
-  BackToStartFolder();
-  if (fm->SaveFailed || fm->Image.DataChanged || fm->Image.LoadedFiles != std::vector<std::string>{o.output}) {
+  if (IsChipSelected()) project.SaveImage([this] { return Project::WithHexExtension(o.output); });
+  if (project.SaveFailed || project.Image.DataChanged || project.Image.LoadedFiles != std::vector<std::string>{o.output}) {
     console.Error(o.output + ": not written");
     return Fail(kExitHexFile);
   }
   return kExitOk;
 }
+
+// ---- The port and the board ------------------------------------------------------------------------
 
 std::string Session::PortName() const {
   if (!IsPortNumber(o.port)) return o.port;
@@ -212,63 +296,98 @@ std::string Session::PortName() const {
   return "COM" + o.port + (device.empty() ? std::string() : " (" + device + ")");
 }
 
-int Session::Connect() {
+// The port of --port opened as the program activates a port: its failure in a box.
+bool Session::OpenPort() {
   bool opened = false;
   if (IsPortNumber(o.port)) {
     const int port = o.port.size() > 2 ? 0 : std::atoi(o.port.c_str());  // the program refuses what is not 1..9
-    WithInterruptsBlocked([&] { opened = fm->ActivateSerialPort(port); });
+    WithInterruptsBlocked([&] { opened = engine.OpenPort(port); });
   } else {
     // A device, an address or the simulated board named directly.
-    WithInterruptsBlocked([&] { opened = fm->ActivateSerialPortNamed(o.port); });
+    WithInterruptsBlocked([&] { opened = engine.OpenPortNamed(o.port); });
   }
+  portLost = false;
   if (!opened) {
-    const int error = fm->Serial1.ErrorCode();
-    const std::string& why = fm->Serial1.OpenError();
+    MessageDlg(engine.OpenFailureText(), mtError, mbOK);
+    host.Repaint();
+  }
+  return opened;
+}
+
+int Session::Connect() {
+  if (!OpenPort()) {
+    const int error = serial.ErrorCode();
+    const std::string& why = serial.OpenError();
     console.Error("cannot open the port " + PortName() +
                   (!why.empty() ? ": " + why : error > 0 ? ": " + PortOpenErrorText(error) : std::string()));
     return kExitPort;
   }
   showProgress = true;  // the board's work, from its reset on
-  fm->Protocol.LastOutcome = Outcome{};
-  fm->ResetProgrammer();
-  if (!WaitIdle(false) || gInterrupts.load() > 0) {
+  engine.Protocol.LastOutcome = Outcome{};
+  engine.Reset();
+  if (!WaitIdle(false) || InterruptPending()) {
     console.Error("interrupted");
     return kExitCancelled;
   }
-  if (fm->ProgrammerModel != o.model) {
+  if (engine.Model != o.model) {
     // The program has matched the board and cleared the chip choice.
-    const int m = fm->ProgrammerModel;
+    const int m = engine.Model;
     console.Error(std::string("the board on ") + PortName() + " is an " + BoardModelOf(m).ShortName + ", not an " +
                   BoardModelOf(o.model).ShortName + ": give --model " + std::to_string(m));
     return Fail(kExitBoard);
   }
-  if (!fm->Protocol.Greeted) {
-    console.Error(std::string(fm->Protocol.LastOutcome.result == Result::NoAnswer ? "no answer from the board on "
-                                                                         : "no proper greeting from the board on ") +
+  if (!engine.Protocol.Greeted) {
+    console.Error(std::string(engine.Protocol.LastOutcome.result == Result::NoAnswer ? "no answer from the board on "
+                                                                               : "no proper greeting from the board on ") +
                   PortName());
     return Fail(kExitBoard);
   }
   return kExitOk;
 }
 
+void Session::ClosePortAfterLoss() {
+  serial.SetActive(false);
+  portLost = true;
+}
+
+// A network port that had lost its connection is connected again first (and the board reset):
+// true when it did, or tried and said why; the command does not start then.
+bool Session::ReconnectLostPort() {
+  if (serial.Active() && !serial.ConnectionLost().empty()) ClosePortAfterLoss();  // it went while idle
+  if (serial.Active() || !portLost) return false;
+  trace::Line("connecting again to " + serial.DeviceName());
+  if (!OpenPort()) {
+    portLost = true;  // the next command tries again
+    return true;
+  }
+  engine.Reset();
+  return true;
+}
+
 bool Session::WaitIdle(bool operation) {
   int acted = 0;  // interrupts acted on
-  while (!Idle()) {
+  while (!engine.Idle()) {
     const int seen = gInterrupts.load();
     host.RunUntil(
         [&] {
           ShowProgress();
-          return Idle() || gInterrupts.load() != seen;
+          return engine.Idle() || gInterrupts.load() != seen;
         },
         100);
     const int now = gInterrupts.load();
-    if (now == acted) continue;
+    if (now == acted || now <= gInterruptsSpent.load()) continue;
     if (acted > 0) return false;  // a second interrupt: leave at once
     acted = now;
-    if (operation) {
+    if (operation && engine.Protocol.LastOutcome.result != Result::None) {
+      // The operation has its outcome: it stands, and the board is reset rather than waited for
+      // where the rest of its reply would keep the command waiting.
+      gInterruptsSpent.store(now);
+      console.Note("the result is in (interrupt again to leave at once)");
+      engine.CutShort();
+    } else if (operation) {
       // The Cancel button: acted on when the transfer receives its next data.
       console.Note("cancelling (interrupt again to leave at once)");
-      fm->CanButtClick();
+      Cancel();
     } else {
       console.Note("stopping once the board's reset has ended (interrupt again to leave at once)");
     }
@@ -277,23 +396,23 @@ bool Session::WaitIdle(bool operation) {
   return true;
 }
 
-int Session::RunOperation(const std::function<void()>& click) {
-  fm->Protocol.LastOutcome = Outcome{};
-  click();
-  if (!fm->Timer1.Enabled()) {
+int Session::RunOperation(const std::function<void()>& start) {
+  engine.Protocol.LastOutcome = Outcome{};
+  start();
+  if (engine.Idle()) {
     // The command did not start: its message says why.
-    if (gInterrupts.load() > 0) return Fail(kExitCancelled);
-    const Result r = fm->Protocol.LastOutcome.result;
+    if (InterruptPending()) return Fail(kExitCancelled);
+    const Result r = engine.Protocol.LastOutcome.result;
     return Fail(r == Result::HexFile ? kExitHexFile : kExitFailed);
   }
-  if (!WaitIdle(true) || gInterrupts.load() > 0) {
+  if (!WaitIdle(true) || InterruptPending()) {
     console.Error("cancelled");
     return kExitCancelled;
   }
-  const Result r = fm->Protocol.LastOutcome.result;
+  const Result r = engine.Protocol.LastOutcome.result;
   if (r == Result::BoardError || r == Result::NoAnswer) {
-    console.Error(fm->PortLost ? "the connection to the board on " + PortName() + " was lost"
-                               : "the board on " + PortName() + " did not answer as it should");
+    console.Error(portLost ? "the connection to the board on " + PortName() + " was lost"
+                           : "the board on " + PortName() + " did not answer as it should");
     return Fail(kExitBoard);
   }
   if (r == Result::Cancelled) {
@@ -301,4 +420,129 @@ int Session::RunOperation(const std::function<void()>& click) {
     return kExitCancelled;
   }
   return -1;
+}
+
+// ---- The operations, as the program's commands start them ------------------------------------------
+
+ChipTarget Session::Target() const {
+  return ChipTarget{project.Chip, project.ChipName, project.Options.Icsp, project.ChipFileName()};
+}
+
+bool Session::CheckButtonsAllow(bool needChip, bool fromChain) {
+  // A second chain would mix its commands into the running one's transfer.
+  if (!engine.Idle() && !fromChain) return false;
+  if (needChip && !IsChipSelected()) {
+    SetOutcome(Result::Refused, "Please select a processor");
+    return false;
+  }
+  if (ReconnectLostPort()) return false;
+  if (!serial.Active()) {
+    ShowOutcome(Result::Refused, "COM port innactive, cannot execute selected function.", mtError);
+    return false;
+  }
+  return true;
+}
+
+void Session::StartRead() {
+  if (!CheckButtonsAllow(true)) return;
+  if (project.Image.DataChanged) {
+    const TModalResult answer =
+        AskQuestion(Question::SaveChanges, "Data file has changed.\r\rDo you wish to save it?", mbYesNoCancel, mtConfirmation);
+    if (answer == mrCancel) {
+      SetOutcome(Result::Refused);
+      return;
+    }
+    if (answer == mrYes) project.SaveImage([] { return std::string(); });  // no file is chosen here
+  }
+  project.ResetCodeMemory(false, true);
+  engine.Read(Target(), project.Image, project.Options.ReadCheck);
+}
+
+void Session::StartVerify() {
+  if (!CheckButtonsAllow(true)) return;
+  if (project.Image.Empty()) {
+    ShowOutcome(Result::Refused, "Nothing to verify", mtInformation);
+    return;
+  }
+  engine.Verify(Target(), project.Image, project.Image.IdText);
+}
+
+void Session::StartBlankCheck(bool erase) {
+  if (!CheckButtonsAllow(true)) return;
+  progressMax = project.Chip.RomSize;
+  // The erase dialog offers the erase only for flash chips.
+  if (project.Chip.FlashChip && erase) {
+    if (AskQuestion(Question::Erase, kEraseQuestion, mbYesNo, mtConfirmation) != mrYes) {
+      SetOutcome(Result::Refused);
+      return;
+    }
+    engine.Erase(Target());
+    return;
+  }
+  engine.BlankCheck(Target());
+}
+
+void Session::StartProgramming(bool series) {
+  if (!CheckButtonsAllow(true, series)) return;
+  Outcome refused;
+  // The fuse editor has no form here: it is cancelled, and the fuses stay as they are.
+  const auto editFuses = [this] {
+    if (IsChipSelected()) project.EditFuses([] { return false; });
+  };
+  if (!project.PrepareProgramming(beforeProgramming, editFuses, refused)) {
+    engine.SetOutcome(refused);
+    return;
+  }
+  ProgramOptions options;
+  options.ignoreBlank = project.Options.IgnoreBlank;
+  options.calibration = project.Options.CalInsertStyle;
+  options.series = autoProgramming;
+  engine.Program(Target(), project.Image, project.Image.IdText, options);
+}
+
+void Session::StartChipIdRead() {
+  if (!CheckButtonsAllow(true)) return;
+  if (!project.ChipIdReadable()) {
+    ShowOutcome(Result::Refused, "Chip ID is not supported for this device.", mtInformation);
+    return;
+  }
+  engine.ReadChipId(Target());
+}
+
+void Session::StartCalibrationRead() { engine.ReadCalibration(Target()); }
+
+void Session::StartDebugVectorWrite(const std::string& address) {
+  if (!CheckButtonsAllow(true)) return;
+  const wire::DebugVectorGoto vector = wire::DebugVectorFor(address);
+  if (AskQuestion(Question::DebugVector, DebugVectorQuestion(vector.text), mbYesNo, mtConfirmation) != mrYes) {
+    SetOutcome(Result::Refused);
+    return;
+  }
+  engine.WriteDebugVector(Target(), vector.bytes);
+}
+
+void Session::StartDebugVectorRead() {
+  if (CheckButtonsAllow(true)) engine.ReadDebugVector(Target());
+}
+
+// The engine waits for each chip; each chip's run starts from ChipInserted.
+bool Session::SwitchAutoProgrammingOn() {
+  if (!CheckButtonsAllow(false)) return false;
+  if (project.Image.Empty()) {
+    ShowOutcome(Result::Refused, "Nothing to program", mtInformation);
+    return false;
+  }
+  if (project.Options.Icsp) MessageDlg("Auto Program Mode may not work correctly when ICSP is enabled.", mtInformation, mbOK);
+  autoProgramming = true;
+  engine.WaitForChip();
+  return true;
+}
+
+void Session::Cancel() {
+  if (!autoProgramming) {
+    engine.Cancel();
+  } else {
+    SetOutcome(Result::Cancelled);
+    engine.Reset(true);
+  }
 }

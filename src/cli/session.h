@@ -1,9 +1,12 @@
-// One run of korvanta-cli: the program's main window core on a real-time poll loop, with
-// the command line's prompts. Everything the commands do goes through the program's own
-// handlers; the session only feeds them the command line's choices and reads how each
-// operation ended from the program's outcome.
+// One run of korvanta-cli: the project (the chip, the image, the files) and the programmer
+// engine on the port, on a real-time poll loop, with the command line's prompts. An operation
+// is a call that ends in an Outcome: the engine's reports become the command line's lines,
+// progress and JSON events, its questions are answered from the options and the question table.
+// The operations start as the program's commands start them (the same checks and messages).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,9 +15,11 @@
 #include "cli/console.h"
 #include "cli/exitcodes.h"
 #include "cli/options.h"
+#include "engine/programmer.h"
 #include "image/checksum.h"
+#include "project/project.h"
+#include "serial/tserial.h"
 #include "shell/loophost.h"
-#include "shell/tprojfm.h"
 
 // The loop host, with the program's "repaint now" shown at once (the status line before
 // the reset pulse's wait, for instance).
@@ -27,18 +32,18 @@ public:
   }
 };
 
-class Session {
+class Session : private ProjectEvents, private ProgrammerEvents, private Decisions {
 public:
   Session(const CliOptions& options, Console& console);
-  ~Session();
+  ~Session() override;
 
-  // The board model and the chip file: CheckAndLoadChipData as the program runs it.
+  // The board model and the chip file, as the program loads them.
   int LoadChipFile();
   // The chip of --chip, selected as the chip selector does; then --icsp.
   int SelectChip(const std::string& name);
   // Opens the first HEX file and merges the others (--eeprom-override first).
   int LoadHexFiles();
-  // Writes the image to -o with the Save command.
+  // Writes the image to -o as the Save command does.
   int SaveImage();
   // The chip file and the chip of --chip.
   int PrepareChip();
@@ -52,9 +57,25 @@ public:
   int Connect();
   // Waits until the board's reset (and its greeting) is over.
   void WaitIdleAfterReset() { WaitIdle(false); }
-  // Runs an operation's handler and waits until the program is idle again. -1 when it ran
-  // to its end without a board failure (the caller judges its result), else the exit code.
-  int RunOperation(const std::function<void()>& click);
+  // Starts an operation (one of the Start... calls below) and waits until the engine is idle
+  // again. -1 when it ran to its end without a board failure (the caller judges its outcome,
+  // Outcome()), else the exit code.
+  int RunOperation(const std::function<void()>& start);
+  const Outcome& LastOutcome() const { return engine.Protocol.LastOutcome; }
+
+  // The operations, each with the checks and questions of the program's command.
+  void StartRead();
+  void StartVerify();
+  void StartBlankCheck(bool erase);
+  // A programming run; series: a chip of automatic programming, started from its chip wait.
+  void StartProgramming(bool series);
+  void StartChipIdRead();
+  void StartCalibrationRead();
+  void StartDebugVectorWrite(const std::string& address);
+  void StartDebugVectorRead();
+  // Automatic programming on (false: refused, it has said why), and the Cancel button.
+  bool SwitchAutoProgrammingOn();
+  void Cancel();
 
   // The exit code for a failed step: a question left unanswered wins over the step's code.
   int Fail(int code) const { return prompts.unanswered ? kExitUnanswered : code; }
@@ -65,15 +86,72 @@ public:
   CliPrompts prompts;
   // Why the last question that only its own option answers was refused ("" when none was).
   std::string refusal;
-  std::unique_ptr<TProjFm> fm;
+  Project project;
+  TSerial serial;
+  Programmer engine;
+  // A network port whose connection went: the next command connects again first.
+  bool portLost = false;
+  // Called as each programming run starts, once the files are reloaded (when they are) and
+  // before anything is checked or sent: the serial number goes into the image here and the
+  // record gets its begin line. false stops the run as refused (the hook has said why).
+  std::function<bool()> beforeProgramming;
+  // The calibration read: the OSCAL byte and the bandgap bits as the program shows them.
+  std::string oscalText = "FF", bandgapText = "11";
+  // Automatic programming: on; a chip's run has ended (its chain waits for the chip's removal);
+  // a chip's run was refused at its start (the chain waits in its insertion state).
+  bool autoProgramming = false;
+  bool runEnded = false;
+  bool runRefused = false;
 
 private:
-  bool Idle() const { return !fm->Timer1.Enabled() && fm->Protocol.ProtocolState == psIdle; }
-  // Runs the loop until the program is idle. false when a second interrupt abandons the wait.
+  // Runs the loop until the engine is idle. false when a second interrupt abandons the wait.
   bool WaitIdle(bool operation);
   void ShowProgress();
-  void BackToStartFolder();
+  // An operation may start (the port open, a chip selected); else it has said why.
+  bool CheckButtonsAllow(bool needChip, bool fromChain = false);
+  bool IsChipSelected();
+  bool OpenPort();
+  bool ReconnectLostPort();
+  void ClosePortAfterLoss();
+  void SwitchIcsp();
+  void SwitchModel(int model);
+  ChipTarget Target() const;
+  void SetOutcome(Result result, const std::string& text = "");
+  void ShowOutcome(Result result, const std::string& text, TMsgDlgType type);
+  // The program's boxes: a message and a question, answered by the prompts and traced.
+  TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+  TModalResult AskQuestion(Question question, const std::string& text, TMsgDlgButtons buttons, TMsgDlgType type);
+  void SetStatus(const std::string& text);
 
-  std::string startFolder;
+  // ProjectEvents and ProgrammerEvents (the calls both have are one).
+  void Message(const std::string& text, TMsgDlgType type) override { MessageDlg(text, type, mbOK); }
+  void Notice(const std::string& text, TMsgDlgType type) override { MessageDlg(text, type, mbOK); }
+  void Notice(const std::string& text) override { MessageDlg(text, mtInformation, mbOK); }
+  void Remark(const std::string& text) override { MessageDlg(text, mtInformation, mbOK); }
+  TModalResult Ask(Question question, const std::string& text, TMsgDlgButtons buttons, TMsgDlgType type) override {
+    return AskQuestion(question, text, buttons, type);
+  }
+  void Status(const std::string& text) override { SetStatus(text); }
+  void Repaint() override { host.Repaint(); }
+  void Progress(int position) override { progressPosition = position; }
+  void ProgressMax(int maximum) override { progressMax = maximum; }
+  void Idle() override;
+  void Greeting(int model) override;
+  void IdRead(const std::string& id) override { project.Image.IdText = id; }
+  void ImageRead() override { project.CreateCodeData(); }
+  void CodeChanged() override { project.CreateCodeData(); }
+  void ReadDiscarded() override;
+  void ConnectionLost() override { ClosePortAfterLoss(); }
+  void CalibrationRead(const std::string& block) override;
+  void ChipInserted() override;
+  void RunEnded() override { runEnded = true; }
+  // Decisions: answered at once.
+  void Ask(Question question, const std::string& text, TMsgDlgButtons buttons, TMsgDlgType type,
+           std::function<void(TModalResult answer)> answered) override {
+    answered(AskQuestion(question, text, buttons, type));
+  }
+
+  std::string status;  // the status line
+  int progressPosition = 0, progressMax = 100;
   bool showProgress = false;
 };

@@ -21,7 +21,9 @@ void Operation::AskForMemory(bool rom, int next, const char* status) {
   Advance("V", wire::Bytes({rom ? wire::ReadRom : wire::ReadEeprom}), next, status);
   if (engine.Protocol.ReplyError) return;
   ReplyState = next;
-  ReplyLeft = rom ? 2 * Chip().RomSize : Chip().EepromSize;
+  ReplyLeft = ReplyLength = rom ? 2 * Chip().RomSize : Chip().EepromSize;
+  ReplyRom = rom;
+  RestShown = false;
 }
 
 bool Operation::TakeConfigReply(int len, std::string& block) { return engine.TakeConfigReply(len, block); }

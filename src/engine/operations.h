@@ -33,6 +33,10 @@ public:
   int ReplyState = psIdle;
   int ReplyLeft = 0;
   std::string HeldBack;
+  // That reply's whole length and memory, and whether the wait for its rest has been shown.
+  int ReplyLength = 0;
+  bool ReplyRom = true;
+  bool RestShown = false;
 
   // Before the chain starts: the progress bar's size for its first phase.
   virtual void Begin() {}

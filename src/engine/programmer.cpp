@@ -178,15 +178,20 @@ void Programmer::Receive() {
   Protocol.WatchdogTicks = 0;
   Operation* op = operation.get();
   uint8_t byte = 0;
+  bool dropped = false;
   while (port.ReadByte(byte) == 1) {
     // The bytes of a memory reply count down; once its state has stopped taking it, the rest is
     // the board finishing what it was asked for, not the reply the chain waits for now.
     if (op && op->ReplyLeft > 0) {
       --op->ReplyLeft;
-      if (Protocol.ProtocolState != op->ReplyState) continue;
+      if (Protocol.ProtocolState != op->ReplyState) {
+        dropped = true;
+        continue;
+      }
     }
     Protocol.RxBuffer += static_cast<char>(byte);
   }
+  if (dropped) ShowRestOfReply(*op);
   if (op && op->ReplyLeft == 0 && !op->HeldBack.empty()) {
     port.WriteString(op->HeldBack);  // the reply is all in: the board listens again
     op->HeldBack.clear();
@@ -218,6 +223,26 @@ void Programmer::Dispatch(int len) {
 void Programmer::TakeInOperation(int len) {
   if (operation) operation->Take(len);
 }
+
+// The rest of a memory reply the chain no longer takes can take long (half a minute for the ROM
+// of the largest 18F in real time): the status line and the bar show it coming in.
+void Programmer::ShowRestOfReply(Operation& op) {
+  const int unit = op.ReplyRom ? 2 : 1;
+  if (!op.RestShown) {
+    op.RestShown = true;
+    SetStatus(std::string("Waiting for the rest of the ") + (op.ReplyRom ? "ROM" : "EEPROM") + "...");
+    events.ProgressMax(op.ReplyLength / unit);
+  }
+  events.Progress((op.ReplyLength - op.ReplyLeft) / unit);
+}
+
+bool Programmer::CutShort() {
+  if (!operation || operation->ReplyLeft == 0 || Protocol.ProtocolState == operation->ReplyState) return false;
+  Reset(true);
+  return true;
+}
+
+bool Programmer::Idle() const { return Protocol.ProtocolState == psIdle && !watchdog->Enabled(); }
 
 void Programmer::ErrorExit() {
   const Outcome outcome{Result::BoardError, "", -1, 0, 0, "Received data error."};
@@ -462,6 +487,7 @@ void Programmer::TakeChainEnd(int len) {
     Send(wire::Bytes({wire::EnterCommandMode, wire::WaitChipRemove}));
     Protocol.RxBuffer.clear();
     Protocol.ProtocolState = psAutoRemoveReply;
+    events.RunEnded();
   } else {
     ReturnToIdle(true);
   }
@@ -659,6 +685,12 @@ void Programmer::WatchdogTick() {
     watchdog->SetEnabled(true);
   }
   retired.clear();
+}
+
+std::string Programmer::OpenFailureText() const {
+  std::string text = "There appears to be a problem accessing the COM Port";
+  if (!port.Active() && !port.OpenError().empty()) text += "\r\r" + port.DeviceName() + ": " + port.OpenError();
+  return text;
 }
 
 std::string Programmer::ResetFailureText() const {

@@ -89,9 +89,11 @@ public:
   // the exchange with the loss's message next; the next operation needs the port opened again.
   virtual void ConnectionLost() {}
   // Automatic programming: the chain waits for a chip, or for the chip's removal (the status
-  // text just shown); a chip has been inserted (the owner starts its programming run, or not).
+  // text just shown); a chip has been inserted (the owner starts its programming run, or not);
+  // a chip's run has ended (its outcome is set) and the chain goes on to wait for its removal.
   virtual void WaitingForChip(const std::string& status) {}
   virtual void ChipInserted() {}
+  virtual void RunEnded() {}
   // The chain has ended with this outcome, where it stops or goes on to mend a failure: at its
   // last reply, at a data error (before its message and the board's reset), when the board
   // does not answer the probe (before the reset), after a cancel's or an unknown function's
@@ -158,14 +160,22 @@ public:
   void ReturnToIdle(bool showReady);
   // Cancel: acted on when a transfer state next receives data.
   void Cancel() { Protocol.CancelRequested = true; }
+  // The chain has its outcome and only waits for the board to send the rest of a memory reply
+  // it no longer takes (a difference found early in a long read): the board is reset rather
+  // than waited for, and the outcome stands. false when the chain waits for nothing of the kind.
+  bool CutShort();
+  // Nothing is awaited: no chain runs, and no greeting, probe or reset is waited for.
+  bool Idle() const;
   // The handler of the port's data-received event, and of the watchdog's 100 ms tick.
   void Receive();
   void WatchdogTick();
 
   // The outcome of the operation, set by the engine or by its caller (a refusal).
   void SetOutcome(const Outcome& outcome);
-  // The text of the reset failure message (the port, the board model).
+  // The text of the reset failure message (the port, the board model), and of the failure to
+  // open the port (the device and the system's reason, when it has one).
   std::string ResetFailureText() const;
+  std::string OpenFailureText() const;
   // Words or bytes of the phase under way (its progress position); 0 without an operation.
   int TransferCount() const;
   // What the blank check of the operation under way found not erased (0: nothing, or none ran).
@@ -193,6 +203,7 @@ private:
   void TakeChainEnd(int len);
   void TakeChipWaitState();
   void TakeInOperation(int len);
+  void ShowRestOfReply(Operation& op);
   void TakeGreeting(int model);
   void ErrorExit();
   bool PortOpened();

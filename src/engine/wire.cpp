@@ -1,5 +1,7 @@
 #include "engine/wire.h"
 
+#include "shell/strutil.h"
+
 namespace wire {
 
 std::string Bytes(std::initializer_list<uint8_t> bytes) {
@@ -98,5 +100,21 @@ std::string BandgapText(int fuseWord) {
 }
 
 int ConfigIdDigit(const std::string& block, int k) { return ConfigByte(block, 2 + k) & 0x0F; }
+
+DebugVectorGoto DebugVectorFor(const std::string& addressText) {
+  DebugVectorGoto vector;
+  std::string text;
+  for (char c : addressText)
+    if (DigitValue(c) >= 0) text += static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
+  if (text.size() > 4) text = text.substr(0, 4);
+  vector.address = std::string(4 - text.size(), '0') + text;
+  unsigned address = 0;
+  for (char c : vector.address) address = address * 16 + static_cast<unsigned>(DigitValue(c));
+  const std::string hex = HexDigits(address / 2 + 0xF00000, 6);
+  for (int i = 0; i < 3; ++i)
+    vector.bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(DigitValue(hex[2 * i]) * 16 + DigitValue(hex[2 * i + 1]));
+  vector.text = "0x EF F0 " + hex.substr(2, 2) + " " + hex.substr(4, 2);
+  return vector;
+}
 
 }  // namespace wire

@@ -89,4 +89,13 @@ std::string BandgapText(int fuseWord);
 // The ID digit k (1..8): the low 4 bits of byte 2 + k.
 int ConfigIdDigit(const std::string& block, int k);
 
+// The debug vector of an 18F chip: a GOTO to a program address given as hexadecimal text (only
+// its hexadecimal digits count, at most four of them).
+struct DebugVectorGoto {
+  std::string address;             // the four digits taken, upper case ("0012")
+  std::array<uint8_t, 3> bytes{};  // the three bytes the board writes after EF
+  std::string text;                // as the confirmation shows it: "0x EF F0 00 09"
+};
+DebugVectorGoto DebugVectorFor(const std::string& addressText);
+
 }  // namespace wire

@@ -6,6 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "chipdb/chipinfo.h"
+#include "image/deviceimage.h"
+
+// The most words a line of the code view holds.
+constexpr int kMaxCodeWords = 32;
+// The image as the code view's lines, wordsPerLine words a line (8 at the window's design
+// size): "ROM DATA", a line of words from each address with their characters, then "EEPROM
+// DATA" and its bytes likewise.
+std::vector<std::string> CodeLinesOf(const DeviceImage& image, const ChipInfo& chip, int wordsPerLine);
+
 enum class CodeColour { White, Silver, Gray, Black, Red };
 
 struct CodeDrawOp {

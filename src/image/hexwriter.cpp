@@ -10,13 +10,6 @@ bool TProjFm::IsChipSelected() {
   return true;
 }
 
-std::string TProjFm::WithHexExtension(const std::string& name) {
-  // As a file dialog adds its default suffix: to a name with no dot at all.
-  const std::string file = ExtractFileName(name);
-  if (file.empty() || file.find('.') != std::string::npos) return name;
-  return name + ".hex";
-}
-
 void TProjFm::SaveButtClick() {
   SaveFailed = false;
   if (!IsChipSelected()) return;
@@ -30,7 +23,7 @@ void TProjFm::SaveButtClick() {
     SaveDialog1.DefaultExt = "hex";  // the dialog itself asks before it overwrites "fw.hex"
     SaveDialog1.InitialDir = FileDialogDir();
     if (!prompts.ExecuteSave(SaveDialog1)) return std::string();
-    SaveDialog1.FileName = WithHexExtension(SaveDialog1.FileName);
+    SaveDialog1.FileName = Project::WithHexExtension(SaveDialog1.FileName);
     return SaveDialog1.FileName;
   });
   if (!empty) CurrentDirectory(AppDir);

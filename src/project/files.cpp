@@ -345,6 +345,13 @@ bool Project::MergeOverlapAccepted(const std::string& fileName) {
 
 // ---- Saving ------------------------------------------------------------------------------------
 
+std::string Project::WithHexExtension(const std::string& name) {
+  // As a file dialog adds its default suffix: to a name with no dot at all.
+  const std::string file = ExtractFileName(name);
+  if (file.empty() || file.find('.') != std::string::npos) return name;
+  return name + ".hex";
+}
+
 void Project::SaveImage(const std::function<std::string()>& chooseFile) {
   SaveFailed = false;
   if (Image.Empty()) {

@@ -188,6 +188,8 @@ public:
   static std::string OutsideDataText(const std::string& fileName, const OutsideData& outside);
   static std::string MissingFileText(const std::string& name);
   static std::vector<std::string> SplitEntry(const std::string& entry);
+  // The name chosen to save to, with ".hex" added when it has no extension.
+  static std::string WithHexExtension(const std::string& name);
 
   // ---- Fuses ---------------------------------------------------------------------------------
   // The fuse command's rules around its editor: "No fuse data" for an empty image, the question

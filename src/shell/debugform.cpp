@@ -22,16 +22,8 @@ char TDebugFm::DbEditKeyPress(char key) const {
 
 void TDebugFm::FormClose() {
   // Only hexadecimal digits count (a pasted text may hold others), at most four of them.
-  std::string text;
-  for (char c : DbEdit.Text)
-    if (wire::DigitValue(c) >= 0) text += static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c);
-  if (text.size() > 4) text = text.substr(0, 4);
-  text = std::string(4 - text.size(), '0') + text;
-  DbEdit.Text = text;
-  unsigned address = 0;
-  for (char c : text) address = address * 16 + static_cast<unsigned>(wire::DigitValue(c));
-  const std::string hex = HexDigits(address / 2 + 0xF00000, 6);
-  for (int i = 0; i < 3; ++i)
-    DebugVectorBytes[i] = static_cast<uint8_t>(wire::DigitValue(hex[2 * i]) * 16 + wire::DigitValue(hex[2 * i + 1]));
-  DebugVectorText = "0x EF F0 " + hex.substr(2, 2) + " " + hex.substr(4, 2);
+  const wire::DebugVectorGoto vector = wire::DebugVectorFor(DbEdit.Text);
+  DbEdit.Text = vector.address;
+  DebugVectorBytes = vector.bytes;
+  DebugVectorText = vector.text;
 }

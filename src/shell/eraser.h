@@ -7,9 +7,6 @@
 #include "shell/controls.h"
 #include "shell/prompts.h"
 
-// The question that confirms an erase (the Blank command with "erase" chosen).
-constexpr const char* kEraseQuestion = "This will totally erase the chip.\r\rDo you wish to continue?";
-
 class TEraseFm : public TForm {
   KORVANTA_CAPTIONS(TEraseFm)
 

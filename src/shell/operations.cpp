@@ -143,7 +143,7 @@ void TProjFm::StartProgramming(bool fromChain) {
     return;
   }
   Outcome refusal;
-  if (!Proj.PrepareProgramming(BeforeProgramming, [this] { FuseButtClick(); }, refusal)) {
+  if (!Proj.PrepareProgramming(nullptr, [this] { FuseButtClick(); }, refusal)) {
     stop(refusal.result, refusal.text);
     return;
   }
@@ -190,13 +190,6 @@ void TProjFm::OscalButtClick() {
 }
 
 // ---- The debug vector -------------------------------------------------------------------------------
-
-std::string TProjFm::DebugVectorQuestion(const std::string& vectorText) {
-  return "Code to be programmed into debug vector...\r\r" + vectorText + "\r\r" +
-         "To program the DEBUG vector, the DEBUG option must have\r" +
-         "been enabled in the fuses when the 18F452 chip was programmed.\r" + "The DEBUG location must be blank.\r" +
-         "Code protection must be disabled.\r\r" + "Proceed...";
-}
 
 void TProjFm::WriteDebugClick() {
   if (!CheckButtonsAllow(true)) return;

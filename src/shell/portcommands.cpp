@@ -26,10 +26,7 @@ bool TProjFm::SerialPortOpened(bool success) {
                                                : Serial1.PortName() + "\nDouble click to change port";
     ComLabel.ShowHint = true;
   } else {
-    std::string text = "There appears to be a problem accessing the COM Port";
-    if (!Serial1.Active() && !Serial1.OpenError().empty())
-      text += "\r\r" + Serial1.DeviceName() + ": " + Serial1.OpenError();
-    ErrorBox(text);
+    ErrorBox(Engine->OpenFailureText());
     ComLabel.Caption = KORVANTA_CAPTION("COM x");
     ComLabel.ShowHint = false;
     Repaint();

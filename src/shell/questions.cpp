@@ -1,5 +1,12 @@
 #include "shell/questions.h"
 
+std::string DebugVectorQuestion(const std::string& vectorText) {
+  return "Code to be programmed into debug vector...\r\r" + vectorText + "\r\r" +
+         "To program the DEBUG vector, the DEBUG option must have\r" +
+         "been enabled in the fuses when the 18F452 chip was programmed.\r" + "The DEBUG location must be blank.\r" +
+         "Code protection must be disabled.\r\r" + "Proceed...";
+}
+
 const char* MsgDlgTypeName(TMsgDlgType type) {
   switch (type) {
     case mtInformation: return "information";

@@ -36,6 +36,11 @@ enum class Question {
 // "chip-id", "core-type", ... as the command line and its JSON name them.
 const char* QuestionName(Question question);
 
+// The question that confirms an erase (the Blank command with "erase" chosen), and the one
+// that confirms a debug vector write of the vector shown as text ("0x EF F0 12 00").
+constexpr const char* kEraseQuestion = "This will totally erase the chip.\r\rDo you wish to continue?";
+std::string DebugVectorQuestion(const std::string& vectorText);
+
 const char* MsgDlgTypeName(TMsgDlgType type);
 std::string MsgDlgButtonsName(TMsgDlgButtons buttons);
 const char* ModalResultName(TModalResult result);

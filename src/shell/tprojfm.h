@@ -214,8 +214,6 @@ public:
   // The folder the Open and Save dialogs open in: that of the last file (the newest of the
   // image's files, else the most recent entry), else StartDir.
   std::string FileDialogDir() const;
-  // The name chosen in the Save dialog, with ".hex" added when it has no extension.
-  static std::string WithHexExtension(const std::string& name);
   std::vector<std::string> ParamStr;  // command-line parameters 1..n at [0..n-1]
   bool StartupPending = true;
   // The start-up has applied the settings of pro.dat; a close before that leaves the file as it
@@ -290,9 +288,6 @@ public:
   void SetStatus(const std::string& text);
   // Hears of every new status text (the command line shows each one).
   std::function<void()> OnStatusChanged;
-  // Called as a programming run starts, once the files are reloaded (when they are) and
-  // before anything is checked or sent. false stops the run as refused (the hook has said why).
-  std::function<bool()> BeforeProgramming;
   void Repaint() { host.Repaint(); }
   // Closes the main window: the close query, then FormClose; the program then ends.
   void Close();
@@ -395,8 +390,6 @@ public:
   void ReadCalibrationAndBG();
   void OscalButtClick();
   void WriteDebugClick();
-  // The question that confirms a debug vector write of this vector.
-  static std::string DebugVectorQuestion(const std::string& vectorText);
   void ReadDebugClick();
   void AutoProgramClick();
 
@@ -447,7 +440,7 @@ public:
   void CodeImageResize(int width, int height, int charWidth);
   static constexpr int kDesignCodeLines = 16;
   static constexpr int kDesignCodeWords = 8;
-  static constexpr int kMaxCodeWords = 32;
+  static constexpr int kMaxCodeWords = ::kMaxCodeWords;
   int CodeVisibleLines = kDesignCodeLines;
   int CodeWords = kDesignCodeWords;
   // The code view's hint, with the image's checksum and SHA-256 unless told not to.
