@@ -41,6 +41,7 @@ Session::Session(const CliOptions& options, Console& console)
   fm->StartupPending = false;
   fm->Timer1.SetEnabled(false);
   fm->ChipFilePath = o.chipFile;
+  fm->CodeViewShown = o.dump;  // printed only when asked for
   prompts.BeforeBox = [this] { ShowProgress(); };
   prompts.AfterBox = [this](const ShownBox& box) {
     if (box.question != nullptr)
@@ -98,7 +99,7 @@ int Session::LoadImage() {
   return Fail(kExitHexFile);
 }
 
-ImageFigures Session::Figures() const { return FiguresOf(fm->Image.Content(fm->IdText()), fm->Chip); }
+ImageFigures Session::Figures() const { return FiguresOf(fm->Image.Content(fm->IdText()), fm->Chip, &figuresMemo); }
 
 int Session::LoadChipFile() {
   fm->SetProgramVersion(o.model, false);

@@ -76,4 +76,5 @@ private:
 
   std::string startFolder;
   bool showProgress = false;
+  mutable FiguresMemo figuresMemo;  // the image is hashed once while it stays the same
 };

@@ -1,7 +1,9 @@
 #include "gui/codeviewwidget.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "shell/tprojfm.h"
 
@@ -63,6 +65,17 @@ void CodeViewWidget::Render(QPainter& painter, const TCodePicture& picture) {
       }
     }
   }
+}
+
+bool CodeViewWidget::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  // The widget's tooltip (kept by the window from the core's hint) says whether there is one.
+  const auto* help = static_cast<QHelpEvent*>(event);
+  if (toolTip().isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), QString::fromStdString(fm.CodeImageHint()), this);
+  return true;
 }
 
 void CodeViewWidget::paintEvent(QPaintEvent*) {

@@ -39,10 +39,14 @@ private:
 }  // namespace
 
 void TProjFm::RefreshImageHint(bool withFigures) {
-  // The image's figures under the code view's own hint, for the label of a programmed chip.
   CodeImageCtl.Hint = "Double click to edit";
-  if (withFigures && ChipSelected() && !Image.Empty())
-    CodeImageCtl.Hint += "\n" + DescribeFigures(FiguresOf(Image.Content(IdText()), Chip));
+  CodeImageFigures = withFigures;
+}
+
+std::string TProjFm::CodeImageHint() {
+  // The image's figures under the code view's own hint, for the label of a programmed chip.
+  if (!CodeImageFigures || !ChipSelected() || Image.Empty()) return CodeImageCtl.Hint;
+  return CodeImageCtl.Hint + "\n" + DescribeFigures(FiguresOf(Image.Content(IdText()), Chip, &CodeImageMemo));
 }
 
 void TProjFm::CreateCodeData() {
@@ -51,10 +55,10 @@ void TProjFm::CreateCodeData() {
   SetStatus("Sorting data...");
   Repaint();
   CodeLines.clear();
-  CodeLines.reserve(Image.RomData.size() / 8 + Image.EepromData.size() / 8 + 3);
+  if (CodeViewShown) CodeLines.reserve(Image.RomData.size() / 8 + Image.EepromData.size() / 8 + 3);
 
   LineBuilder line;
-  if (!Image.RomData.empty()) {
+  if (CodeViewShown && !Image.RomData.empty()) {
     CodeLines.push_back("ROM DATA");
     const int digits = Chip.Family().wordDigits;
     const int step = Chip.Family().addressStep;  // 16-bit cores count bytes
@@ -78,7 +82,7 @@ void TProjFm::CreateCodeData() {
       CodeLines.push_back(line.Line());
     }
   }
-  if (!Image.EepromData.empty()) {
+  if (CodeViewShown && !Image.EepromData.empty()) {
     CodeLines.push_back("");
     CodeLines.push_back("EEPROM DATA");
     for (size_t first = 0; first + 8 <= Image.EepromData.size(); first += 8) {
