@@ -142,9 +142,9 @@ int Session::LoadHexFiles() {
   } later{*fm, o.allowIncomplete};
   for (const std::string& file : o.allowIncomplete ? std::vector<std::string>{} : o.files) {
     TextLines lines;
-    if (!ReadTextLines(file, lines) || ScanHexLines(lines) != -1) continue;  // the reader reports it
+    if (!ReadTextLines(file, lines)) continue;  // the reader reports it
     const std::string why = IncompleteHexReason(lines);
-    if (why.empty()) continue;
+    if (why.empty() || ScanHexLines(lines) != -1) continue;  // whole, or refused by the reader
     console.Error(TProjFm::IncompleteHexText(file, why) + ": give --allow-incomplete to load it anyway");
     console.result["incomplete"] = {{"file", file}, {"reason", why}};
     return kExitHexFile;

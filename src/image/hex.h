@@ -34,7 +34,15 @@ void AppendHexByte(std::string& text, int value);
 class HexRecordBuilder {
 public:
   void Start(int count, int address, int type);
-  void Byte(int value);  // the low byte of value
+  void Byte(int value) {  // the low byte of value
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const unsigned low = static_cast<unsigned>(value) & 0xFF;
+    if (length + 4 > sizeof line) return;  // no record holds more than 255 data bytes
+    line[length] = kDigits[low >> 4];
+    line[length + 1] = kDigits[low & 0xF];
+    length += 2;
+    sum += static_cast<int>(low);
+  }
   std::string_view Finish();  // the line, valid until the next Start
 
 private:
