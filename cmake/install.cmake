@@ -55,19 +55,33 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/chipinfo.cid ${CMAKE_SOURCE_DIR}/res
         DESTINATION share/korvanta)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/korvanta.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/korvanta.svg DESTINATION share/icons/hicolor/scalable/apps)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/korvanta)
+# The Intel HEX file type the desktop entry names (the shared MIME database has none).
+install(FILES ${CMAKE_SOURCE_DIR}/resources/korvanta-mime.xml DESTINATION share/mime/packages RENAME korvanta.xml)
+# The package's documents: the README, the copyright file (machine-readable) and the changelog.
+set(KORVANTA_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog)
+configure_file(${CMAKE_SOURCE_DIR}/resources/changelog.in ${KORVANTA_CHANGELOG} @ONLY)
+add_custom_command(OUTPUT ${KORVANTA_CHANGELOG}.gz
+  COMMAND gzip -9 -n -c ${KORVANTA_CHANGELOG} > ${KORVANTA_CHANGELOG}.gz
+  DEPENDS ${KORVANTA_CHANGELOG}
+  VERBATIM)
+add_custom_target(korvanta_changelog ALL DEPENDS ${KORVANTA_CHANGELOG}.gz)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/resources/copyright ${KORVANTA_CHANGELOG}.gz
+        DESTINATION share/doc/korvanta)
 
 # The Debian package: korvanta_VERSION_ARCH.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvanta)
 set(CPACK_PACKAGE_VENDOR "Korvanta developers")
-set(CPACK_PACKAGE_CONTACT "Korvanta developers <korvanta@localhost>")
+set(CPACK_PACKAGE_CONTACT "Korvanta developers <korvanta@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "control program for the Tarn RT serial-port PIC programmer boards")
+# (Lines of at most 80 characters, as the package's description shows them.)
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Korvanta drives the Tarn RT serial-port programmer boards for Microchip PIC chips: pick the chip from its "
-    "chip file, load Intel HEX files, then program, read, verify, blank-check or erase the chip in the board's "
-    "socket or over ICSP, and edit fuses, ID digits and calibration values. It comes with korvanta-cli, the same "
-    "program for scripts and production benches, and korvanta-board, a simulated board on a pseudo-terminal.")
+    "Korvanta drives the Tarn RT serial-port programmer boards for Microchip PIC\n"
+    "chips: pick the chip from its chip file, load Intel HEX files, then program,\n"
+    "read, verify, blank-check or erase the chip in the board's socket or over\n"
+    "ICSP, and edit fuses, ID digits and calibration values. It comes with\n"
+    "korvanta-cli, the same program for scripts and production benches, and\n"
+    "korvanta-board, a simulated board on a pseudo-terminal.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -76,5 +90,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # window needs to open on a display, and the fonts the windows are drawn with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
+# Qt's own translations put its dialogs' words (the file dialog, the standard buttons) in the
+# captions' language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei, qt6-translations-l10n")
 include(CPack)

@@ -2,18 +2,20 @@
 # the build, the tests and the Debian package need (help2man makes the manual pages,
 # rsvg-convert the icon's PNG sizes, dpkg-dev and file let cpack find the package's
 # library dependencies; make runs the README's makefile rule in a test; ser2net serves the
-# simulated board over the network in the tests of network ports).
+# simulated board over the network in the tests of network ports; lupdate and lrelease
+# keep and compile the captions' translations, Qt's own translations give its dialogs the
+# same language; lintian checks the package, shared-mime-info its file type, in a test).
 # Works as root or through sudo on Debian 12.
 
 KORVANTA_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-l10n-tools qt6-translations-l10n
   libgtest-dev
   libcli11-dev nlohmann-json3-dev
   fonts-liberation fonts-wqy-microhei
   gputils srecord jq
   help2man librsvg2-bin
-  dpkg-dev file make
+  dpkg-dev file make lintian shared-mime-info
   ser2net
 )
 

@@ -9,6 +9,7 @@ set(korvanta_slow_tests
   "/OverAPty"                    # whole operations against korvanta-board
   "^Cli(WrongChip|Record|PortsJson|WatchFirstRun|AutoSummary|Terminal|OwnFiles)\\." # unattended runs on the board
   "^CliIncomplete\\.(AllowIncomplete|TheReadmeMakefile)" # korvanta-cli runs on the board (the reset pulse)
+  "^Package\\."                 # cpack and lintian on the package
   "/CliEarlyEnd\\."              # korvanta-cli runs that read the largest chips
   "/CliCalibrated\\."            # korvanta-cli runs on calibrated chips
   "^CliFaults\\."                # korvanta-cli runs on boards that fail

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the built program on the simulated board, under a
-# virtual X display, driving the windows with xdotool:
+# virtual X display, driving the windows with xdotool, in both languages of the captions
+# (zh_CN: -zh, the designed Chinese; en_US: -en):
 #
-#   main-window.png   the main window after a read of a programmed PIC16F628A
-#   fuse-editor.png   the fuse editor
-#   code-editor.png   the code editor
-#   fly-window.png    the fly window beside a text editor with the program's source
+#   main-window-LL.png   the main window after a read of a programmed PIC16F628A
+#   fuse-editor-LL.png   the fuse editor
+#   code-editor-LL.png   the code editor
+#   fly-window-LL.png    the fly window beside a text editor with the program's source
+#   trace-pane-en.png    a larger window with the trace pane, after a programming run
 #
 # It builds nothing: build the program first (./run.sh, ./test.sh or cmake --build build).
 # It needs Xvfb, xdotool, ImageMagick (import, convert), xterm and vim for the editor
@@ -32,7 +34,7 @@ cp tools/screenshots/blink.asm "$work/"
 (cd "$work" && gpasm -q -o blink.hex blink.asm)
 
 # A display of its own, on a number the X server picks.
-Xvfb -displayfd 3 -screen 0 1100x700x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1100x760x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 pids=()
 cleanup() {
@@ -65,8 +67,13 @@ await() {
   echo "screenshots.sh: no \"$2\" in the trace log" >&2
   exit 1
 }
+# The program in the captions' language of $lang, which the locale decides. It is given by
+# LANGUAGE, which the captions read first, so that the C library keeps a locale it has
+# (C.UTF-8): a machine without the zh_CN locale would give the windows' titles to the X
+# server in the wrong encoding, and xdotool would not find them.
+lang=zh_CN
 start() {
-  (cd "$work" && exec ./korvanta "$@" >>"$work/korvanta.log" 2>&1) &
+  (cd "$work" && unset LC_ALL LC_MESSAGES && LANGUAGE=$lang LANG=C.UTF-8 exec ./korvanta "$@" >>"$work/korvanta.log" 2>&1) &
   pids+=($!)
 }
 # window VAR PATTERN: VAR becomes the window whose title matches, once it is shown.
@@ -121,55 +128,94 @@ shoot() {
 start "$work/blink.hex" 16F628A /F /Q 1
 wait "${pids[-1]}" || { echo "screenshots.sh: programming the simulated chip failed" >&2; cat "$work/korvanta.log" >&2; exit 1; }
 
-# 2. The main window after a read: the settings of the run above select the chip.
+# The windows of one language: LL the file names' suffix; the titles of the code editor's
+# window and of the fly window's, in that language.
+shots() {
+  local ll=$1 codeTitle=$2
+  lang=$3
+
+  # 2. The main window after a read: the settings of the run above select the chip.
+  at=$(mark)
+  start
+  window main '^Tarn RT-21 '
+  await at 'board connected'
+  at=$(mark)
+  keys "$main" F10            # Read
+  await at '^[0-9:.]* outcome completed'
+  await at 'status "Ready"'
+  sleep 1
+  shoot "$main" "$out/main-window-$ll.png"
+
+  # 3. The fuse editor (the button 配置位, Fuses). With auto-update on, the program first
+  #    offers to switch it off (the file would be reloaded over the fuses): Yes.
+  click "$main" 449 351
+  window question '^Information$'
+  keys "$question" Return
+  window fuse '^FUSE Edit$'
+  sleep 0.5
+  shoot "$fuse" "$out/fuse-editor-$ll.png"
+  keys "$fuse" Escape
+
+  # 4. The code editor (Settings > 编辑16进制文件, Edit HEX File, Ctrl+H).
+  sleep 0.5
+  keys "$main" ctrl+h
+  window code "^$codeTitle\$"
+  sleep 0.5
+  shoot "$code" "$out/code-editor-$ll.png"
+  click_in "$code" 165 281    # 取消, Cancel (Escape belongs to the grid's cell)
+
+  # 5. The fly window (Ctrl+F) beside an editor holding the program's source, as it is used
+  #    beside an IDE: both windows on a plain desktop.
+  sleep 0.5
+  keys "$main" ctrl+f
+  window fly '^Tarn RT-21$'
+  xdotool windowmove --sync "$fly" 900 300   # out of the editor's way
+  (cd "$work" && exec xterm -geometry 72x30+0+0 -fa 'Liberation Mono' -fs 10 -bg '#fdf6e3' -fg '#073642' \
+    -title 'blink.asm - vim' -e vim -R -c 'set background=light ft=pic nu' -c 'syntax on' blink.asm) &
+  pids+=($!)
+  local editorPid=$!
+  window editor '^blink.asm - vim$'
+  sleep 1
+  shoot "$editor" "$work/editor.png"
+  shoot "$fly" "$work/fly.png"
+  local width height flywidth
+  width=$(identify -format '%w' "$work/editor.png")
+  height=$(identify -format '%h' "$work/editor.png")
+  flywidth=$(identify -format '%w' "$work/fly.png")
+  convert -size $((width + flywidth + 60))x$((height + 40)) 'xc:#5a6e7f' \
+    "$work/editor.png" -geometry +20+20 -composite \
+    "$work/fly.png" -geometry +$((width + 40))+60 -composite "$out/fly-window-$ll.png"
+  kill "$editorPid" 2>/dev/null || true
+}
+
+# Ends the program and the editor (the settings of step 1 stay as they were written).
+quit() {
+  kill "${pids[@]}" 2>/dev/null || true
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  pids=()
+}
+
+shots zh 代码编辑 zh_CN
+quit
+shots en 'Code Editor' en_US
+quit
+
+# 6. A larger window with the trace pane (View > Trace Pane) after a read.
 at=$(mark)
 start
 window main '^Tarn RT-21 '
 await at 'board connected'
+xdotool windowmove --sync "$main" 0 0
+xdotool windowsize --sync "$main" 1000 700
+sleep 0.5
+keys "$main" alt+v t
 at=$(mark)
 keys "$main" F10            # Read
 await at '^[0-9:.]* outcome completed'
 await at 'status "Ready"'
-sleep 0.5
-shoot "$main" "$out/main-window.png"
-
-# 3. The fuse editor (the button 配置位). With auto-update on, the program first offers to
-#    switch it off (the file would be reloaded over the fuses): Yes.
-click "$main" 449 351
-window question '^Information$'
-keys "$question" Return
-window fuse '^FUSE Edit$'
-sleep 0.5
-shoot "$fuse" "$out/fuse-editor.png"
-keys "$fuse" Escape
-
-# 4. The code editor (Settings > 编辑16进制文件, Ctrl+H).
-sleep 0.5
-keys "$main" ctrl+h
-window code '^代码编辑$'
-sleep 0.5
-shoot "$code" "$out/code-editor.png"
-click_in "$code" 165 281    # 取消 (Escape belongs to the grid's cell)
-
-# 5. The fly window (Ctrl+F) beside an editor holding the program's source, as it is used
-#    beside an IDE: both windows on a plain desktop.
-sleep 0.5
-keys "$main" ctrl+f
-window fly '^Tarn RT-21$'
-xdotool windowmove --sync "$fly" 900 300   # out of the editor's way
-(cd "$work" && exec xterm -geometry 72x30+0+0 -fa 'Liberation Mono' -fs 10 -bg '#fdf6e3' -fg '#073642' \
-  -title 'blink.asm - vim' -e vim -R -c 'set background=light ft=pic nu' -c 'syntax on' blink.asm) &
-pids+=($!)
-window editor '^blink.asm - vim$'
 sleep 1
-shoot "$editor" "$work/editor.png"
-shoot "$fly" "$work/fly.png"
-width=$(identify -format '%w' "$work/editor.png")
-height=$(identify -format '%h' "$work/editor.png")
-flywidth=$(identify -format '%w' "$work/fly.png")
-convert -size $((width + flywidth + 60))x$((height + 40)) 'xc:#5a6e7f' \
-  "$work/editor.png" -geometry +20+20 -composite \
-  "$work/fly.png" -geometry +$((width + 40))+60 -composite "$out/fly-window.png"
+shoot "$main" "$out/trace-pane-en.png"
+quit
 
 echo "Screenshots in $out:"
 ls -1 "$out"

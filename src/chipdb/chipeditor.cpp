@@ -6,8 +6,9 @@
 #include "shell/tprojfm.h"
 
 TEditFm::TEditFm() : TForm("EditFm") {
-  Caption = "芯片编辑";
-  NameControls({KORVANTA_CONTROL(ChipGrid), KORVANTA_CONTROL(CloseButt, "关闭"), KORVANTA_CONTROL(HelpButt, "Help")});
+  Caption = KORVANTA_CAPTION("芯片编辑");
+  NameControls({KORVANTA_CONTROL(ChipGrid), KORVANTA_CONTROL(CloseButt, KORVANTA_CAPTION("关闭")),
+                KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help"))});
   ChipGrid.ColCount = 2;
   ChipGrid.SetRowCount(1);
 }
@@ -29,8 +30,8 @@ void TEditFm::FillChipGrid() {
   ChipGrid.ColCount = 2;
   ChipGrid.Cells.clear();
   ChipGrid.SetRowCount(1);
-  ChipGrid.SetCell(0, 0, "Chip");
-  ChipGrid.SetCell(1, 0, "Included");
+  ChipGrid.SetCell(0, 0, KORVANTA_CAPTION("Chip"));
+  ChipGrid.SetCell(1, 0, KORVANTA_CAPTION("Included"));
   for (size_t i = 0; i < EditLines.size(); ++i) {
     const std::string line = Normalised(EditLines[i]);
     if (!BeginsWith(line, "CHIPNAME=")) continue;

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
 
 class TEditFm : public TForm {
+  KORVANTA_CAPTIONS(TEditFm)
+
 public:
   TEditFm();
 

@@ -59,7 +59,7 @@ const char* const kExitStatus =
     "Exit status:\n"
     "  0  the operation finished with its good result (verify: \"Data verified\";\n"
     "     blank: an erased chip; erase: \"Chip has been erased\"; read: the chip read and,\n"
-    "     with -o, saved; program: \"Programming complete\"; auto: every chip programmed)\n"
+    "     with -o, saved; program: \"Programming complete.\"; auto: every chip programmed)\n"
     "  1  the operation was refused or did not reach its result\n"
     "  2  usage error, or a chip the chip list does not offer\n"
     "  3  chip file error (missing, syntax error, no chip left)\n"

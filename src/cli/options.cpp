@@ -80,7 +80,7 @@ const char* const kProgramHelp =
     "Programs the chip with the HEX files (the first opened, the others merged, as the hex\n"
     "command does): the program's own run, with its blank check, the erase of a flash chip\n"
     "that is not blank, the calibration kept as the options say, and everything read back.\n"
-    "Exit status 0 only for a run that ends \"Programming complete\"; the image's checksum and\n"
+    "Exit status 0 only for a run that ends \"Programming complete.\"; the image's checksum and\n"
     "SHA-256 are printed with the result.\n"
     "\n"
     "  --eeprom-override    read EEPROM data one byte per word (the EEPROM Override option)\n"

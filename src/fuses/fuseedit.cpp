@@ -5,7 +5,7 @@
 #include "shell/tprojfm.h"
 
 TFuseEditFM::TFuseEditFM() : TForm("FuseEditFM") {
-  Caption = "FUSE Edit";
+  Caption = KORVANTA_CAPTION("FUSE Edit");
   for (int n = 1; n <= kFuseLists; ++n) {
     Labels[n].Name = "CBLabel" + std::to_string(n);
     Labels[n].Tag = n;
@@ -13,9 +13,11 @@ TFuseEditFM::TFuseEditFM() : TForm("FuseEditFM") {
     Lists[n].Tag = n;
     Lists[n].Visible = false;
   }
-  NameControls({KORVANTA_CONTROL(IDLabel, "ID"), KORVANTA_CONTROL(IDedit), KORVANTA_CONTROL(OKButt, "OK"),
-                KORVANTA_CONTROL(CancelButt, "Cancel"), KORVANTA_CONTROL(DefButt, "默认值(Default)"),
-                KORVANTA_CONTROL(HelpButt, "Help")});
+  NameControls({KORVANTA_CONTROL(IDLabel, KORVANTA_CAPTION("ID")), KORVANTA_CONTROL(IDedit),
+                KORVANTA_CONTROL(OKButt, KORVANTA_CAPTION("OK")),
+                KORVANTA_CONTROL(CancelButt, KORVANTA_CAPTION("Cancel")),
+                KORVANTA_CONTROL(DefButt, KORVANTA_CAPTION("默认值(Default)")),
+                KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help"))});
   IDLabel.Visible = false;
   IDedit.Visible = false;
   IDedit.MaxLength = 4;

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "chipdb/chipinfo.h"
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
 
 struct TFuseList : TComboBox {};
 
 class TFuseEditFM : public TForm {
+  KORVANTA_CAPTIONS(TFuseEditFM)
+
 public:
   TFuseEditFM();
 

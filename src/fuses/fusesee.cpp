@@ -4,22 +4,35 @@
 #include "shell/strutil.h"
 #include "shell/tprojfm.h"
 
+namespace {
+
+const char* const kFuseCaptions[7] = {KORVANTA_CAPTION_OF("TFuseValFm", "Fuse 1", ""),
+                                      KORVANTA_CAPTION_OF("TFuseValFm", "Fuse 2", ""),
+                                      KORVANTA_CAPTION_OF("TFuseValFm", "Fuse 3", ""),
+                                      KORVANTA_CAPTION_OF("TFuseValFm", "Fuse 4", ""),
+                                      KORVANTA_CAPTION_OF("TFuseValFm", "Fuse 5", ""),
+                                      KORVANTA_CAPTION_OF("TFuseValFm", "Fuse 6", ""),
+                                      KORVANTA_CAPTION_OF("TFuseValFm", "Fuse 7", "")};
+
+}  // namespace
+
 TFuseValFm::TFuseValFm() : TForm("FuseValFm") {
-  Caption = "Fuse Value(s)";
+  Caption = KORVANTA_CAPTION("Fuse Value(s)");
   for (int i = 0; i < 7; ++i) {
     CaptionLabels[i].Name = "Label" + std::to_string(i + 1);
-    CaptionLabels[i].Caption = "Fuse " + std::to_string(i + 1);
+    CaptionLabels[i].Caption = kFuseCaptions[i];
     CaptionLabels[i].Tag = i;
     FuseLabels[i].Name = "FuseLabel" + std::to_string(i + 1);
     FuseLabels[i].Tag = i;
   }
-  NameControls({KORVANTA_CONTROL(OKButt, "OK"), KORVANTA_CONTROL(HelpButt, "Help")});
+  NameControls({KORVANTA_CONTROL(OKButt, KORVANTA_CAPTION("OK")),
+                KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help"))});
 }
 
 void TFuseValFm::ShowLabels(int lastTag, bool calibration) {
-  Caption = calibration ? "CAL Value(s)" : "Fuse Value(s)";
-  CaptionLabels[0].Caption = calibration ? "CAL 1" : "Fuse 1";
-  CaptionLabels[1].Caption = calibration ? "CAL 2" : "Fuse 2";
+  Caption = calibration ? KORVANTA_CAPTION("CAL Value(s)") : KORVANTA_CAPTION("Fuse Value(s)");
+  CaptionLabels[0].Caption = calibration ? KORVANTA_CAPTION("CAL 1") : kFuseCaptions[0];
+  CaptionLabels[1].Caption = calibration ? KORVANTA_CAPTION("CAL 2") : kFuseCaptions[1];
   for (int i = 0; i < 7; ++i) {
     CaptionLabels[i].Visible = CaptionLabels[i].Tag <= lastTag;
     FuseLabels[i].Visible = FuseLabels[i].Tag <= lastTag;

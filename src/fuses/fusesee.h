@@ -4,10 +4,13 @@
 #include <array>
 #include <functional>
 
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
 
 class TFuseValFm : public TForm {
+  KORVANTA_CAPTIONS(TFuseValFm)
+
 public:
   TFuseValFm();
 

@@ -7,11 +7,13 @@
 #include "shell/tprojfm.h"
 
 TOscCalFm::TOscCalFm() : TForm("OscCalFm") {
-  Caption = "内部时钟校正";
-  NameControls({KORVANTA_CONTROL(OscalLabel, "OSCAL Value"), KORVANTA_CONTROL(RetlwLab, "0C"), KORVANTA_CONTROL(OscEdit),
-                KORVANTA_CONTROL(BandGapLabel, "Bandgap"), KORVANTA_CONTROL(BGedit), KORVANTA_CONTROL(OKbutt, "OK"),
-                KORVANTA_CONTROL(CanButt, "Cancel"), KORVANTA_CONTROL(ReadButt, "&Read", "Read chip"),
-                KORVANTA_CONTROL(HelpButt, "Help"), KORVANTA_CONTROL(Panel1)});
+  Caption = KORVANTA_CAPTION("内部时钟校正");
+  NameControls({KORVANTA_CONTROL(OscalLabel, KORVANTA_CAPTION("OSCAL Value")), KORVANTA_CONTROL(RetlwLab, "0C"),
+                KORVANTA_CONTROL(OscEdit), KORVANTA_CONTROL(BandGapLabel, KORVANTA_CAPTION("Bandgap")),
+                KORVANTA_CONTROL(BGedit), KORVANTA_CONTROL(OKbutt, KORVANTA_CAPTION("OK")),
+                KORVANTA_CONTROL(CanButt, KORVANTA_CAPTION("Cancel")),
+                KORVANTA_CONTROL(ReadButt, KORVANTA_CAPTION("&Read"), KORVANTA_CAPTION("Read chip")),
+                KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help")), KORVANTA_CONTROL(Panel1)});
   OscEdit.Text = "FF";
   OscEdit.MaxLength = 2;
   BGedit.Text = "11";

@@ -4,10 +4,13 @@
 #include <functional>
 #include <string>
 
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
 
 class TOscCalFm : public TForm {
+  KORVANTA_CAPTIONS(TOscCalFm)
+
 public:
   TOscCalFm();
 

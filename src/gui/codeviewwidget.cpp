@@ -32,18 +32,18 @@ QFont CodeViewWidget::CodeFont() {
 }
 
 CodeViewWidget::CodeViewWidget(TProjFm& fm, QWidget* parent) : QWidget(parent), fm(fm) {
-  setFixedSize(TCodePicture::Width, TCodePicture::Height);
+  resize(TCodePicture::DesignWidth, TCodePicture::DesignHeight);
   setToolTip(QString::fromStdString(fm.CodeImageCtl.Hint));
 }
 
-QSize CodeViewWidget::sizeHint() const { return {TCodePicture::Width, TCodePicture::Height}; }
+QSize CodeViewWidget::sizeHint() const { return {TCodePicture::DesignWidth, TCodePicture::DesignHeight}; }
 
 void CodeViewWidget::Sync() {
   if (fm.CodeImage.Version != shownVersion) update();
 }
 
 void CodeViewWidget::Render(QPainter& painter, const TCodePicture& picture) {
-  painter.fillRect(QRect(0, 0, TCodePicture::Width, TCodePicture::Height), Qt::white);
+  painter.fillRect(QRect(0, 0, picture.Width, picture.Height), Qt::white);
   const QFont font = CodeFont();
   painter.setFont(font);
   const QFontMetrics metrics(font);
@@ -69,12 +69,18 @@ void CodeViewWidget::Render(QPainter& painter, const TCodePicture& picture) {
 
 bool CodeViewWidget::event(QEvent* event) {
   if (event->type() != QEvent::ToolTip) return QWidget::event(event);
-  // The widget's tooltip (kept by the window from the core's hint) says whether there is one.
+  // The widget's tooltip is the window's text of the core's hint (or none); the image's
+  // figures, when the hint has them, follow it.
   const auto* help = static_cast<QHelpEvent*>(event);
-  if (toolTip().isEmpty())
+  if (toolTip().isEmpty()) {
     QToolTip::hideText();
-  else
-    QToolTip::showText(help->globalPos(), QString::fromStdString(fm.CodeImageHint()), this);
+    return true;
+  }
+  const std::string hint = fm.CodeImageHint();
+  const size_t figures = hint.find('\n', fm.CodeImageCtl.Hint.size());
+  QString text = toolTip();
+  if (figures != std::string::npos) text += QString::fromStdString(hint.substr(figures));
+  QToolTip::showText(help->globalPos(), text, this);
   return true;
 }
 

@@ -22,11 +22,12 @@
 
 // ---- The common part -------------------------------------------------------------------
 
-DialogWindow::DialogWindow(Skin& skin, TForm& form, QWidget* parent) : QDialog(parent), skin(skin), form(form) {
+DialogWindow::DialogWindow(Skin& skin, TForm& form, QWidget* parent)
+    : QDialog(parent), skin(skin), form(form), context(QByteArray("T") + QByteArray::fromStdString(form.Name)) {
   setObjectName(Q(form.Name));
   // A fixed dialog frame: a title with a close box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(Q(form.Caption));
+  setWindowTitle(Tr(Context(), form.Caption));
   setModal(true);
 }
 
@@ -39,15 +40,15 @@ TModalResult DialogWindow::RunModal() {
 }
 
 void DialogWindow::Sync() {
-  setWindowTitle(Q(form.Caption));
+  setWindowTitle(Tr(Context(), form.Caption));
   for (const Shown& s : shown) {
     if (s.caption) {
-      const QString text = Q(s.model->Caption);
+      const QString text = Tr(Context(), s.model->Caption, s.model->Name);
       if (auto* label = qobject_cast<QLabel*>(s.widget); label && label->text() != text) label->setText(text);
       if (auto* button = qobject_cast<QAbstractButton*>(s.widget); button && button->text() != text)
         button->setText(text);
     }
-    ApplyControl(s.widget, *s.model);
+    ApplyControl(s.widget, *s.model, Context());
   }
   for (auto& [widget, model] : edits) SyncEdit(widget, *model);
   SyncMore();
@@ -72,7 +73,7 @@ void DialogWindow::done(int result) {
 }
 
 QLabel* DialogWindow::AddLabel(const TLabel& model, QRect geometry, QWidget* parent) {
-  auto* label = new QLabel(Q(model.Caption), parent ? parent : this);
+  auto* label = new QLabel(Tr(Context(), model.Caption, model.Name), parent ? parent : this);
   label->setObjectName(Q(model.Name));
   label->setGeometry(geometry);
   label->setTextFormat(Qt::PlainText);
@@ -82,7 +83,7 @@ QLabel* DialogWindow::AddLabel(const TLabel& model, QRect geometry, QWidget* par
 
 QPushButton* DialogWindow::AddButton(const TButton& model, QRect geometry, std::function<void()> onClick,
                                      QWidget* parent) {
-  auto* button = new QPushButton(Q(model.Caption), parent ? parent : this);
+  auto* button = new QPushButton(Tr(Context(), model.Caption, model.Name), parent ? parent : this);
   button->setObjectName(Q(model.Name));
   button->setGeometry(geometry);
   button->setAutoDefault(false);
@@ -158,7 +159,7 @@ EraseWindow::EraseWindow(Skin& skin, QWidget* parent) : DialogWindow(skin, skin.
   TEraseFm& m = skin.fm.EraseFm;
   SetClientSize(232, 112);
   auto radio = [&](TRadioButton& model, int y) {
-    auto* button = new QRadioButton(Q(model.Caption), this);
+    auto* button = new QRadioButton(Tr(Context(), model.Caption, model.Name), this);
     button->setObjectName(Q(model.Name));
     button->setGeometry(24, y, 180, 22);
     connect(button, &QRadioButton::clicked, this, [this, &m] {
@@ -184,8 +185,8 @@ void EraseWindow::SyncMore() {
     widget->setAutoExclusive(false);
     widget->setChecked(model->Checked);
     widget->setAutoExclusive(true);
-    widget->setText(Q(model->Caption));
-    ApplyControl(widget, *model);
+    widget->setText(Tr(Context(), model->Caption, model->Name));
+    ApplyControl(widget, *model, Context());
   }
 }
 
@@ -303,6 +304,7 @@ EditWindow::EditWindow(Skin& skin, QWidget* parent) : DialogWindow(skin, skin.fm
   grid = new QTableView(this);
   grid->setObjectName(Q(m.ChipGrid.Name));
   gridModel = new GridModel(m.ChipGrid, 0, false, grid);
+  gridModel->SetContext(Context());
   grid->setModel(gridModel);
   SetUpGrid(grid, 24);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -364,6 +366,7 @@ QTableView* EditCodeWindow::MakeGrid(TStringGrid& model, QRect geometry, GridMod
   grid->setObjectName(Q(model.Name));
   grid->setFont(CodeFont());
   gridModel = new GridModel(model, 1, true, grid);
+  gridModel->SetContext(Context());
   grid->setModel(gridModel);
   SetUpGrid(grid, 18);
   grid->setGeometry(geometry);

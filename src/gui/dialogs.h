@@ -58,10 +58,14 @@ protected:
   QLineEdit* AddEdit(TEdit& model, QRect geometry, KeyPressFilter filter, QWidget* parent = nullptr);
   void SetClientSize(int width, int height);
 
+  // The context of the dialog's captions: its core class ("T" and the form's name).
+  const char* Context() const { return context.constData(); }
+
   Skin& skin;
   TForm& form;
 
 private:
+  QByteArray context;
   struct Shown {
     QWidget* widget;
     const TControl* model;

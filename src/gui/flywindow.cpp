@@ -27,7 +27,7 @@ FlyWindow::FlyWindow(Skin& skin) : skin(skin) {
   statusLabel->setTextFormat(Qt::PlainText);
 
   auto makeButton = [&](TButton& model, int x, void (TFlyForm::*handler)()) {
-    auto* button = new QPushButton(Q(model.Caption), this);
+    auto* button = new QPushButton(Tr("TFlyForm", model.Caption, model.Name), this);
     button->setObjectName(Q(model.Name));
     button->setGeometry(x, 3, 74, 25);
     button->setIcon(CommandIcon(model.Icon));
@@ -51,8 +51,8 @@ void FlyWindow::Sync() {
   setWindowTitle(Q(fly.Caption));
   for (auto [widget, model] : {std::pair<QPushButton*, const TButton*>{progButt, &fly.ProgButt},
                                std::pair<QPushButton*, const TButton*>{verfButt, &fly.VerfButt}}) {
-    widget->setText(Q(model->Caption));
-    ApplyControl(widget, *model);
+    widget->setText(Tr("TFlyForm", model->Caption, model->Name));
+    ApplyControl(widget, *model, "TFlyForm");
   }
   statusLabel->setText(Q(fly.StatusLabel.Caption));
   ApplyControl(statusLabel, fly.StatusLabel);

@@ -125,7 +125,7 @@ QVariant HelpBrowser::loadResource(int type, const QUrl& name) {
 }
 
 HelpViewer::HelpViewer() {
-  setWindowTitle(QStringLiteral("Korvanta Help"));
+  setWindowTitle(tr("Korvanta Help"));
   resize(600, 480);
   browser = new HelpBrowser(this);
   browser->setOpenExternalLinks(false);
@@ -143,7 +143,10 @@ HelpViewer::HelpViewer() {
   connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
   connect(browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
     const HelpPage* page = browser->document.Find(url.path());
-    setWindowTitle(page ? QStringLiteral("Korvanta Help - ") + page->title : QStringLiteral("Korvanta Help"));
+    // The contents page is called "Korvanta Help" itself: its name once, not twice.
+    const QString title = tr("Korvanta Help");
+    const bool contents = !page || page->title == QLatin1String("Korvanta Help");
+    setWindowTitle(contents ? title : title + QStringLiteral(" - ") + page->title);
   });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(contents);

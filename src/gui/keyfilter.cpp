@@ -34,20 +34,6 @@ int KeyChar(const QKeyEvent& event) {
   return 0x7F;
 }
 
-bool FilterEditKey(QLineEdit* edit, const QKeyEvent& event, const KeyPressFilter& filter) {
-  const int c = KeyChar(event);
-  if (c < 0 || !filter) return false;
-  const char result = filter(static_cast<char>(c));
-  if (result == 0) return true;
-  if (result == static_cast<char>(c)) return false;
-  if (static_cast<unsigned char>(result) >= 0x20 && static_cast<unsigned char>(result) < 0x7F) {
-    // The filter typed another character (an upper-case letter) in place of the key.
-    edit->insert(QString(QChar(result)));  // emits textEdited
-    return true;
-  }
-  return false;
-}
-
 namespace {
 
 // Puts the text in at [from, to) of the edit when the filter takes it; the edit then emits
@@ -85,7 +71,7 @@ protected:
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) return false;  // the dialog's Cancel
-    return FilterEditKey(edit, *key, filter);
+    return FilterEditKey(edit, *key, filter, [this](const std::string& text) { model.Text = text; });
   }
 
 private:
@@ -95,6 +81,33 @@ private:
 };
 
 }  // namespace
+
+bool FilterEditKey(QLineEdit* edit, const QKeyEvent& event, const KeyPressFilter& filter,
+                   const std::function<void(const std::string&)>& show) {
+  // Selecting, copying and cutting work as in any edit (Paste goes through FilterEditInsert).
+  if (event.matches(QKeySequence::SelectAll) || event.matches(QKeySequence::Copy) ||
+      event.matches(QKeySequence::Cut))
+    return false;
+  const int c = KeyChar(event);
+  if (c < 0 || !filter) return false;
+  if (c >= 0x20 && c < 0x7F) {
+    // A typed character replaces the selection: the filter judges the text without it, as for
+    // a paste of that one character.
+    const auto [from, to] = PasteRange(edit);
+    InsertFiltered(edit, from, to, QString(QChar(c)), filter, show);
+    return true;
+  }
+  const char result = filter(static_cast<char>(c));
+  if (result == 0) return true;
+  if (result == static_cast<char>(c)) return false;
+  if (static_cast<unsigned char>(result) >= 0x20 && static_cast<unsigned char>(result) < 0x7F) {
+    // The filter typed another character (an upper-case letter) in place of the key.
+    edit->insert(QString(QChar(result)));  // emits textEdited
+    return true;
+  }
+  return false;
+}
+
 
 bool FilterEditInsert(QLineEdit* edit, QEvent* event, const KeyPressFilter& filter,
                       const std::function<void(const std::string&)>& show) {
@@ -120,16 +133,24 @@ bool FilterEditInsert(QLineEdit* edit, QEvent* event, const KeyPressFilter& filt
       // as their keys are.
       QMenu menu(edit);
       const bool selected = edit->hasSelectedText(), writable = !edit->isReadOnly();
-      menu.addAction(QObject::tr("Cu&t"), edit, &QLineEdit::cut)->setEnabled(selected && writable);
-      menu.addAction(QObject::tr("&Copy"), edit, &QLineEdit::copy)->setEnabled(selected);
-      QAction* paste = menu.addAction(QObject::tr("&Paste"), edit, [edit, filter, show] {
+      // The words of Qt's own menu of an edit, in Qt's own translation.
+      static const char* const kWords[] = {"Cu&t", "&Copy", "&Paste", "Delete", "Select All"};
+      static const char* const kNames[] = {"edit-cut", "edit-copy", "edit-paste", "edit-delete", "edit-select-all"};
+      auto named = [](QAction* action, int i) {
+        action->setText(QCoreApplication::translate("QLineEdit", kWords[i]));
+        action->setObjectName(QLatin1String(kNames[i]));
+        return action;
+      };
+      named(menu.addAction(QString(), edit, &QLineEdit::cut), 0)->setEnabled(selected && writable);
+      named(menu.addAction(QString(), edit, &QLineEdit::copy), 1)->setEnabled(selected);
+      QAction* paste = named(menu.addAction(QString(), edit, [edit, filter, show] {
         const auto [from, to] = PasteRange(edit);
         InsertFiltered(edit, from, to, QGuiApplication::clipboard()->text(QClipboard::Clipboard), filter, show);
-      });
+      }), 2);
       paste->setEnabled(writable && !QGuiApplication::clipboard()->text().isEmpty());
-      menu.addAction(QObject::tr("Delete"), edit, &QLineEdit::del)->setEnabled(selected && writable);
+      named(menu.addAction(QString(), edit, &QLineEdit::del), 3)->setEnabled(selected && writable);
       menu.addSeparator();
-      menu.addAction(QObject::tr("Select All"), edit, &QLineEdit::selectAll)->setEnabled(!edit->text().isEmpty());
+      named(menu.addAction(QString(), edit, &QLineEdit::selectAll), 4)->setEnabled(!edit->text().isEmpty());
       menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
       return true;
     }
@@ -203,7 +224,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole || orientation != Qt::Horizontal || grid.FixedRows < 1) return {};
-  return Q(grid.Cell(section, 0));
+  return context.isEmpty() ? Q(grid.Cell(section, 0)) : Tr(context.constData(), grid.Cell(section, 0), grid.Name);
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
@@ -281,7 +302,11 @@ bool GridKeyDelegate::eventFilter(QObject* object, QEvent* event) {
       if (edit->text() != cell) edit->setText(cell);
       if (changed) changed();
       if (result == 0) return true;
-    } else if (FilterEditKey(edit, *key, filter)) {
+    } else if (FilterEditKey(edit, *key, filter,
+                             [this, edit](const std::string& text) {
+                               model.grid.SetCell(edit->property("gridColumn").toInt(),
+                                                  edit->property("gridRow").toInt(), text);
+                             })) {
       return true;
     }
   }

@@ -22,9 +22,13 @@ using KeyPressFilter = std::function<char(char)>;
 // nothing (cursor keys, Delete, Tab, function keys), which never reaches the filter.
 int KeyChar(const QKeyEvent& event);
 
-// Runs a key press through the filter for a line edit. true: the event was handled here
-// (dropped, or another character typed in its place); false: let the edit have it.
-bool FilterEditKey(QLineEdit* edit, const QKeyEvent& event, const KeyPressFilter& filter);
+// Runs a key press through the filter for a line edit. A typed character replaces the
+// selection, and the filter judges the text as it would be without it (`show` writes a text
+// where the filter reads the field, as for FilterEditInsert); Select All, Copy and Cut are the
+// edit's own. true: the event was handled here (dropped, or the character typed as the filter
+// gave it); false: let the edit have it.
+bool FilterEditKey(QLineEdit* edit, const QKeyEvent& event, const KeyPressFilter& filter,
+                   const std::function<void(const std::string&)>& show);
 
 // Text that reaches a filtered edit other than by typing: a paste (Shift+Insert, Ctrl+V, the
 // middle button's selection, the context menu's Paste) or a drop. It goes in only when each of
@@ -54,6 +58,8 @@ public:
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   // Shows the grid's current cells and size.
   void Refresh();
+  // The headings (row 0) are captions of the window of that context, in the captions' language.
+  void SetContext(QByteArray windowContext) { context = std::move(windowContext); }
   // Grid row of a view row, and back.
   int GridRow(int viewRow) const { return viewRow + grid.FixedRows; }
   int ViewRow(int gridRow) const { return gridRow - grid.FixedRows; }
@@ -63,6 +69,7 @@ public:
 private:
   int fixedCols;
   bool editable;
+  QByteArray context;
   int shownRows = 0;
   int shownCols = 0;
 };

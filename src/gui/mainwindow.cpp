@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLayout>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QProxyStyle>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -20,6 +22,7 @@
 #include "gui/codeviewwidget.h"
 #include "gui/skinstyle.h"
 #include "gui/socketart.h"
+#include "gui/tracepane.h"
 #include "shell/tprojfm.h"
 
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -28,6 +31,9 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 namespace {
+
+// The context of the main window's captions: the core class that holds them.
+constexpr const char* kContext = "TProjFm";
 
 // A panel with a raised or lowered one-pixel bevel, placed in its parent.
 QFrame* MakePanel(const TControl& control, QWidget* parent, QRect geometry, QFrame::Shadow shadow) {
@@ -56,20 +62,32 @@ public:
 
 MainWindow::MainWindow(Skin& skin) : skin(skin), fm(skin.fm) {
   setObjectName(QStringLiteral("ProjFm"));
-  // Single border: a title with the system menu, minimise and close, no maximise.
+  // A title with the system menu, minimise, maximise and close; the window grows from the
+  // design size, which is also its smallest.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowTitle(Q(fm.Caption));
 
-  auto* client = new QWidget(this);
+  client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
-  client->setFixedSize(TProjFm::ClientWidth, TProjFm::ClientHeight);
+  client->setMinimumSize(TProjFm::ClientWidth, TProjFm::ClientHeight);
+  client->resize(TProjFm::ClientWidth, TProjFm::ClientHeight);
   client->setAutoFillBackground(true);
   setCentralWidget(client);
   BuildRegions(client);
   BuildMenus();
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // The trace pane under the client area, shown while View > TracePane1 is checked.
+  tracePane = new TracePane(skin, this);
+  addDockWidget(Qt::BottomDockWidgetArea, tracePane);
+  tracePane->setVisible(fm.TracePane1.Checked);
+  connect(tracePane, &TracePane::closedByUser, this, [this] {
+    if (fm.TracePane1.Checked) this->skin.Run("TracePane1Click");
+  });
   adjustSize();
+  resize(DesignSize());
+  // The size the user left it at.
+  if (fm.WindowWidth > 0 && fm.WindowHeight > 0)
+    resize(QSize(fm.WindowWidth, fm.WindowHeight).expandedTo(minimumSizeHint()));
 
   qApp->installEventFilter(this);
 }
@@ -77,7 +95,7 @@ MainWindow::MainWindow(Skin& skin) : skin(skin), fm(skin.fm) {
 MainWindow::~MainWindow() { qApp->removeEventFilter(this); }
 
 QPushButton* MainWindow::AddButton(TButton& button, QWidget* parent, QRect geometry) {
-  auto* widget = new QPushButton(Q(button.Caption), parent);
+  auto* widget = new QPushButton(Tr(kContext, button.Caption, button.Name), parent);
   widget->setObjectName(Q(button.Name));
   widget->setGeometry(geometry);
   widget->setIcon(CommandIcon(button.Icon));
@@ -106,7 +124,7 @@ void MainWindow::BuildRegions(QWidget* client) {
   // the status row below.
   panel1 = MakePanel(fm.Panel1, client, QRect(2, 0, 505, 270), QFrame::Raised);
   panel1->setFont(CodeFont());
-  panel2 = MakePanel(fm.Panel2, panel1, QRect(24, 8, TCodePicture::Width + 2, TCodePicture::Height + 2),
+  panel2 = MakePanel(fm.Panel2, panel1, QRect(24, 8, TCodePicture::DesignWidth + 2, TCodePicture::DesignHeight + 2),
                      QFrame::Sunken);
   codeView = new CodeViewWidget(fm, panel2);
   codeView->setObjectName(Q(fm.CodeImageCtl.Name));
@@ -129,17 +147,22 @@ void MainWindow::BuildRegions(QWidget* client) {
   auto* comLabel = new ClickLabel(panel1);
   AddStatusLabel(fm.ComLabel, panel1, QRect(x, rowY, 41, rowH), comLabel)->setAlignment(Qt::AlignCenter);
   connect(comLabel, &ClickLabel::doubleClicked, this, [this] { skin.Run("ComLabelDblClick"); });
+  statusRow.emplace_back(comLabel, x);
   x += 41 + gap;
-  AddStatusLabel(fm.ICSPLabel, panel1, QRect(x, rowY, 43, rowH))->setAlignment(Qt::AlignCenter);
+  statusRow.emplace_back(AddStatusLabel(fm.ICSPLabel, panel1, QRect(x, rowY, 43, rowH)), x);
+  static_cast<QLabel*>(statusRow.back().first)->setAlignment(Qt::AlignCenter);
   x += 43 + gap;
-  AddStatusLabel(fm.AutoLabel, panel1, QRect(x, rowY, 43, rowH))->setAlignment(Qt::AlignCenter);
+  statusRow.emplace_back(AddStatusLabel(fm.AutoLabel, panel1, QRect(x, rowY, 43, rowH)), x);
+  static_cast<QLabel*>(statusRow.back().first)->setAlignment(Qt::AlignCenter);
   x += 43 + gap;
-  AddStatusLabel(fm.StatusLabel, panel1, QRect(x, rowY, 209, rowH))->setAlignment(Qt::AlignCenter);
+  statusRow.emplace_back(AddStatusLabel(fm.StatusLabel, panel1, QRect(x, rowY, 209, rowH)), x);
+  static_cast<QLabel*>(statusRow.back().first)->setAlignment(Qt::AlignCenter);
   x += 209 + gap;
   progressBar = new QProgressBar(panel1);
   progressBar->setObjectName(Q(fm.ProgressBar1.Name));
   progressBar->setGeometry(x, rowY, 60, rowH);
   progressBar->setTextVisible(false);
+  statusRow.emplace_back(progressBar, x);
 
   // Socket panel: the picture fills it.
   panel3 = MakePanel(fm.Panel3, client, QRect(512, 0, 118, 270), QFrame::Raised);
@@ -195,13 +218,47 @@ void MainWindow::BuildRegions(QWidget* client) {
   labels.emplace_back(&fm.TimeLabel, timeLabel);
 }
 
+QSize MainWindow::DesignSize() const {
+  // The client area's design size is its smallest; around it the menu bar (and a trace pane).
+  return minimumSizeHint();
+}
+
+void MainWindow::LayOutRegions() {
+  const int dw = std::max(0, client->width() - TProjFm::ClientWidth);
+  const int dh = std::max(0, client->height() - TProjFm::ClientHeight);
+  panel1->setGeometry(2, 0, 505 + dw, 270 + dh);
+  panel2->setGeometry(24, 8, TCodePicture::DesignWidth + 2 + dw, TCodePicture::DesignHeight + 2 + dh);
+  codeView->resize(panel2->width() - 2, panel2->height() - 2);
+  codeScroll->setGeometry(panel2->geometry().right() + 1, 8, 16, panel2->height());
+  const int rowY = 8 + panel2->height() + 6;
+  for (auto& [widget, x] : statusRow) widget->move(x, rowY);
+  panel3->move(512 + dw, 0);
+  buttonPanel->move(2, 274 + dh);
+  panel4->move(512 + dw, 274 + dh);
+  const QSize view = codeView->size();
+  if (view.width() != fm.CodeImage.Width || view.height() != fm.CodeImage.Height) {
+    const int charWidth = QFontMetrics(CodeViewWidget::CodeFont()).horizontalAdvance(QLatin1Char('0'));
+    skin.Forward([&] { fm.CodeImageResize(view.width(), view.height(), charWidth); });
+  }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The size the user gives the window, kept while it is not maximised (0: the design size).
+  if (!isMaximized() && !isMinimized() && isVisible()) {
+    const bool design = size() == DesignSize();
+    fm.WindowWidth = design ? 0 : width();
+    fm.WindowHeight = design ? 0 : height();
+  }
+}
+
 void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu"));
   bar->setNativeMenuBar(false);
   bar->setFont(PixelFont("MS Sans Serif", 12));
   for (TMenuItem* top : fm.MainMenu) {
-    QMenu* menu = bar->addMenu(Q(top->Caption));
+    QMenu* menu = bar->addMenu(Tr(kContext, top->Caption, top->Name));
     menu->setObjectName(Q(top->Name));
     menu->menuAction()->setObjectName(Q(top->Name));
     menuEntries.push_back({top, menu->menuAction(), menu});
@@ -217,14 +274,14 @@ void MainWindow::AddMenuItem(QMenu* parent, TMenuItem* item) {
     return;
   }
   if (!item->Items.empty()) {
-    QMenu* menu = parent->addMenu(Q(item->Caption));
+    QMenu* menu = parent->addMenu(Tr(kContext, item->Caption, item->Name));
     menu->setObjectName(Q(item->Name));
     menu->menuAction()->setObjectName(Q(item->Name));
     menuEntries.push_back({item, menu->menuAction(), menu});
     for (TMenuItem* child : item->Items) AddMenuItem(menu, child);
     return;
   }
-  QAction* action = parent->addAction(Q(item->Caption));
+  QAction* action = parent->addAction(Tr(kContext, item->Caption, item->Name));
   action->setObjectName(Q(item->Name));
   action->setIcon(CommandIcon(item->Icon));
   action->setIconVisibleInMenu(true);
@@ -254,24 +311,24 @@ QPushButton* MainWindow::ButtonOf(const TButton* button) const {
 void MainWindow::Sync() {
   setWindowTitle(Q(fm.Caption));
   for (auto& [core, widget] : buttons) {
-    widget->setText(Q(core->Caption));
-    ApplyControl(widget, *core);
+    widget->setText(Tr(kContext, core->Caption, core->Name));
+    ApplyControl(widget, *core, kContext);
   }
   for (auto& [core, widget] : labels) {
-    const QString text = Q(core->Caption);
+    const QString text = Tr(kContext, core->Caption, core->Name);
     if (widget->text() != text) widget->setText(text);
-    ApplyControl(widget, *core);
+    ApplyControl(widget, *core, kContext);
   }
-  ApplyControl(panel1, fm.Panel1);
-  ApplyControl(panel3, fm.Panel3);
-  ApplyControl(panel4, fm.Panel4);
-  ApplyControl(buttonPanel, fm.ButtonPanel);
-  codeView->setToolTip(fm.CodeImageCtl.ShowHint ? Q(fm.CodeImageCtl.Hint) : QString());
+  ApplyControl(panel1, fm.Panel1, kContext);
+  ApplyControl(panel3, fm.Panel3, kContext);
+  ApplyControl(panel4, fm.Panel4, kContext);
+  ApplyControl(buttonPanel, fm.ButtonPanel, kContext);
+  codeView->setToolTip(fm.CodeImageCtl.ShowHint ? TrHint(kContext, fm.CodeImageCtl.Hint, "CodeImage") : QString());
   codeView->Sync();
 
   progressBar->setRange(fm.ProgressBar1.Min, fm.ProgressBar1.Max);
   progressBar->setValue(fm.ProgressBar1.Shown());
-  ApplyControl(progressBar, fm.ProgressBar1);
+  ApplyControl(progressBar, fm.ProgressBar1, kContext);
 
   if (fm.SocketImage.Version != shownSocketVersion) {
     socketImage->setPixmap(QPixmap::fromImage(RenderSocketImage(fm.SocketImage)));
@@ -280,6 +337,8 @@ void MainWindow::Sync() {
   SyncChipSelect();
   SyncCodeScroll();
   SyncMenus();
+  if (tracePane->isHidden() == fm.TracePane1.Checked) tracePane->setVisible(fm.TracePane1.Checked);
+  tracePane->Sync();
   SyncWindowState();
 }
 
@@ -293,7 +352,7 @@ void MainWindow::SyncChipSelect() {
   chipSelect->setMaxVisibleItems(fm.ChipSelect.DropDownCount);
   const int index = fm.ChipSelect.ItemIndex < chipSelect->count() ? fm.ChipSelect.ItemIndex : -1;
   if (chipSelect->currentIndex() != index) chipSelect->setCurrentIndex(index);
-  ApplyControl(chipSelect, fm.ChipSelect);
+  ApplyControl(chipSelect, fm.ChipSelect, kContext);
 }
 
 void MainWindow::SyncCodeScroll() {
@@ -305,7 +364,7 @@ void MainWindow::SyncCodeScroll() {
   codeScroll->setPageStep(std::max(1, s.PageSize));
   codeScroll->setSingleStep(1);
   codeScroll->setValue(s.Position);
-  ApplyControl(codeScroll, s);
+  ApplyControl(codeScroll, s, kContext);
 }
 
 void MainWindow::SyncMenus() {
@@ -314,7 +373,7 @@ void MainWindow::SyncMenus() {
     if (e.action->isVisible() != item.Visible) e.action->setVisible(item.Visible);
     e.action->setEnabled(item.Enabled);
     if (item.IsSeparator) continue;
-    const QString caption = Q(item.Caption);
+    const QString caption = Tr(kContext, item.Caption, item.Name);
     if (e.menu) {
       if (e.menu->title() != caption) e.menu->setTitle(caption);
       continue;
@@ -344,6 +403,8 @@ void MainWindow::SyncWindowState() {
     if (fm.Minimized) {
       showMinimized();
       shownMinimized = true;
+    } else if (fm.WindowMaximized) {
+      showMaximized();
     } else {
       show();
     }
@@ -370,14 +431,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
-    // The user minimised or restored the window.
+    // The user minimised, maximised or restored the window.
     fm.Minimized = isMinimized();
     shownMinimized = fm.Minimized;
+    if (!isMinimized()) fm.WindowMaximized = isMaximized();
   }
 }
 
 // Installed on the application: sees the scroll bar's focus changes and every wheel turn.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client && event->type() == QEvent::Resize) LayOutRegions();
   if (watched == codeScroll) {
     if (event->type() == QEvent::FocusIn) skin.Run("CodeScrollEnter");
     if (event->type() == QEvent::FocusOut) skin.Run("CodeScrollExit");

@@ -21,6 +21,7 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollBar;
+class TracePane;
 
 // A label that reports double clicks (ComLabel).
 class ClickLabel : public QLabel {
@@ -45,9 +46,14 @@ public:
   QAction* ActionOf(const TMenuItem* item) const;
   QMenu* MenuOf(const TMenuItem* item) const;
   QPushButton* ButtonOf(const TButton* button) const;
+  TracePane* Trace() const { return tracePane; }
+
+  // The window's size at the design's client area (632 x 384), with the trace pane when shown.
+  QSize DesignSize() const;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -67,6 +73,9 @@ private:
   void SyncCodeScroll();
   void SyncWindowState();
   void PlaceAtScreenCentre();
+  // Places the regions in the client area: the code panel takes the room beyond the design
+  // size; the socket picture, the buttons and the chip panel keep their sizes at the corners.
+  void LayOutRegions();
 
   Skin& skin;
   TProjFm& fm;
@@ -78,6 +87,9 @@ private:
   QFrame* panel3 = nullptr;
   QFrame* panel4 = nullptr;
   QFrame* buttonPanel = nullptr;
+  QWidget* client = nullptr;
+  TracePane* tracePane = nullptr;
+  std::vector<std::pair<QWidget*, int>> statusRow;  // the status row's controls and their x
   CodeViewWidget* codeView = nullptr;
   QScrollBar* codeScroll = nullptr;
   QProgressBar* progressBar = nullptr;

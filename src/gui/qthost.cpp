@@ -95,6 +95,19 @@ void QtHost::RunTask(const std::shared_ptr<Task>& task) {
     task->done = true;
   }
   taskDone.notify_all();
+  RefreshSoon();
+}
+
+// What a hand-over changed (a status text, the progress, an operation's end) is shown without
+// waiting for the next timer tick, which may not come at all once the board is idle. A burst of
+// hand-overs, as a long reply arrives in pieces, is shown once.
+void QtHost::RefreshSoon() {
+  if (refreshPending || !AfterEvent) return;
+  refreshPending = true;
+  QTimer::singleShot(kRefreshDelayMs, this, [this] {
+    refreshPending = false;
+    if (AfterEvent) AfterEvent();
+  });
 }
 
 void QtHost::TimerChanged(TTimer& timer) {

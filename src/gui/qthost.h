@@ -42,6 +42,9 @@ private:
   struct Task;
   friend class QtWorker;
   void RunTask(const std::shared_ptr<Task>& task);
+  void RefreshSoon();
+  static constexpr int kRefreshDelayMs = 20;
+  bool refreshPending = false;
 
   std::map<TTimer*, QTimer*> timers;
   bool quitRequested = false;

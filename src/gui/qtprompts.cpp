@@ -18,15 +18,15 @@ MessageBoxLook LookOfMessageBox(TMsgDlgType type, TMsgDlgButtons buttons) {
   switch (type) {
     case mtInformation:
       look.icon = QMessageBox::Information;
-      look.title = QStringLiteral("Information");
+      look.title = QCoreApplication::translate("MessageBox", "Information");
       break;
     case mtError:
       look.icon = QMessageBox::Critical;
-      look.title = QStringLiteral("Error");
+      look.title = QCoreApplication::translate("MessageBox", "Error");
       break;
     case mtConfirmation:
       look.icon = QMessageBox::Question;
-      look.title = QStringLiteral("Confirm");
+      look.title = QCoreApplication::translate("MessageBox", "Confirm");
       break;
   }
   if (buttons == 0) buttons = mbOK;
@@ -91,7 +91,7 @@ protected:
 }  // namespace
 
 void TraceQtMessageBox(const QMessageBox& box) {
-  if (!trace::Enabled()) return;
+  if (!trace::Active()) return;
   // The box in the words the core traces its own boxes with: its kind, its buttons (Yes, No,
   // OK, Cancel, then any others by their text) and the answer.
   const QMessageBox::StandardButtons standard = box.standardButtons();
@@ -158,12 +158,13 @@ TModalResult QtPrompts::ShowModal(TForm& form) {
 bool QtPrompts::RunFileDialog(TFileDialog& dialog, bool save) {
   if (BeforeModal) BeforeModal();
   const QString dir = dialog.InitialDir.empty() ? QDir::currentPath() : QFile::decodeName(dialog.InitialDir.c_str());
-  QFileDialog box(Owner(), Q(dialog.Title), dir);
+  // The dialogs are the main window's: their titles and filter names are its captions.
+  QFileDialog box(Owner(), Tr("TProjFm", dialog.Title), dir);
   box.setOption(QFileDialog::DontUseNativeDialog);
   box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (save && !dialog.OverwritePrompt) box.setOption(QFileDialog::DontConfirmOverwrite);
-  const QStringList filters = NameFiltersOf(dialog.Filter);
+  const QStringList filters = NameFiltersOf(S(Tr("TProjFm", dialog.Filter)));
   if (!filters.isEmpty()) box.setNameFilters(filters);
   if (!dialog.DefaultExt.empty()) box.setDefaultSuffix(Q(dialog.DefaultExt));
   if (!dialog.FileName.empty()) box.selectFile(QFile::decodeName(dialog.FileName.c_str()));

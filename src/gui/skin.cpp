@@ -5,9 +5,18 @@
 #include "gui/mainwindow.h"
 #include "gui/qthost.h"
 #include "gui/qtprompts.h"
+#include "gui/translations.h"
 #include "shell/tprojfm.h"
 
 Skin::Skin(TProjFm& fm, QtPrompts& prompts, QtHost* host) : fm(fm), prompts(prompts), host(host) {
+  // The window's own settings and the captions' language come first: the windows open in them.
+  fm.ReadWindowSettings();
+  fm.SetLanguages(AvailableLanguages());
+  InstallLanguage(fm.CurrentLanguage());
+  fm.OnLanguageChanged = [this] {
+    InstallLanguage(this->fm.CurrentLanguage());
+    SyncAll();
+  };
   main = std::make_unique<MainWindow>(*this);
   windows.push_back(main.get());
   prompts.SetMainWindow(main.get());
@@ -34,6 +43,7 @@ Skin::Skin(TProjFm& fm, QtPrompts& prompts, QtHost* host) : fm(fm), prompts(prom
 }
 
 Skin::~Skin() {
+  fm.OnLanguageChanged = nullptr;
   if (host) host->AfterEvent = nullptr;
   prompts.BeforeModal = nullptr;
   prompts.SetMainWindow(nullptr);

@@ -53,10 +53,27 @@ QFont CodeFont() { return PixelFont("Courier New", 12); }
 QFont StatusFont() { return PixelFont("Courier New", 11); }
 QFont UiFont() { return PixelFont("MS Sans Serif", 11); }
 
-void ApplyControl(QWidget* widget, const TControl& control) {
+QString Tr(const char* context, const std::string& text, const std::string& control) {
+  if (text.empty() || !context) return Q(text);
+  return QCoreApplication::translate(context, text.c_str(), control.empty() ? nullptr : control.c_str());
+}
+
+QString TrHint(const char* context, const std::string& text, const std::string& control) {
+  if (text.find('\n') == std::string::npos) return Tr(context, text, control);
+  QStringList lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines << Tr(context, text.substr(start, end - start), control);
+    start = end + 1;
+  }
+  return lines.join(QChar('\n'));
+}
+
+void ApplyControl(QWidget* widget, const TControl& control, const char* context) {
   widget->setEnabled(control.Enabled);
   if (widget->isVisibleTo(widget->parentWidget()) != control.Visible) widget->setVisible(control.Visible);
-  widget->setToolTip(control.ShowHint ? Q(control.Hint) : QString());
+  widget->setToolTip(control.ShowHint ? TrHint(context, control.Hint, control.Name) : QString());
 }
 
 namespace {

@@ -27,8 +27,17 @@ QFont UiFont();
 // A font of that family and pixel size.
 QFont PixelFont(const char* family, int pixelSize);
 
-// Shows a control's common state: enabled, visible, and its hint while ShowHint is on.
-void ApplyControl(QWidget* widget, const TControl& control);
+// A caption of the core (a control's caption, a title, a hint) in the captions' language: its
+// translation in the context of the core class that holds it (the window: "TProjFm",
+// "TEraseFm"...), for that control where the translation tells controls apart, else the text
+// itself. The core keeps the designed texts; only what is shown is translated.
+QString Tr(const char* context, const std::string& text, const std::string& control = {});
+// A hint, each of its lines translated by itself (the code view's hint carries the figures).
+QString TrHint(const char* context, const std::string& text, const std::string& control = {});
+
+// Shows a control's common state: enabled, visible, and its hint while ShowHint is on (in the
+// captions' language when the window's context is given).
+void ApplyControl(QWidget* widget, const TControl& control, const char* context = nullptr);
 
 // The 16 x 16 picture of a command, drawn for the handler's name; a null icon for a
 // command without one.

@@ -8,10 +8,12 @@
 #include "shell/tprojfm.h"
 
 TEditCodeFm::TEditCodeFm() : TForm("EditCodeFm") {
-  Caption = "代码编辑";
-  NameControls({KORVANTA_CONTROL(Label1, "ROM"), KORVANTA_CONTROL(Label2, "EEPROM"), KORVANTA_CONTROL(ROMGrid),
-                KORVANTA_CONTROL(EEPROMGrid), KORVANTA_CONTROL(SpeedButton1, "确定"),
-                KORVANTA_CONTROL(SpeedButton2, "取消"), KORVANTA_CONTROL(BitBtn2, "Help")});
+  Caption = KORVANTA_CAPTION("代码编辑");
+  NameControls({KORVANTA_CONTROL(Label1, KORVANTA_CAPTION("ROM")),
+                KORVANTA_CONTROL(Label2, KORVANTA_CAPTION("EEPROM")), KORVANTA_CONTROL(ROMGrid),
+                KORVANTA_CONTROL(EEPROMGrid), KORVANTA_CONTROL(SpeedButton1, KORVANTA_CAPTION("确定")),
+                KORVANTA_CONTROL(SpeedButton2, KORVANTA_CAPTION("取消")),
+                KORVANTA_CONTROL(BitBtn2, KORVANTA_CAPTION("Help"))});
 }
 
 void TEditCodeFm::FormCreate() {

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
 
 class TEditCodeFm : public TForm {
+  KORVANTA_CAPTIONS(TEditCodeFm)
+
 public:
   TEditCodeFm();
 

@@ -1,5 +1,6 @@
 // The picture of the code view: what DisplayCodeLines draws, as a list of drawing steps
-// that the skin replays onto the 438 x 231 picture.
+// that the skin replays onto the picture (438 x 231 at the window's design size; larger in a
+// larger window).
 #pragma once
 
 #include <string>
@@ -16,8 +17,10 @@ struct CodeDrawOp {
 };
 
 struct TCodePicture {
-  static constexpr int Width = 438;
-  static constexpr int Height = 231;
+  static constexpr int DesignWidth = 438;
+  static constexpr int DesignHeight = 231;
+  int Width = DesignWidth;
+  int Height = DesignHeight;
   std::vector<CodeDrawOp> Ops;
   int Version = 0;  // bumped on every change, so that the skin knows when to repaint
 

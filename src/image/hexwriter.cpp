@@ -58,6 +58,13 @@ bool TProjFm::IsChipSelected() {
   return true;
 }
 
+std::string TProjFm::WithHexExtension(const std::string& name) {
+  // As a file dialog adds its default suffix: to a name with no dot at all.
+  const std::string file = ExtractFileName(name);
+  if (file.empty() || file.find('.') != std::string::npos) return name;
+  return name + ".hex";
+}
+
 void TProjFm::SaveButtClick() {
   SaveFailed = false;
   if (!IsChipSelected()) return;
@@ -71,9 +78,11 @@ void TProjFm::SaveButtClick() {
   SaveDialog1.Filter = "Hex Files|*.hex|Object Files|*.obj|All Files|*.*";
   SaveDialog1.OverwritePrompt = true;
   SaveDialog1.HideReadOnly = true;
-  SaveDialog1.DefaultExt.clear();
+  SaveDialog1.DefaultExt = "hex";  // the dialog itself asks before it overwrites "fw.hex"
+  SaveDialog1.InitialDir = FileDialogDir();
   if (prompts.ExecuteSave(SaveDialog1)) {
-    const std::string name = SaveDialog1.FileName;
+    const std::string name = WithHexExtension(SaveDialog1.FileName);
+    SaveDialog1.FileName = name;
     SetProgrammingDataSize();
     const bool written = Chip.Family().inhx32 ? SaveINHX32File(name) : SaveINHX8MFile(name);
     if (written) {

@@ -1,4 +1,5 @@
 // Loading, merging and reloading HEX files, and the recent files.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +112,19 @@ void TProjFm::SetFileNamesListFromFile(const std::string& entry) {
   for (const auto& name : SplitEntry(entry)) Image.LoadedFiles.push_back(FullFileName(name));
 }
 
+std::string TProjFm::FileDialogDir() const {
+  // The last file: the newest of the image's files, else the most recent entry.
+  std::string last;
+  if (!Image.LoadedFiles.empty())
+    last = Image.LoadedFiles.back();
+  else if (RecentFiles[0] != "?")
+    last = SplitEntry(RecentFiles[0]).back();
+  const std::string dir = last.empty() ? std::string() : ExtractFilePath(last);
+  struct stat st{};
+  if (!dir.empty() && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return dir;
+  return StartDir;
+}
+
 void TProjFm::SetTheCurrentDirectory() {
   if (!CurrentDirectory(LastDir)) CurrentDirectory(AppDir);
 }
@@ -120,7 +134,8 @@ bool TProjFm::DoLoadProcedure(bool merge, const std::string& fileName) {
   const bool fromDialog = name.empty();
   if (fromDialog) {
     SetTheCurrentDirectory();
-    OpenDialog1.Title = merge ? "Merge HEX File" : "Open HEX File";
+    OpenDialog1.Title = merge ? KORVANTA_CAPTION("Merge HEX File") : KORVANTA_CAPTION("Open HEX File");
+    OpenDialog1.InitialDir = FileDialogDir();
     if (!prompts.ExecuteOpen(OpenDialog1)) return false;
     name = OpenDialog1.FileName;
     // Asked before anything changes: No leaves the image as it was.

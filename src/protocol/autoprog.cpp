@@ -20,7 +20,7 @@ void TProjFm::AutoProgramClick() {
   }
   if (ICSPMode1.Checked) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");
   AutoProgram.Checked = true;
-  AutoLabel.Caption = "Auto";
+  AutoLabel.Caption = KORVANTA_CAPTION("Auto");
   ICSPMode1.Enabled = false;
   FlyForm.ProgButt.Visible = false;
   FlyForm.VerfButt.Visible = false;

@@ -89,7 +89,7 @@ void TProjFm::ICSPMode1Click() {
   if (!IsChipSelected()) return;
   ICSPMode1.Checked = !ICSPMode1.Checked;
   if (ICSPMode1.Checked) {
-    ICSPLabel.Caption = "ICSP";
+    ICSPLabel.Caption = KORVANTA_CAPTION("ICSP");
     if (AutoProgram.Checked) InfoBox("Auto Program Mode may not work correctly when ICSP is enabled.");
   } else {
     ICSPLabel.Caption.clear();

@@ -6,9 +6,11 @@
 #include "shell/tprojfm.h"
 
 TDebugFm::TDebugFm() : TForm("DebugFm") {
-  Caption = "DEBUG Vector";
-  NameControls({KORVANTA_CONTROL(Label1, "GOTO 0x"), KORVANTA_CONTROL(DbEdit), KORVANTA_CONTROL(OKButt, "OK"),
-                KORVANTA_CONTROL(CancelButt, "Cancel"), KORVANTA_CONTROL(HelpButt, "Help")});
+  Caption = KORVANTA_CAPTION("DEBUG Vector");
+  NameControls({KORVANTA_CONTROL(Label1, KORVANTA_CAPTION("GOTO 0x")), KORVANTA_CONTROL(DbEdit),
+                KORVANTA_CONTROL(OKButt, KORVANTA_CAPTION("OK")),
+                KORVANTA_CONTROL(CancelButt, KORVANTA_CAPTION("Cancel")),
+                KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help"))});
   DbEdit.Text = "0000";
   DbEdit.MaxLength = 4;
 }

@@ -6,10 +6,13 @@
 #include <functional>
 #include <string>
 
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
 
 class TDebugFm : public TForm {
+  KORVANTA_CAPTIONS(TDebugFm)
+
 public:
   TDebugFm();
 

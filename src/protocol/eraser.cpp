@@ -1,9 +1,11 @@
 #include "protocol/eraser.h"
 
 TEraseFm::TEraseFm() : TForm("EraseFm") {
-  Caption = "擦除";
-  NameControls({KORVANTA_CONTROL(Echeck, "查空"), KORVANTA_CONTROL(Echip, "擦除"), KORVANTA_CONTROL(OKButt, "OK"),
-                KORVANTA_CONTROL(CancelButt, "Cancel"), KORVANTA_CONTROL(HelpButt, "Help")});
+  Caption = KORVANTA_CAPTION("擦除");
+  NameControls({KORVANTA_CONTROL(Echeck, KORVANTA_CAPTION("查空")), KORVANTA_CONTROL(Echip, KORVANTA_CAPTION("擦除")),
+                KORVANTA_CONTROL(OKButt, KORVANTA_CAPTION("OK")),
+                KORVANTA_CONTROL(CancelButt, KORVANTA_CAPTION("Cancel")),
+                KORVANTA_CONTROL(HelpButt, KORVANTA_CAPTION("Help"))});
   Echeck.Checked = true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
 
@@ -10,6 +11,8 @@
 constexpr const char* kEraseQuestion = "This will totally erase the chip.\r\rDo you wish to continue?";
 
 class TEraseFm : public TForm {
+  KORVANTA_CAPTIONS(TEraseFm)
+
 public:
   TEraseFm();
 

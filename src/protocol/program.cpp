@@ -393,11 +393,11 @@ void TProjFm::RxProgramStates(int len) {
       if (differs) {
         CompareFuses(block, "");
       } else {
-        SetOutcome(Result::Completed, "Programming complete");
+        SetOutcome(Result::Completed, "Programming complete.");
         if (!AutoProgram.Checked) {
           SetStatus("Programming result...");
           Repaint();
-          if (!QuietMode) InfoBox("Programming complete");
+          if (!QuietMode) InfoBox("Programming complete.");
         }
       }
       Timer1.SetEnabled(true);

@@ -50,7 +50,7 @@ bool TProjFm::SerialPortOpened(bool success) {
     if (!Serial1.Active() && !Serial1.OpenError().empty())
       text += "\r\r" + Serial1.DeviceName() + ": " + Serial1.OpenError();
     ErrorBox(text);
-    ComLabel.Caption = "COM x";
+    ComLabel.Caption = KORVANTA_CAPTION("COM x");
     ComLabel.ShowHint = false;
     Repaint();
   }
@@ -163,7 +163,7 @@ bool TProjFm::EndOnLostConnection() {
 void TProjFm::ClosePortAfterLoss() {
   Serial1.SetActive(false);
   PortLost = true;
-  SerialOff1.Caption = "Turn Serial &On";
+  SerialOff1.Caption = KORVANTA_CAPTION("Turn Serial &On");
   ComLabel.Enabled = false;
   ComLabel.ShowHint = false;
   UpdatePortCommands();
@@ -179,7 +179,7 @@ bool TProjFm::ReconnectLostPort() {
     PortLost = true;  // the next command tries again
     return true;
   }
-  SerialOff1.Caption = "Turn Serial &Off";
+  SerialOff1.Caption = KORVANTA_CAPTION("Turn Serial &Off");
   ComLabel.Enabled = true;
   ComLabel.ShowHint = true;
   UpdatePortCommands();
@@ -249,18 +249,18 @@ std::string TProjFm::ResetFailureText() const {
 void TProjFm::SerialOff1Click() {
   if (Serial1.Active()) {
     Serial1.SetActive(false);
-    SerialOff1.Caption = "Turn Serial &On";
+    SerialOff1.Caption = KORVANTA_CAPTION("Turn Serial &On");
     ComLabel.Enabled = false;
     ComLabel.ShowHint = false;
     UpdatePortCommands();
     return;
   }
-  SerialOff1.Caption = "Turn Serial &Off";
+  SerialOff1.Caption = KORVANTA_CAPTION("Turn Serial &Off");
   const bool opened = Serial1.PortName().empty() ? ActivateSerialPort(Serial1.Port())
                                                  : ActivateSerialPortNamed(Serial1.PortName());
   if (!opened) {
     // The command stays the one that opens the port: its next use tries again.
-    SerialOff1.Caption = "Turn Serial &On";
+    SerialOff1.Caption = KORVANTA_CAPTION("Turn Serial &On");
     UpdatePortCommands();
     return;
   }

@@ -1,9 +1,10 @@
 #include "serial/tportfm.h"
 
 TPortFm::TPortFm() : TForm("PortFm") {
-  Caption = "改变连接端口";
-  NameControls({KORVANTA_CONTROL(Label1, "输入串口编号"), KORVANTA_CONTROL(PortEdit), KORVANTA_CONTROL(PortList),
-                KORVANTA_CONTROL(BitBtn1, "OK"), KORVANTA_CONTROL(BitBtn2, "Cancel")});
+  Caption = KORVANTA_CAPTION("改变连接端口");
+  NameControls({KORVANTA_CONTROL(Label1, KORVANTA_CAPTION("输入串口编号")), KORVANTA_CONTROL(PortEdit),
+                KORVANTA_CONTROL(PortList), KORVANTA_CONTROL(BitBtn1, KORVANTA_CAPTION("OK")),
+                KORVANTA_CONTROL(BitBtn2, KORVANTA_CAPTION("Cancel"))});
   PortEdit.MaxLength = 255;
 }
 

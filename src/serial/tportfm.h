@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "serial/portnames.h"
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
 
 class TPortFm : public TForm {
+  KORVANTA_CAPTIONS(TPortFm)
+
 public:
   TPortFm();
 

@@ -4,10 +4,13 @@
 
 #include <functional>
 
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
 
 class TFlyForm : public TForm {
+  KORVANTA_CAPTIONS(TFlyForm)
+
 public:
   TFlyForm();
 

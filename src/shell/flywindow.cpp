@@ -4,7 +4,8 @@
 
 TFlyForm::TFlyForm() : TForm("FlyForm") {
   Caption = "Korvanta V5";
-  NameControls({KORVANTA_CONTROL(ProgButt, "编程", "Program chip"), KORVANTA_CONTROL(VerfButt, "校验", "Verify chip"),
+  NameControls({KORVANTA_CONTROL(ProgButt, KORVANTA_CAPTION("编程"), KORVANTA_CAPTION("Program chip")),
+                KORVANTA_CONTROL(VerfButt, KORVANTA_CAPTION("校验"), KORVANTA_CAPTION("Verify chip")),
                 KORVANTA_CONTROL(StatusLabel), KORVANTA_CONTROL(ProgressBar1)});
   ProgButt.Handler = "ProgButtClick";
   ProgButt.Icon = "program";

@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 
@@ -40,6 +41,47 @@ int StrToIntDef(const std::string& text, int def) {
   return static_cast<int>(value);
 }
 
+namespace {
+
+// The named settings: a row each, with the text of its value and how that text is taken back.
+struct NamedSetting {
+  const char* name;
+  const char* defaultText;
+  std::string (*format)(const Settings&);
+  void (*parse)(const std::string& text, Settings&);
+};
+
+std::string Flag(bool b) { return b ? "T" : "F"; }
+
+const NamedSetting kNamedSettings[] = {
+    {"Language", "", [](const Settings& s) { return s.Language; },
+     [](const std::string& text, Settings& s) { s.Language = text; }},
+    {"WindowSize", "",
+     [](const Settings& s) {
+       return s.WindowWidth > 0 && s.WindowHeight > 0
+                  ? std::to_string(s.WindowWidth) + "x" + std::to_string(s.WindowHeight)
+                  : std::string();
+     },
+     [](const std::string& text, Settings& s) {
+       // "WIDTHxHEIGHT" in decimal; anything else is the design size.
+       const size_t x = text.find('x');
+       const bool digits = x != std::string::npos && x > 0 && x + 1 < text.size() &&
+                           text.find_first_not_of("0123456789x") == std::string::npos &&
+                           text.find('x', x + 1) == std::string::npos && x <= 5 && text.size() - x - 1 <= 5;
+       s.WindowWidth = digits ? std::stoi(text.substr(0, x)) : 0;
+       s.WindowHeight = digits ? std::stoi(text.substr(x + 1)) : 0;
+       if (s.WindowWidth == 0 || s.WindowHeight == 0) s.WindowWidth = s.WindowHeight = 0;
+     }},
+    {"WindowMaximized", "F", [](const Settings& s) { return Flag(s.WindowMaximized); },
+     [](const std::string& text, Settings& s) { s.WindowMaximized = text == "T"; }},
+    {"TracePane", "F", [](const Settings& s) { return Flag(s.TracePane); },
+     [](const std::string& text, Settings& s) { s.TracePane = text == "T"; }},
+    {"TraceBytes", "F", [](const Settings& s) { return Flag(s.TraceBytes); },
+     [](const std::string& text, Settings& s) { s.TraceBytes = text == "T"; }},
+};
+
+}  // namespace
+
 void ParseSettings(const std::vector<std::string>& lines, Settings& s) {
   const size_t n = lines.size();
   if (n == 0) return;
@@ -61,6 +103,20 @@ void ParseSettings(const std::vector<std::string>& lines, Settings& s) {
   if (n > 12) s.MplabPath = lines[12];
   if (n >= static_cast<size_t>(kSettingsLines))
     for (int i = 0; i < 4; ++i) s.Recent[i] = lines[13 + i];
+  for (size_t i = kSettingsLines; i < n; ++i) {
+    const std::string& line = lines[i];
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0) continue;  // not a named line: dropped
+    const std::string name = line.substr(0, eq);
+    const NamedSetting* known = nullptr;
+    for (const NamedSetting& row : kNamedSettings)
+      if (name == row.name) known = &row;
+    if (known) {
+      known->parse(line.substr(eq + 1), s);
+    } else if (std::find(s.OtherNamed.begin(), s.OtherNamed.end(), line) == s.OtherNamed.end()) {
+      s.OtherNamed.push_back(line);
+    }
+  }
 }
 
 std::vector<std::string> FormatSettings(const Settings& s) {
@@ -80,6 +136,11 @@ std::vector<std::string> FormatSettings(const Settings& s) {
   lines.push_back(tf(s.MplabAuto));
   lines.push_back(s.MplabPath);
   for (const auto& r : s.Recent) lines.push_back(r.empty() ? std::string("?") : r);
+  for (const NamedSetting& row : kNamedSettings) {
+    const std::string text = row.format(s);
+    if (text != row.defaultText) lines.push_back(std::string(row.name) + "=" + text);
+  }
+  for (const std::string& line : s.OtherNamed) lines.push_back(line);
   return lines;
 }
 

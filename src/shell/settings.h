@@ -1,4 +1,10 @@
-// pro.dat: the 17 settings lines kept beside the executable.
+// pro.dat: the 17 settings lines kept beside the executable, and the named settings after them.
+//
+// The first 17 lines hold one value each at a fixed place and are read by their place alone.
+// Settings added since are named: each is one line "Name=value" after line 16, written only
+// while it differs from its default, so a file of the fixed layout reads as before and a
+// program that knows only the fixed lines passes over them. A named line this program does not
+// know (written by a newer one) is kept as it stands and written back.
 #pragma once
 
 #include <array>
@@ -20,6 +26,15 @@ struct Settings {
   bool MplabAuto = false;
   std::string MplabPath = "none";
   std::array<std::string, 4> Recent{"?", "?", "?", "?"};
+
+  // Named settings (after line 16): the window's own.
+  std::string Language;       // the captions' language ("Language=en"); empty: from the locale
+  int WindowWidth = 0;        // the main window's size ("WindowSize=1200x900"); 0: the design size
+  int WindowHeight = 0;
+  bool WindowMaximized = false;  // "WindowMaximized=T"
+  bool TracePane = false;     // the trace pane is shown ("TracePane=T")
+  bool TraceBytes = false;    // ... with the bytes on the line ("TraceBytes=T")
+  std::vector<std::string> OtherNamed;  // named lines of a newer program, kept as they stand
 };
 
 constexpr int kSettingsLines = 17;
@@ -32,7 +47,7 @@ bool ReadSettingsFile(const std::string& path, Settings& s);
 bool WriteSettingsFile(const std::string& path, const Settings& s, std::string* reason);
 
 // Takes the values of the lines that are present into s; a missing line leaves its value.
-// Lines 13 to 16 are taken only when all 17 lines are there.
+// Lines 13 to 16 are taken only when all 17 lines are there; the named lines only after them.
 void ParseSettings(const std::vector<std::string>& lines, Settings& s);
 std::vector<std::string> FormatSettings(const Settings& s);
 

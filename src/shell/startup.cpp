@@ -1,4 +1,7 @@
 // Start-up and shutdown of the main window, and the settings file.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
 
 #include "shell/programfiles.h"
@@ -9,6 +12,11 @@
 
 void TProjFm::FormCreate() {
   LastDir = AppDir;
+  if (char* cwd = ::getcwd(nullptr, 0)) {
+    StartDir = cwd;
+    std::free(cwd);
+    if (StartDir.back() != '/') StartDir += '/';
+  }
   StartupPending = true;
   QuietMode = false;
   ResetLevel = 1;
@@ -190,10 +198,11 @@ bool TProjFm::ExecuteStartupProcedures() {
   // 12 to 15.
   if (!ActivateSerialPort(port) && QuietMode) SetOutcome(Result::Port, "There appears to be a problem accessing the COM Port");
   IgnoreBlankCheck1.Checked = ignoreBlank;
-  EditCodeFm.ROMGrid.SetCell(0, 0, "Address");
-  EditCodeFm.ROMGrid.SetCell(1, 0, "Code");
-  EditCodeFm.EEPROMGrid.SetCell(0, 0, "Address");
-  EditCodeFm.EEPROMGrid.SetCell(1, 0, "Data");
+  // (The code editor's headings, translated as that dialog's.)
+  EditCodeFm.ROMGrid.SetCell(0, 0, KORVANTA_CAPTION_OF("TEditCodeFm", "Address", "ROMGrid"));
+  EditCodeFm.ROMGrid.SetCell(1, 0, KORVANTA_CAPTION_OF("TEditCodeFm", "Code", "ROMGrid"));
+  EditCodeFm.EEPROMGrid.SetCell(0, 0, KORVANTA_CAPTION_OF("TEditCodeFm", "Address", "EEPROMGrid"));
+  EditCodeFm.EEPROMGrid.SetCell(1, 0, KORVANTA_CAPTION_OF("TEditCodeFm", "Data", "EEPROMGrid"));
   SetCalInsertStyle();
   SettingsApplied = true;
 
@@ -238,6 +247,13 @@ Settings TProjFm::CurrentSettings() const {
   s.MplabAuto = mplabAuto1.Checked;
   s.MplabPath = MplabPath;
   s.Recent = RecentFiles;
+  s.Language = Language;
+  s.WindowWidth = WindowWidth;
+  s.WindowHeight = WindowHeight;
+  s.WindowMaximized = WindowMaximized;
+  s.TracePane = TracePane1.Checked;
+  s.TraceBytes = TraceBytes;
+  s.OtherNamed = OtherNamedSettings;
   return s;
 }
 
@@ -253,6 +269,8 @@ void TProjFm::ApplySettings(const Settings& s) {
   MplabPath = s.MplabPath;
   if (FileExists(MplabPath)) Path1.Checked = true;
   RecentFiles = s.Recent;
+  ApplyWindowSettings(s);
+  OtherNamedSettings = s.OtherNamed;
 }
 
 void TProjFm::WriteSettings() {

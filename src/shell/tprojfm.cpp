@@ -23,33 +23,36 @@ TProjFm::~TProjFm() {
 
 void TProjFm::BuildControls() {
   NameControls({KORVANTA_CONTROL(Panel1), KORVANTA_CONTROL(Panel2), KORVANTA_CONTROL(Panel3),
-                KORVANTA_CONTROL(Panel4, "芯片选择"), KORVANTA_CONTROL(ButtonPanel), KORVANTA_CONTROL(ChipLabel, "芯片选择"),
-                KORVANTA_CONTROL(TimeLabel), KORVANTA_CONTROL(ComLabel, "COM x", "Double click to change port"),
-                KORVANTA_CONTROL(ICSPLabel, "", "Serial counter disabled"), KORVANTA_CONTROL(AutoLabel, "", "端口被关闭"),
-                KORVANTA_CONTROL(StatusLabel), KORVANTA_CONTROL(ProgressBar1), KORVANTA_CONTROL(CodeScroll),
-                ControlRow{&CodeImageCtl, "CodeImage", "", "Double click to edit"}, KORVANTA_CONTROL(ChipSelect)});
+                KORVANTA_CONTROL(Panel4, KORVANTA_CAPTION("芯片选择")), KORVANTA_CONTROL(ButtonPanel),
+                KORVANTA_CONTROL(ChipLabel, KORVANTA_CAPTION("芯片选择")), KORVANTA_CONTROL(TimeLabel),
+                KORVANTA_CONTROL(ComLabel, KORVANTA_CAPTION("COM x"), KORVANTA_CAPTION("Double click to change port")),
+                KORVANTA_CONTROL(ICSPLabel, "", KORVANTA_CAPTION("Serial counter disabled")),
+                KORVANTA_CONTROL(AutoLabel, "", KORVANTA_CAPTION("端口被关闭")), KORVANTA_CONTROL(StatusLabel),
+                KORVANTA_CONTROL(ProgressBar1), KORVANTA_CONTROL(CodeScroll),
+                ControlRow{&CodeImageCtl, "CodeImage", "", KORVANTA_CAPTION("Double click to edit")},
+                KORVANTA_CONTROL(ChipSelect)});
   ComLabel.ShowHint = false;
   ChipSelect.DropDownCount = 9;
 
   OpenDialog1.Name = "OpenDialog1";
-  OpenDialog1.Filter = "Hex Files|*.hex|Object Files|*.obj|All Files|*.*";
+  OpenDialog1.Filter = KORVANTA_CAPTION("Hex Files|*.hex|Object Files|*.obj|All Files|*.*");
   SaveDialog1.Name = "SaveDialog1";
   SaveDialog1.Filter = OpenDialog1.Filter;
-  SaveDialog1.Title = "Save HEX File";
+  SaveDialog1.Title = KORVANTA_CAPTION("Save HEX File");
   SaveDialog1.OverwritePrompt = true;
   OpenDialog2.Name = "OpenDialog2";
-  OpenDialog2.Title = "Set MPLAB Path";
+  OpenDialog2.Title = KORVANTA_CAPTION("Set MPLAB Path");
   // No default extension: the IDE's program file on Linux has none.
   OpenDialog2.PathMustExist = true;
 }
 
 bool TProjFm::CommandAllowed(const std::string& handler) const {
-  // While the board works only Cancel, the timers, the received data and the view's own
-  // scrolling go on; every other command waits (the lock of the buttons and menus, here for
-  // every path: double clicks, shortcuts, the command table).
-  static const char* const kAlwaysAllowed[] = {"CanButtClick",    "Timer1Timer",     "Timer2Timer",
+  // While the board works only Cancel, the timers, the received data, the view's own scrolling
+  // and the trace pane go on; every other command waits (the lock of the buttons and menus,
+  // here for every path: double clicks, shortcuts, the command table).
+  static const char* const kAlwaysAllowed[] = {"CanButtClick",    "Timer1Timer",      "Timer2Timer",
                                                "Serial1RxData",   "CodeScrollChange", "CodeScrollEnter",
-                                               "CodeScrollExit",  "ComLabelDblClick"};
+                                               "CodeScrollExit",  "ComLabelDblClick", "TracePane1Click"};
   if (!OperationRunning()) return true;
   for (const char* name : kAlwaysAllowed)
     if (handler == name) return true;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,9 +29,11 @@
 #include "protocol/states.h"
 #include "serial/tportfm.h"
 #include "serial/tserial.h"
+#include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/flyform.h"
 #include "shell/host.h"
+#include "shell/language.h"
 #include "shell/programfiles.h"
 #include "shell/prompts.h"
 #include "shell/settings.h"
@@ -45,6 +48,8 @@ struct TSocketImage {
 };
 
 class TProjFm {
+  KORVANTA_CAPTIONS(TProjFm)
+
 public:
   // appDir: the executable's directory, ending in "/"; params: the command-line parameters.
   TProjFm(Host& host, Prompts& prompts, std::string appDir, std::vector<std::string> params = {});
@@ -86,8 +91,11 @@ public:
       ProgSep2, Reset1;
   TMenuItem Options1, EditHEXCode1, Edit1, FuseValue1, ReadCalibrationWords1, ReadChipID1, IgnoreBlankCheck1,
       FlyWindow1, AutoUpdateFiles1, ICSPMode1, AutoProgram, CalOptions1, ErrorMessage1, InsertOriginalIntoFile1,
-      InsertFileIntoOriginal1, EepLineMode;
+      InsertFileIntoOriginal1, EepLineMode, OptionsSep1, Language1, LanguageAuto1;
+  TMenuItem View1, TracePane1;
   TMenuItem Help1, Contents1, About1, Version1;
+  // The items of the languages offered, after LanguageAuto1 (SetLanguages).
+  std::deque<TMenuItem> LanguageItems;
 
   // The commands: one row per menu item and per button, from which the menus, the buttons
   // and the command map are made (shell/commandtable.cpp).
@@ -144,9 +152,42 @@ public:
   // File dialogs.
   TFileDialog OpenDialog1, SaveDialog1, OpenDialog2;
 
+  // ---- The window's own settings -----------------------------------------------------------
+  // The captions' language: the choice under Settings (a code of Languages), or empty to follow
+  // the locale. The skin tells which languages there are and shows the captions in
+  // CurrentLanguage(); the core's captions stay the designed ones whatever it is.
+  std::string Language;
+  std::vector<LanguageChoice> Languages;
+  void SetLanguages(std::vector<LanguageChoice> languages);
+  std::string CurrentLanguage() const;
+  // The language items: tag 0 follows the locale, tag n chooses Languages[n - 1].
+  void LanguageClick(int tag);
+  std::function<void()> OnLanguageChanged;  // the skin shows the captions again
+  // The main window's size as the user left it (0: the design size), and whether maximised.
+  int WindowWidth = 0;
+  int WindowHeight = 0;
+  bool WindowMaximized = false;
+  // The trace pane (View > TracePane1) shows the bytes on the line too.
+  bool TraceBytes = false;
+  void TracePane1Click();
+  // The window's own settings of pro.dat (language, size, trace pane), read before the window
+  // is shown; the start-up reads the file whole later, as ever.
+  void ReadWindowSettings();
+  void ApplyWindowSettings(const Settings& settings);
+  // Named lines of pro.dat that a newer program wrote, kept as they stand.
+  std::vector<std::string> OtherNamedSettings;
+
   // ---- Shell state --------------------------------------------------------------------------
   std::string AppDir;
   std::string LastDir;
+  // The folder the program was started from: where the file dialogs open before any file
+  // was loaded or saved.
+  std::string StartDir;
+  // The folder the Open and Save dialogs open in: that of the last file (the newest of the
+  // image's files, else the most recent entry), else StartDir.
+  std::string FileDialogDir() const;
+  // The name chosen in the Save dialog, with ".hex" added when it has no extension.
+  static std::string WithHexExtension(const std::string& name);
   std::vector<std::string> ParamStr;  // command-line parameters 1..n at [0..n-1]
   bool StartupPending = true;
   // The start-up has applied the settings of pro.dat; a close before that leaves the file as it
@@ -450,6 +491,16 @@ public:
   void AutoUpdateFiles1Click();
   void EepLineModeClick();
   void CreateCodeData();
+  // The code view's lines from the image, CodeWords a line (no status, no repaint).
+  void BuildCodeLines();
+  // The window gave the code view this size (pixels; charWidth: the width of a character of
+  // its font): as many lines as fit, and more words a line where a line twice as long fits.
+  void CodeImageResize(int width, int height, int charWidth);
+  static constexpr int kDesignCodeLines = 16;
+  static constexpr int kDesignCodeWords = 8;
+  static constexpr int kMaxCodeWords = 32;
+  int CodeVisibleLines = kDesignCodeLines;
+  int CodeWords = kDesignCodeWords;
   // The code view's hint, with the image's checksum and SHA-256 unless told not to. The
   // figures are worked out when the hint is shown (CodeImageHint), once per image.
   void RefreshImageHint(bool withFigures = true);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 namespace trace {
@@ -12,6 +13,7 @@ namespace {
 std::mutex mutex;
 FILE* file = nullptr;
 bool initialised = false;
+std::shared_ptr<Listener> listener;
 
 void InitLocked() {
   if (initialised) return;
@@ -32,7 +34,33 @@ std::string Stamp() {
   return buf;
 }
 
+// A line is made only for someone: the file or the listener.
+bool Wanted() {  // (Active, under the lock)
+  std::lock_guard<std::mutex> lock(mutex);
+  InitLocked();
+  return file != nullptr || listener != nullptr;
+}
+
+void Emit(Kind kind, const std::string& text) {
+  std::shared_ptr<Listener> hearer;
+  std::string line;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    InitLocked();
+    if (!file && !listener) return;
+    line = Stamp() + " " + text;
+    if (file) {
+      std::fprintf(file, "%s\n", line.c_str());
+      std::fflush(file);
+    }
+    hearer = listener;
+  }
+  if (hearer) (*hearer)(kind, line);
+}
+
 }  // namespace
+
+bool Active() { return Wanted(); }
 
 bool Enabled() {
   std::lock_guard<std::mutex> lock(mutex);
@@ -47,13 +75,12 @@ void SetFile(const std::string& path) {
   file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
 }
 
-void Line(const std::string& text) {
+void SetListener(Listener l) {
   std::lock_guard<std::mutex> lock(mutex);
-  InitLocked();
-  if (!file) return;
-  std::fprintf(file, "%s %s\n", Stamp().c_str(), text.c_str());
-  std::fflush(file);
+  listener = l ? std::make_shared<Listener>(std::move(l)) : nullptr;
 }
+
+void Line(const std::string& text) { Emit(Kind::Other, text); }
 
 std::string Escape(const std::string& text) {
   std::string out;
@@ -69,17 +96,17 @@ std::string Escape(const std::string& text) {
 }
 
 void Message(const std::string& kind, const std::string& buttons, const std::string& text, const std::string& answer) {
-  if (!Enabled()) return;
-  Line("box " + kind + " [" + buttons + "] \"" + Escape(text) + "\" -> " + answer);
+  if (!Wanted()) return;
+  Emit(Kind::Message, "box " + kind + " [" + buttons + "] \"" + Escape(text) + "\" -> " + answer);
 }
 
 void Status(const std::string& text) {
-  if (!Enabled()) return;
-  Line("status \"" + Escape(text) + "\"");
+  if (!Wanted()) return;
+  Emit(Kind::Status, "status \"" + Escape(text) + "\"");
 }
 
 void Bytes(const char* direction, const std::string& bytes) {
-  if (!Enabled() || bytes.empty()) return;
+  if (bytes.empty() || !Wanted()) return;
   static const char* digits = "0123456789ABCDEF";
   std::string hex;
   for (unsigned char c : bytes) {
@@ -87,7 +114,7 @@ void Bytes(const char* direction, const std::string& bytes) {
     hex += digits[c >> 4];
     hex += digits[c & 15];
   }
-  Line(std::string(direction) + " " + hex);
+  Emit(Kind::Bytes, std::string(direction) + " " + hex);
 }
 
 }  // namespace trace

@@ -50,7 +50,7 @@ TEST(CodeViewWidget, PaintsTheGutterHeadingsAndLines) {
   EXPECT_EQ(tip.toStdString(), fm.CodeImageHint());
   QToolTip::hideText();
 
-  QImage image(TCodePicture::Width, TCodePicture::Height, QImage::Format_RGB32);
+  QImage image(TCodePicture::DesignWidth, TCodePicture::DesignHeight, QImage::Format_RGB32);
   image.fill(Qt::black);
   {
     QPainter painter(&image);
@@ -71,7 +71,7 @@ TEST(CodeViewWidget, PaintsTheGutterHeadingsAndLines) {
 
   // An empty picture is white.
   fm.ResetCodeMemory(false, true);
-  QImage blank(TCodePicture::Width, TCodePicture::Height, QImage::Format_RGB32);
+  QImage blank(TCodePicture::DesignWidth, TCodePicture::DesignHeight, QImage::Format_RGB32);
   {
     QPainter painter(&blank);
     CodeViewWidget::Render(painter, fm.CodeImage);

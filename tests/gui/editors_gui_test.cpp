@@ -17,9 +17,11 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <cctype>
 #include <functional>
 
 #include "gui/dialogs.h"
+#include "gui/keyfilter.h"
 #include "gui/mainwindow.h"
 #include "guirig.h"
 #include "serial/portdevice.h"
@@ -79,7 +81,7 @@ void PasteWithContextMenu(QLineEdit* edit, const QString& text) {
     // before the click, as they would be (handled late, they close the cell's editor).
     QTest::qWait(30);
     for (QAction* action : menu->actions())
-      if (action->text().startsWith(QLatin1String("&Paste")) && action->isEnabled()) {
+      if (action->objectName() == QLatin1String("edit-paste") && action->isEnabled()) {
         action->trigger();
         pasted = true;
       }
@@ -265,6 +267,96 @@ TEST(CodeEditorWindow, PastesAndDropsGoThroughTheKeyFilters) {
   EXPECT_EQ(rig.fm->Image.EepromData[1], 0x7E);
 }
 
+// Typing over a selected cell replaces its value: "1111" typed on a cell that holds 3001 (the
+// editor opens with the value selected) is 1111 once confirmed, and OK stores it. In an open
+// cell the editing keys are an edit's own: Ctrl+A selects, Ctrl+C copies, Ctrl+X cuts, Home
+// and End move, and a digit typed over the selection replaces it.
+TEST(CodeEditorWindow, TypingOverASelectedCellReplacesItsValue) {
+  GuiRig rig(true);
+  ModalGuard guard;
+  Load16F628A(rig);
+  WhenModal([&](QWidget*) {
+    EditCodeWindow* w = rig.skin->EditCode();
+    ClickCell(w->RomGrid(), 0);
+    // The first key opens the cell's editor with the value selected; the others go where the
+    // focus then is, the editor.
+    QTest::keyClicks(w->RomGrid(), "1");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(w->RomGrid()->isAncestorOf(editor));
+    QTest::keyClicks(editor, "111");
+    EXPECT_EQ(editor->text(), "1111");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(rig.fm->EditCodeFm.ROMGrid.Cell(1, 1), "1111");
+
+    editor = EditCell(w->RomGrid(), 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "3002");
+    QTest::keyClick(editor, Qt::Key_Home);
+    EXPECT_EQ(editor->cursorPosition(), 0);
+    QTest::keyClick(editor, Qt::Key_End);
+    EXPECT_EQ(editor->cursorPosition(), 4);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editor->selectedText(), "3002");
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "3002");
+    EXPECT_EQ(editor->text(), "3002");
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), "");
+    EXPECT_EQ(rig.fm->EditCodeFm.ROMGrid.Cell(1, 2), "");
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text(), "3002");
+    editor->setSelection(1, 2);  // "00"
+    QTest::keyClicks(editor, "f");
+    EXPECT_EQ(editor->text(), "3F2");
+    QTest::keyClicks(editor, "e");
+    EXPECT_EQ(rig.fm->EditCodeFm.ROMGrid.Cell(1, 2), "3FE2");
+    QTest::keyClicks(editor, "9");  // a fifth digit with nothing selected is refused
+    EXPECT_EQ(editor->text(), "3FE2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::mouseClick(Button(w, "SpeedButton1"), Qt::LeftButton);
+  });
+  rig.skin->Run("EditHEXCode1Click");
+  EXPECT_EQ(rig.fm->Image.RomData[0], 0x1111);
+  EXPECT_EQ(rig.fm->Image.RomData[1], 0x3FE2);
+}
+
+// A filtered edit of a dialog: typed text replaces the selection and the filter judges the
+// result (here, as the ID edit's: hexadecimal digits, upper case, up to four).
+TEST(FilteredEdits, TypedTextReplacesTheSelection) {
+  PrepareApplication();
+  TEdit model;
+  model.Name = "IDedit";
+  model.MaxLength = 4;
+  QLineEdit edit;
+  WireEdit(&edit, model, [&model](char key) -> char {
+    key = static_cast<char>(std::toupper(static_cast<unsigned char>(key)));
+    if (key == 8) return key;
+    if (!std::isxdigit(static_cast<unsigned char>(key))) return 0;
+    return model.Text.size() >= 4 ? 0 : key;
+  }, {});
+  edit.show();
+  QTest::keyClicks(&edit, "12ab");
+  EXPECT_EQ(model.Text, "12AB");
+  QTest::keyClicks(&edit, "c");
+  EXPECT_EQ(model.Text, "12AB");
+  QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(&edit, "f");
+  EXPECT_EQ(model.Text, "F");
+  edit.setText("12AB");
+  model.Text = "12AB";
+  edit.setSelection(1, 2);
+  QTest::keyClicks(&edit, "g");  // refused: the selection stays
+  EXPECT_EQ(model.Text, "12AB");
+  EXPECT_EQ(edit.selectedText(), "2A");
+  QTest::keyClicks(&edit, "ee");
+  EXPECT_EQ(model.Text, "1EEB");
+  QTest::keyClick(&edit, Qt::Key_Home, Qt::ShiftModifier);
+  QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(model.Text, "B");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "1EE");
+}
+
 // The other filtered edits: the ID of the fuse editor, the OSCAL and bandgap edits, the port
 // and the debug vector. Junk in by any way changes nothing; what could be typed goes in.
 TEST(FilteredEdits, PastesAndDropsGoThroughTheKeyFilters) {
@@ -373,7 +465,7 @@ TEST(ChipListEditorWindow, AsksOnScreenAndAReloadTurnsTheChipCommandsOff) {
 // Boxes raised inside dialogs reach the trace log: the program's own (the port dialog's check)
 // and those of Qt's file dialog (its question before a file is replaced).
 TEST(DialogBoxes, ReachTheTraceLog) {
-  GuiRig rig(true);
+  GuiRig rig(true, "en_US.UTF-8");  // Qt's own question in Qt's English
   ModalGuard guard;
   Load16F628A(rig);
   const std::string log = rig.dir.File("trace.log");

@@ -14,7 +14,9 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
+#include "envvar.h"
 #include "fixture.h"
 #include "gui/qtprompts.h"
 #include "gui/skinstyle.h"
@@ -36,6 +38,9 @@ inline void PrepareApplication() {
 }
 
 struct GuiRig {
+  // The locale the captions' language follows: the designed (Chinese) captions unless a test
+  // asks for another.
+  std::vector<std::unique_ptr<EnvVar>> locale;
   TempDir dir;
   TestHost host;
   ScriptedPrompts scripted;
@@ -43,17 +48,31 @@ struct GuiRig {
   std::unique_ptr<TProjFm> fm;
   std::unique_ptr<Skin> skin;
 
-  explicit GuiRig(bool realPrompts = false) {
+  explicit GuiRig(bool realPrompts = false, const char* lang = "zh_CN.UTF-8") {
     PrepareApplication();
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+      locale.push_back(std::make_unique<EnvVar>(variable, nullptr));
+    locale.push_back(std::make_unique<EnvVar>("LANG", lang));
     for (const char* name : {"chipinfo.cid", "korvanta.hlp"}) {
       std::string bytes;
       ReadFileBytes(SourcePath(std::string("resources/") + name), bytes);
       dir.Write(name, bytes);
     }
+    usesRealPrompts = realPrompts;
     Prompts& prompts = realPrompts ? static_cast<Prompts&>(qtPrompts) : scripted;
     fm = std::make_unique<TProjFm>(host, prompts, dir.Path());
     skin = std::make_unique<Skin>(*fm, qtPrompts, nullptr);
   }
+  // The program closed and started again on the same folder (its pro.dat), as far as the
+  // start-up.
+  void Restart() {
+    skin.reset();
+    fm.reset();
+    Prompts& prompts = usesRealPrompts ? static_cast<Prompts&>(qtPrompts) : scripted;
+    fm = std::make_unique<TProjFm>(host, prompts, dir.Path());
+    skin = std::make_unique<Skin>(*fm, qtPrompts, nullptr);
+  }
+  bool usesRealPrompts = false;
   ~GuiRig() {
     skin.reset();
     fm.reset();

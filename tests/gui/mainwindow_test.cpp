@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <set>
 
 #include "gui/codeviewwidget.h"
 #include "gui/flywindow.h"
@@ -44,17 +45,84 @@ void MakeUsable(TProjFm& fm, TMenuItem* target) {
 
 }  // namespace
 
-TEST(MainWindow, ClientAreaIsFixedAt632By384UnderTheMenuBar) {
+TEST(MainWindow, ClientAreaIs632By384UnderTheMenuBarByDefault) {
   GuiRig rig;
   MainWindow* w = rig.skin->Main();
   EXPECT_EQ(w->centralWidget()->size(), QSize(632, 384));
-  EXPECT_EQ(w->minimumSize(), w->maximumSize());
   EXPECT_EQ(w->size().height(), 384 + w->menuBar()->height());
-  EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(w->size(), w->minimumSizeHint());  // the design size is also the smallest
+  EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(w->centralWidget()->palette().color(QPalette::Window), QColor(192, 192, 192));
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->windowTitle(), QString::fromStdString(rig.fm->Caption));
+}
+
+// A larger window: the code view takes the room and shows more lines, and more words a line
+// where they fit; the socket picture, the buttons and the chip panel keep their sizes at the
+// corners; the size is kept for the next start, the design size as no size at all.
+TEST(MainWindow, ALargerWindowShowsMoreCode) {
+  GuiRig rig;
+  TProjFm& fm = *rig.fm;
+  ASSERT_TRUE(fm.CheckAndLoadChipData());
+  ASSERT_NO_FATAL_FAILURE(SelectByName(fm, "16F628A"));
+  fm.ResetCodeMemory(true, true);
+  fm.CreateCodeData();
+  fm.DisplayCodeLines();
+  rig.skin->SyncAll();
+  auto shownLines = [&] {
+    std::set<int> tops;  // a line: its texts at one height
+    for (const CodeDrawOp& op : fm.CodeImage.Ops)
+      if (op.kind == CodeDrawOp::Text) tops.insert(op.y0);
+    return static_cast<int>(tops.size());
+  };
+  MainWindow* w = rig.skin->Main();
+  auto* view = w->findChild<CodeViewWidget*>("CodeImage");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(shownLines(), 16);
+  EXPECT_EQ(fm.CodeLines[1].substr(0, 6), "0000: ");
+  EXPECT_EQ(fm.CodeLines[1].size(), 57u);
+  const QSize buttons = w->findChild<QWidget*>("ButtonPanel")->size();
+  const QSize socket = w->findChild<QWidget*>("SocketImage")->size();
+
+  w->resize(1200, 900);
+  QApplication::processEvents();
+  const int dw = w->centralWidget()->width() - 632, dh = w->centralWidget()->height() - 384;
+  ASSERT_GT(dh, 400);
+  EXPECT_EQ(view->size(), QSize(438 + dw, 231 + dh));
+  EXPECT_EQ(fm.CodeImage.Width, view->width());
+  EXPECT_GT(shownLines(), 40);
+  EXPECT_EQ(shownLines(), fm.CodeVisibleLines);
+  EXPECT_EQ(fm.CodeWords, 16);
+  EXPECT_EQ(fm.CodeLines[2].substr(0, 6), "0010: ");  // 16 words a line
+  EXPECT_EQ(fm.CodeScroll.Max, static_cast<int>(fm.CodeLines.size()) - fm.CodeVisibleLines);
+  EXPECT_EQ(w->findChild<QWidget*>("ButtonPanel")->size(), buttons);
+  EXPECT_EQ(w->findChild<QWidget*>("SocketImage")->size(), socket);
+  EXPECT_EQ(w->findChild<QWidget*>("Panel4")->geometry().bottomRight(),
+            w->centralWidget()->rect().bottomRight() - QPoint(3, 1));
+  EXPECT_EQ(w->findChild<QWidget*>("StatusLabel")->y(), view->parentWidget()->geometry().bottom() + 7);
+  EXPECT_EQ(fm.WindowWidth, 1200);
+  EXPECT_EQ(fm.WindowHeight, 900);
+
+  w->resize(w->minimumSizeHint());
+  QApplication::processEvents();
+  EXPECT_EQ(shownLines(), 16);
+  EXPECT_EQ(fm.CodeWords, 8);
+  EXPECT_EQ(fm.CodeLines[1].size(), 57u);
+  EXPECT_EQ(fm.WindowWidth, 0);
+  w->resize(100, 100);  // never smaller than the design
+  QApplication::processEvents();
+  EXPECT_EQ(w->centralWidget()->size(), QSize(632, 384));
+}
+
+// The size kept in pro.dat is the window's size at the next start.
+TEST(MainWindow, OpensAtTheSizeItWasLeftAt) {
+  GuiRig rig;
+  rig.dir.Write("pro.dat", "1\r\n-1\r\n-1\r\n\r\nT\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\n?\r\n?\r\n?\r\n?\r\n"
+                           "WindowSize=900x600\r\n");
+  rig.Restart();
+  EXPECT_EQ(rig.skin->Main()->size(), QSize(900, 600));
+  EXPECT_EQ(rig.fm->CodeImage.Width, 438 + 900 - 632);
 }
 
 TEST(MainWindow, RegionsStandAtTheirPlaces) {

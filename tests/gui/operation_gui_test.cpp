@@ -2,11 +2,17 @@
 // window comes back when the board has finished.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "gui/mainwindow.h"
+#include "gui/tracepane.h"
 #include "guirig.h"
 #include "simboard.h"
 
@@ -38,14 +44,18 @@ TEST_F(OperationWindow, LockedWhileTheBoardWorksAndBackWhenItIsDone) {
   auto* cancel = w->findChild<QPushButton*>("CanButt");
   auto* read = w->findChild<QPushButton*>("ReadButt");
   ASSERT_TRUE(panel && chip && cancel && read);
-  const auto menus = w->menuBar()->actions();
-  ASSERT_EQ(menus.size(), 4);
+  auto menus = w->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 5);
+  // The View menu (the trace pane) stays usable: a run is what it shows.
+  QAction* view = menus.takeAt(3);
+  ASSERT_EQ(view->objectName(), "View1");
 
   read->click();  // the operation starts; the board has not answered yet
   EXPECT_NE(fm.Protocol.ProtocolState, psIdle);
   EXPECT_FALSE(panel->isEnabled());
   EXPECT_FALSE(chip->isEnabled());
   for (QAction* menu : menus) EXPECT_FALSE(menu->isEnabled()) << menu->text().toStdString();
+  EXPECT_TRUE(view->isEnabled());
   EXPECT_TRUE(cancel->isEnabled());
 
   ASSERT_TRUE(rig.host.RunUntil(idle));
@@ -75,6 +85,61 @@ TEST_F(OperationWindow, ADoubleClickOnTheCodeViewDuringAReadOpensNothing) {
   // Idle again, the same double click opens the editor.
   DoubleClick(view);
   EXPECT_EQ(rig.scripted.dialogsShown, std::vector<std::string>{"EditCodeFm"});
+}
+
+}  // namespace
+
+namespace {
+
+// The trace pane, opened from the View menu: the run's messages with their answers and its
+// status texts as they happen, the bytes on the line when asked for; copied and saved; closed
+// by its own close box as by the menu.
+TEST_F(OperationWindow, TheTracePaneShowsARunsMessagesAndStatusTexts) {
+  MainWindow* w = rig.skin->Main();
+  TracePane* pane = w->Trace();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(pane->isHidden());  // off by default
+  w->findChild<QAction*>("TracePane1")->trigger();
+  EXPECT_TRUE(rig.fm->TracePane1.Checked);
+  EXPECT_FALSE(pane->isHidden());
+  QApplication::processEvents();
+  EXPECT_GE(w->centralWidget()->height(), 384);  // the window grew to hold it
+
+  fm.Image.DataChanged = true;
+  rig.scripted.Answer(mrNo);
+  w->findChild<QPushButton*>("ReadButt")->click();
+  ASSERT_TRUE(rig.host.RunUntil(idle));
+  QApplication::processEvents();
+  const QString text = pane->View()->toPlainText();
+  for (const char* line : {R"(box confirmation [Yes,No,Cancel] "Data file has changed.\r\rDo you wish to save it?" -> No)",
+                           R"(status "Reading ROM...")", R"(status "Reading EEPROM...")", R"(status "Ready")",
+                           "command ReadButtClick"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+  EXPECT_FALSE(text.contains(QLatin1String(" tx ")));
+  auto* bytes = pane->findChild<QCheckBox*>("TraceBytes");
+  bytes->click();
+  EXPECT_TRUE(fm.TraceBytes);
+  EXPECT_TRUE(pane->View()->toPlainText().contains(QLatin1String(" tx 50 ")));  // the command-mode byte
+  EXPECT_TRUE(pane->View()->toPlainText().contains(QLatin1String(" rx ")));
+
+  pane->findChild<QPushButton*>("TraceCopy")->click();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), pane->View()->toPlainText());
+  const std::string saved = rig.dir.File("run.txt");
+  WhenModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    files->selectFile(QString::fromStdString(saved));
+    QMetaObject::invokeMethod(files, "accept");
+  });
+  pane->findChild<QPushButton*>("TraceSave")->click();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines(saved, lines));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(QString::fromStdString(lines.back()), pane->View()->toPlainText().split(QChar('\n')).last());
+
+  pane->close();
+  EXPECT_FALSE(rig.fm->TracePane1.Checked);
+  EXPECT_TRUE(pane->isHidden());
 }
 
 }  // namespace

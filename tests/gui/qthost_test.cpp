@@ -83,6 +83,21 @@ TEST(QtHost, RunOnMainThreadWaitsForTheCallOnTheMainThread) {
   EXPECT_TRUE(direct);
 }
 
+TEST(QtHost, AHandOverFromAWorkerBringsTheWindowsUpToDate) {
+  QtHost host;  // no timer runs: nothing else would bring them up to date
+  int syncs = 0;
+  host.AfterEvent = [&] { ++syncs; };
+  std::atomic<int> handed{0};
+  std::thread worker([&] {
+    for (int i = 0; i < 20; ++i) {
+      host.RunOnMainThread([] {});
+      ++handed;
+    }
+  });
+  EXPECT_TRUE(SpinUntil([&] { return handed.load() == 20 && syncs > 0; }));
+  worker.join();
+}
+
 TEST(QtHost, WorkerRunsUntilDestroyed) {
   QtHost host;
   std::atomic<int> steps{0};

@@ -149,7 +149,7 @@ TEST(ProgramRun, A16BitChipWithoutEepromGetsItsFuses) {
   fm.Image.FuseValue[4] = 0xFF7F;
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
-  EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Programming complete"});
+  EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Programming complete."});
   EXPECT_EQ(rig.Chip().Fuse(0), fm.Image.FuseValue[1]);
   EXPECT_EQ(rig.Chip().Fuse(3), 0xFF7F);
   // The verify pass ends with the echo, not with VoltagesOff, before ProgramFuses16.

@@ -63,7 +63,7 @@ TEST(ProgramChip, ASixteenBitRunVerifiesBeforeItWritesTheFuses) {
   rig.wire.Clear();
   fm.ProgButtClick();
   ASSERT_TRUE(rig.RunUntilIdle());
-  EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Programming complete"});
+  EXPECT_EQ(rig.Texts(), std::vector<std::string>{"Programming complete."});
   for (int i = 0; i <= 40; ++i) ASSERT_EQ(rig.Chip().Rom(i), fm.Image.RomData[i]) << i;
   EXPECT_EQ(rig.Chip().Fuse(3), 0x0081);
   EXPECT_EQ(rig.Chip().Id(7) & 0xF, 8);

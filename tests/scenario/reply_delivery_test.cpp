@@ -76,7 +76,7 @@ TEST_P(ReplyDelivery, FullProgrammingRunsOfA18F452InARow) {
     line->Prompts().Clear();
     fm.ProgButtClick();
     ASSERT_TRUE(line->RunUntilIdle(30000));
-    ASSERT_EQ(line->Prompts().Texts(), std::vector<std::string>{"Programming complete"});
+    ASSERT_EQ(line->Prompts().Texts(), std::vector<std::string>{"Programming complete."});
     ASSERT_EQ(fm.StatusLabel.Caption, "Ready");
   }
   EXPECT_EQ(line->Probes(), 0);

@@ -83,14 +83,14 @@ TEST(CodeView, SixteenLinesPaintedWithTheirGeometry) {
   EXPECT_EQ(ops[1].kind, CodeDrawOp::VLine);
   EXPECT_EQ(ops[1].x0, 42);
   EXPECT_EQ(ops[1].fg, CodeColour::White);
-  EXPECT_EQ(ops[1].y1, TCodePicture::Height);
+  EXPECT_EQ(ops[1].y1, TCodePicture::DesignHeight);
   EXPECT_EQ(ops[2].kind, CodeDrawOp::VLine);
   EXPECT_EQ(ops[2].x0, 43);
   EXPECT_EQ(ops[2].fg, CodeColour::Gray);
   EXPECT_EQ(ops[3].kind, CodeDrawOp::Fill);  // the address gutter
   EXPECT_EQ(ops[3].x0, 0);
   EXPECT_EQ(ops[3].x1, 42);
-  EXPECT_EQ(ops[3].y1, TCodePicture::Height);
+  EXPECT_EQ(ops[3].y1, TCodePicture::DesignHeight);
   EXPECT_EQ(ops[3].bg, CodeColour::Silver);
 
   const auto texts = Texts(fm.CodeImage);
@@ -210,6 +210,47 @@ TEST(CodeView, NotShownBuildsNoLines) {
   EXPECT_TRUE(fm.CodeLines.empty());
   EXPECT_EQ(statuses, (std::vector<std::string>{"Sorting data...", "Ready"}));
   EXPECT_EQ(fm.CodeScroll.Max, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A wider view doubles the words a line while the line fits, and a taller one shows more lines;
+// the status line is not touched (a resize during a run keeps its text); a short last line
+// keeps its characters under the others'. The design size gives the design's lines again.
+TEST(CodeView, ALargerViewShowsMoreLinesAndWords) {
+  ViewRig v(Chip16F84A());
+  TProjFm& fm = v.fm;
+  fm.Image.RomData.resize(24);
+  fm.Image.RomData[16] = 0x0041;
+  fm.Image.EepromData[16] = 0x48;
+  fm.CreateCodeData();
+  const std::vector<std::string> design = fm.CodeLines;
+  fm.SetStatus("Programming ROM...");
+  const int charWidth = 7;
+  fm.CodeImageResize(48 + 100 * charWidth, 231 + 14 * 10, charWidth);  // room for 16 words and 26 lines
+  EXPECT_EQ(fm.CodeWords, 16);
+  EXPECT_EQ(fm.CodeVisibleLines, 26);
+  EXPECT_EQ(fm.StatusLabel.Caption, "Programming ROM...");
+  ASSERT_EQ(fm.CodeLines.size(), 1u + 2 + 2 + 4);  // ROM: 16 + 8 words; EEPROM: 4 lines of 16
+  EXPECT_EQ(fm.CodeLines[2], "0010: 0041 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF 3FFF " + std::string(40, ' ') + "   A.......");
+  EXPECT_EQ(fm.CodeLines[2].find("   A"), 86u);  // the characters' column, as in a full line
+  EXPECT_EQ(fm.CodeLines[1].substr(86, 4), "   .");
+  EXPECT_EQ(fm.CodeLines[5].substr(0, 16), "0000:   FF   FF ");
+  EXPECT_EQ(fm.CodeLines[5].size(), 105u);
+  EXPECT_EQ(fm.CodeLines[6].substr(0, 10), "0010:   48");
+  EXPECT_EQ(Texts(fm.CodeImage).back()->y0, 14 * 25 + 5);  // the 26th line
+  EXPECT_EQ(fm.CodeScroll.Max, 0);
+  EXPECT_EQ(fm.CodeImage.Ops[0].x1, 48 + 100 * charWidth);
+
+  fm.CodeImageResize(48 + 100 * charWidth - 1, 231, charWidth);  // a pixel short of 16 words
+  EXPECT_EQ(fm.CodeWords, 8);
+  EXPECT_EQ(fm.CodeVisibleLines, 16);
+  EXPECT_EQ(fm.CodeLines, design);
+  fm.CodeImageResize(10, 10, charWidth);  // never smaller than the design
+  EXPECT_EQ(fm.CodeImage.Width, TCodePicture::DesignWidth);
+  EXPECT_EQ(fm.CodeImage.Height, TCodePicture::DesignHeight);
 }
 
 }  // namespace

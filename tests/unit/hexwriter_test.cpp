@@ -1,11 +1,13 @@
 // Saving the image as a HEX file, and the question whether to save a changed image.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "chips.h"
 #include "fixture.h"
 #include "image/hex.h"
 #include "shell/textfile.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -129,7 +131,7 @@ TEST(HexWriter, TheSaveCommand) {
   EXPECT_EQ(d.Filter, "Hex Files|*.hex|Object Files|*.obj|All Files|*.*");
   EXPECT_TRUE(d.OverwritePrompt);
   EXPECT_TRUE(d.HideReadOnly);
-  EXPECT_EQ(d.DefaultExt, "");
+  EXPECT_EQ(d.DefaultExt, "hex");
   const std::string out = s.rig.dir.File("out.hex");
   EXPECT_EQ(fm.Image.LoadedFiles, std::vector<std::string>{out});
   EXPECT_EQ(fm.RecentFiles[0], out);
@@ -167,6 +169,60 @@ TEST(HexWriter, TheSaveCommand) {
   s.Save("short.hex");
   EXPECT_EQ(s.rig.prompts.LastText(), "A problem occurred while trying to save the HEX file");
   EXPECT_FALSE(FileExists(s.rig.dir.File("short.hex")));
+}
+
+// A name typed without an extension is saved with ".hex", as the Open dialog's filter then
+// shows it; a name with any dot in it is taken as it stands.
+TEST(HexWriter, SaveAddsHexToANameWithoutAnExtension) {
+  SaveRig s(Chip16F84A());
+  s.fm.Image.RomData[0] = 0x3041;
+  ASSERT_EQ(::mkdir(s.rig.dir.File("v1.2").c_str(), 0755), 0);
+  const struct {
+    const char* chosen;
+    const char* written;
+  } cases[] = {{"fw", "fw.hex"}, {"fw.obj", "fw.obj"}, {"fw.", "fw."}, {"v1.2/fw", "v1.2/fw.hex"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    s.Save(c.chosen);
+    EXPECT_TRUE(FileExists(s.rig.dir.File(c.written)));
+    EXPECT_EQ(s.fm.Image.LoadedFiles, std::vector<std::string>{s.rig.dir.File(c.written)});
+    EXPECT_EQ(s.fm.RecentFiles[0], s.rig.dir.File(c.written));
+    EXPECT_EQ(s.rig.prompts.fileDialogs.back().DefaultExt, "hex");  // the dialog's overwrite check sees it too
+  }
+  EXPECT_FALSE(FileExists(s.rig.dir.File("fw")));
+}
+
+// The first Open dialog opens in the folder the program was started from (not the program's
+// own); once a file was saved or loaded, in that file's folder; a folder since removed gives
+// the start folder again.
+TEST(HexWriter, OpenAndSaveStartInTheLastFilesFolderElseTheStartFolder) {
+  TempDir start;
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(start.Path().c_str()), 0);
+  SaveRig s(Chip16F84A());
+  ASSERT_EQ(::chdir(cwd), 0);
+  TProjFm& fm = s.fm;
+  fm.Image.RomData[0] = 0x3041;
+  fm.LoadButtClick();  // cancelled
+  ASSERT_EQ(s.rig.prompts.fileDialogs.size(), 1u);
+  EXPECT_EQ(s.rig.prompts.fileDialogs[0].InitialDir, start.Path());
+  EXPECT_NE(start.Path(), fm.AppDir);
+
+  ASSERT_EQ(::mkdir(s.rig.dir.File("out").c_str(), 0755), 0);
+  s.Save("out/fw");
+  EXPECT_EQ(s.rig.prompts.fileDialogs[1].InitialDir, start.Path());
+  fm.LoadButtClick();
+  EXPECT_EQ(s.rig.prompts.fileDialogs[2].InitialDir, s.rig.dir.File("out/"));
+  fm.Image.LoadedFiles.clear();  // the most recent entry tells the folder then
+  fm.LoadButtClick();
+  EXPECT_EQ(s.rig.prompts.fileDialogs[3].InitialDir, s.rig.dir.File("out/"));
+  fm.Image.DataChanged = false;
+  ::unlink(s.rig.dir.File("out/fw.hex").c_str());
+  ASSERT_EQ(::rmdir(s.rig.dir.File("out").c_str()), 0);
+  s.rig.prompts.ChooseSave(std::nullopt);
+  fm.SaveButtClick();
+  EXPECT_EQ(s.rig.prompts.fileDialogs.back().InitialDir, start.Path());
 }
 
 TEST(HexWriter, NothingToSaveAndNoChip) {

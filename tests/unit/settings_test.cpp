@@ -88,6 +88,99 @@ TEST(SettingsFormat, WritesSeventeenLinesInOrder) {
                                                           "F", "none", "/x/a.hex", "?", "?", "?"}));
 }
 
+// The window's settings are named lines after the 17 fixed ones, written only while they are
+// not their defaults: a file written before them reads the same and is written back the same,
+// and a program that knows only the fixed lines reads a new file as it always did.
+TEST(SettingsNamed, AFileOfTheFixedLinesReadsAndWritesAsBefore) {
+  const std::vector<std::string> old = {"2", "40", "7", "16F628A", "T", "3", "F", "T", "0", "F", "F",
+                                        "F", "none", "/x/a.hex", "?", "?", "?"};
+  Settings s;
+  ParseSettings(old, s);
+  EXPECT_EQ(s.Language, "");
+  EXPECT_EQ(s.WindowWidth, 0);
+  EXPECT_FALSE(s.WindowMaximized);
+  EXPECT_FALSE(s.TracePane);
+  EXPECT_TRUE(s.OtherNamed.empty());
+  EXPECT_EQ(FormatSettings(s), old);
+
+  s.Language = "en";
+  s.WindowWidth = 1200;
+  s.WindowHeight = 900;
+  s.WindowMaximized = true;
+  s.TracePane = true;
+  s.TraceBytes = true;
+  s.OtherNamed = {"ReadTwice=T"};  // a newer program's line
+  std::vector<std::string> lines = FormatSettings(s);
+  ASSERT_EQ(lines.size(), 23u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 17), old);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 17, lines.end()),
+            (std::vector<std::string>{"Language=en", "WindowSize=1200x900", "WindowMaximized=T", "TracePane=T",
+                                      "TraceBytes=T", "ReadTwice=T"}));
+  Settings back;
+  ParseSettings(lines, back);
+  EXPECT_EQ(FormatSettings(back), lines);
+  EXPECT_EQ(back.Recent[0], "/x/a.hex");
+}
+
+TEST(SettingsNamed, OddLinesAreDroppedOrKept) {
+  struct Case {
+    const char* line;
+    int width, height;
+  } cases[] = {{"WindowSize=800x600", 800, 600}, {"WindowSize=800", 0, 0},     {"WindowSize=x600", 0, 0},
+               {"WindowSize=-8x600", 0, 0},      {"WindowSize=800x0", 0, 0},   {"WindowSize=9999999x600", 0, 0},
+               {"WindowSize=80x60x4", 0, 0},     {"WindowSize= 800x600", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Settings s;
+    std::vector<std::string> lines(17, "?");
+    lines.push_back(c.line);
+    ParseSettings(lines, s);
+    EXPECT_EQ(s.WindowWidth, c.width);
+    EXPECT_EQ(s.WindowHeight, c.height);
+  }
+  // Named lines before line 17 are fixed lines; lines without a name are dropped.
+  Settings s;
+  ParseSettings({"1", "-1", "-1", "", "T", "1", "T", "F", "1", "F", "F", "F", "Language=en", "?", "?", "?", "?",
+                 "no name here", "=en", "Language=zh_CN", "Later=1", "Later=1"},
+                s);
+  EXPECT_EQ(s.MplabPath, "Language=en");
+  EXPECT_EQ(s.Language, "zh_CN");
+  EXPECT_EQ(s.OtherNamed, std::vector<std::string>{"Later=1"});
+}
+
+// The window's settings reach the window and come back at close; its language is read before
+// the window is shown, and again with the rest at start-up.
+TEST(SettingsNamed, TheWindowsSettingsSurviveARestart) {
+  CoreRig rig;
+  rig.dir.Write("pro.dat", "1\r\n-1\r\n-1\r\n\r\nT\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\n?\r\n?\r\n?\r\n?\r\n"
+                           "Language=en\r\nWindowSize=900x500\r\nTracePane=T\r\nNewer=1\r\n");
+  TProjFm& fm = rig.Create();
+  fm.SetLanguages({{"zh_CN", "中文"}, {"en", "English"}});
+  fm.ReadWindowSettings();
+  EXPECT_EQ(fm.Language, "en");
+  EXPECT_EQ(fm.CurrentLanguage(), "en");
+  EXPECT_FALSE(fm.LanguageAuto1.Checked);
+  EXPECT_TRUE(fm.LanguageItems[1].Checked);
+  EXPECT_EQ(fm.WindowWidth, 900);
+  EXPECT_TRUE(fm.TracePane1.Checked);
+  rig.StartUp();
+  EXPECT_EQ(fm.Language, "en");
+  int changed = 0;
+  fm.OnLanguageChanged = [&] { ++changed; };
+  fm.RunCommand("LanguageClick", 1);  // 中文
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(fm.CurrentLanguage(), "zh_CN");
+  EXPECT_TRUE(fm.LanguageItems[0].Checked);
+  EXPECT_FALSE(fm.LanguageItems[1].Checked);
+  fm.RunCommand("TracePane1Click");
+  fm.WindowMaximized = true;
+  fm.Close();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines(rig.dir.File("pro.dat"), lines));
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 17, lines.end()),
+            (std::vector<std::string>{"Language=zh_CN", "WindowSize=900x500", "WindowMaximized=T", "Newer=1"}));
+}
+
 // The settings file through the program: read at start-up, written at close.
 TEST(SettingsFile, FirstStartWithoutFileThenCloseWritesAllLinesWithCrLf) {
   CoreRig rig;
