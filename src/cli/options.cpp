@@ -403,6 +403,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     Switches scratchText;
     for (const CliCommand& other : CliCommands()) {
       CLI::App all;
+      all.set_help_flag();
       AddSwitches(all, other, scratch, scratchText);
       known = known || all.get_option_no_throw(sw) != nullptr;
     }

@@ -1,5 +1,5 @@
-// The socket pictures, drawn once at first use and reduced to a 16-colour palette: the board's
-// 40-pin ZIF socket with the chip where it goes, and the ICSP header.
+// The socket pictures, each drawn the first time it is shown and reduced to a 16-colour
+// palette: the board's 40-pin ZIF socket with the chip where it goes, and the ICSP header.
 #include "gui/socketart.h"
 
 #include <QFont>
@@ -177,7 +177,13 @@ QImage ToSixteenColours(const QImage& drawing) {
   for (int y = 0; y < drawing.height(); ++y) {
     const QRgb* src = reinterpret_cast<const QRgb*>(drawing.constScanLine(y));
     uchar* dst = out.scanLine(y);
+    QRgb last = 0;
+    int lastIndex = -1;  // the colour of the pixel before, mostly the same
     for (int x = 0; x < drawing.width(); ++x) {
+      if (lastIndex >= 0 && src[x] == last) {
+        dst[x] = static_cast<uchar>(lastIndex);
+        continue;
+      }
       int best = 0, bestDistance = INT_MAX;
       for (int i = 0; i < 16; ++i) {
         const int dr = qRed(src[x]) - qRed(kPalette[i]), dg = qGreen(src[x]) - qGreen(kPalette[i]),
@@ -186,6 +192,8 @@ QImage ToSixteenColours(const QImage& drawing) {
         if (distance < bestDistance) best = i, bestDistance = distance;
       }
       dst[x] = static_cast<uchar>(best);
+      last = src[x];
+      lastIndex = best;
     }
   }
   return out;
@@ -216,23 +224,20 @@ QImage Draw(const SocketDrawing* socket) {
   return ToSixteenColours(drawing);
 }
 
-const std::map<std::string, QImage>& Pictures() {
-  static const std::map<std::string, QImage> pictures = [] {
-    static const std::pair<const char*, SocketDrawing> sockets[] = {
-        {"sockets", {"40-pin ZIF", 0, 0, false}},        {"pin813", {"8-pin DIP", 8, 13, false}},
-        {"pin811", {"8-pin DIP", 8, 11, false}},     {"pin1413", {"14-pin DIP", 14, 13, false}},
-        {"pin1411", {"14-pin DIP", 14, 11, false}},  {"pin18", {"18-pin DIP", 18, 2, false}},
-        {"pin28n", {"28-pin narrow", 28, 1, false}}, {"pin28w", {"28-pin wide", 28, 1, true}},
-        {"pin40", {"40-pin DIP", 40, 1, true}},
-    };
-    std::map<std::string, QImage> all;
-    for (const auto& [name, socket] : sockets) all[name] = Draw(&socket);
-    const QImage icsp = Draw(nullptr);
-    // The header is drawn alike for every board.
-    for (const char* name : {"icsp", "icsp128", "icsp182"}) all[name] = icsp;
-    return all;
-  }();
-  return pictures;
+// The drawing of each name; the three ICSP names share one.
+const SocketDrawing* DrawingOf(const std::string& name, bool& found) {
+  static const std::pair<const char*, SocketDrawing> sockets[] = {
+      {"sockets", {"40-pin ZIF", 0, 0, false}},        {"pin813", {"8-pin DIP", 8, 13, false}},
+      {"pin811", {"8-pin DIP", 8, 11, false}},     {"pin1413", {"14-pin DIP", 14, 13, false}},
+      {"pin1411", {"14-pin DIP", 14, 11, false}},  {"pin18", {"18-pin DIP", 18, 2, false}},
+      {"pin28n", {"28-pin narrow", 28, 1, false}}, {"pin28w", {"28-pin wide", 28, 1, true}},
+      {"pin40", {"40-pin DIP", 40, 1, true}},
+  };
+  found = true;
+  for (const auto& [key, socket] : sockets)
+    if (name == key) return &socket;
+  found = name == "icsp" || name == "icsp128" || name == "icsp182";  // the header, alike for every board
+  return nullptr;
 }
 
 }  // namespace
@@ -241,9 +246,14 @@ QImage SocketPicture(const std::string& name) {
   std::string key = name;
   for (char& c : key)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  const auto& pictures = Pictures();
-  auto it = pictures.find(key);
-  return it == pictures.end() ? QImage() : it->second;
+  bool found = false;
+  const SocketDrawing* socket = DrawingOf(key, found);
+  if (!found) return QImage();
+  // Each picture is drawn the first time it is shown, and kept.
+  static std::map<const SocketDrawing*, QImage> drawn;
+  auto it = drawn.find(socket);
+  if (it == drawn.end()) it = drawn.emplace(socket, Draw(socket)).first;
+  return it->second;
 }
 
 QImage RenderSocketImage(const TSocketImage& state) {
