@@ -13,6 +13,7 @@
 #include "shell/boardmodels.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
+#include "simoptions.h"
 
 namespace {
 
@@ -212,6 +213,9 @@ std::string Session::PortName() const {
 }
 
 int Session::Connect() {
+  // The simulated board in this process on a virtual clock: the waits pass at once.
+  const std::string device = IsPortNumber(o.port) ? ResolvePortName(std::atoi(o.port.c_str())) : o.port;
+  if (SimClockIsVirtual(device)) host.UseVirtualClock();
   bool opened = false;
   if (IsPortNumber(o.port)) {
     const int port = o.port.size() > 2 ? 0 : std::atoi(o.port.c_str());  // the program refuses what is not 1..9

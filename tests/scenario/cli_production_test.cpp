@@ -72,7 +72,7 @@ TEST(CliSerial, EachChipGetsTheNextNumberAndAFailedChipNone) {
   ASSERT_EQ(read.status, kExitOk) << Describe(read);
   const char* expected[] = {"10 00", "10 01", "10 02", "10 03", "10 04"};
   for (size_t i = 0; i < goodChips.size(); ++i)
-    EXPECT_EQ(EepromAt20(read.out, "[" + goodChips[i] + "] "), expected[i]) << read.out.substr(0, 400);
+    EXPECT_EQ(EepromAt20(read.out, "[" + OnTheVirtualClock(goodChips[i]) + "] "), expected[i]) << read.out.substr(0, 400);
 }
 
 // A place that holds the file's own data is refused, naming the words, unless allowed.

@@ -136,13 +136,14 @@ const FailureCase kFailureCases[] = {
      "There appears to be a problem accessing the COM Port\n\n{dir}no-such-tty: No such file or directory\n"
      "korvanta-cli: cannot open the port {dir}no-such-tty: No such file or directory\n"},
     {"ASilentBoard", {"blank", "--chip", "16F84A", "--port", "sim:fault=silent-after:0"}, kBoard,
-     "Reset failed. Please check...\n\nCommunications port, currently [ sim:fault=silent-after:0 ]\nSerial / USB switch\n"},
+     "Reset failed. Please check...\n\nCommunications port, currently [ sim:fault=silent-after:0,clock=virtual ]\n"
+     "Serial / USB switch\n"},
     {"ABoardThatStops", {"read", "--chip", "16F84A", "--port", "sim:fault=silent-at:ReadRom"}, kBoard,
      "The board is not responding\n\nAbout to apply reset...\n"},
     {"AWrongReply", {"verify", "--chip", "16F84A", "--port", "sim:fault=wrong-letter:ReadConfig", "{dir}chip.hex"},
      kBoard, "Received data error.\n\nAbout to apply reset...\n"},
     {"AnotherBoardModel", {"blank", "--chip", "16F84A", "--model", "3", "--port", "sim"}, kBoard,
-     "korvanta-cli: the board on sim is an RT-21, not an RT-3: give --model 1\n"},
+     "korvanta-cli: the board on sim:clock=virtual is an RT-21, not an RT-3: give --model 1\n"},
     {"AQuestionWithoutATerminal", {"program", "--chip", "16F84A", "--port", "sim", "{dir}blankfuse.hex"}, kUnanswered,
      "before programming?\nkorvanta-cli: this question needs an answer, and there is no terminal to ask on: give --yes "
      "or --no\n"},
@@ -263,6 +264,7 @@ TEST_F(CliBoard, ProgressFitsAPipeAndATerminal) {
 
   CliRunOptions terminal;
   terminal.terminal = true;
+  terminal.realClock = true;  // the bar is redrawn at most 25 times a second of real time
   CliResult tty = RunCli(args, terminal);
   ASSERT_EQ(tty.status, kOk) << Describe(tty);
   // Every redraw returns to the start of the line and clears what is left of it; no drawn

@@ -311,7 +311,9 @@ TEST(CliPortsJson, EachPortHasItsStartAndResultAndOneSummaryEnds) {
   const std::string missing = dir.File("no-such-tty");
   for (const char* command : {"program", "auto"}) {
     SCOPED_TRACE(command);
-    const std::vector<std::string> ports = {"sim:chip=16F84A,swap=50", "sim:chip=16F84A,swap=60", missing};
+    // (korvanta-cli runs the simulated boards on the virtual clock, and names them so.)
+    const std::vector<std::string> ports = {OnTheVirtualClock("sim:chip=16F84A,swap=50"),
+                                            OnTheVirtualClock("sim:chip=16F84A,swap=60"), missing};
     std::vector<std::string> args = {command, "-q", "--chip", "16F84A", "--port", ports[0], "--port", ports[1],
                                      "--port", ports[2], "--json", dir.File("fw.hex")};
     if (std::string(command) == "auto") args.insert(args.end(), {"--count", "1"});
