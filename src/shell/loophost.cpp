@@ -140,12 +140,16 @@ void LoopHost::Turn(int64_t until) {
     const bool ran = RunQueued();
     FireDueTimers();
     if (NowMs() >= until) return;
-    if (handed || ran || schedule.Next() != std::numeric_limits<int64_t>::max()) {
-      ++virtualNow;  // a millisecond a turn while something runs
+    // A millisecond a turn while something runs: a timer, or a port whose board may still
+    // have something coming (for up to kVirtualIdleMs after it last handed something over).
+    if (handed || ran) virtualIdleMs = 0;
+    if (schedule.Next() != std::numeric_limits<int64_t>::max() || (!workers.empty() && virtualIdleMs < kVirtualIdleMs)) {
+      ++virtualNow;
+      ++virtualIdleMs;
       return;
     }
-    // Nothing runs that the clock could hurry: wait in real time (a little at a time, for
-    // the workers), and the clock goes with it.
+    // Nothing runs that the clock could hurry (a board that waits for a person): wait in real
+    // time, a little at a time for the workers, and the clock goes with it.
     const int64_t start = SteadyMs();
     {
       std::unique_lock<std::mutex> lock(mutex);

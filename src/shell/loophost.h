@@ -3,9 +3,10 @@
 //
 // On a virtual clock (the command line on the in-process simulated board), the fixed waits and
 // the timers' intervals pass at once, in their order and with their lengths: the clock moves on
-// a millisecond a turn while a timer runs or the port has something to hand over, and a worker's
-// step runs on the main thread between the turns (no thread of its own), as in the tests' host.
-// With nothing running it waits in real time, and the clock goes with it.
+// a millisecond a turn while a timer runs or a port is open (up to 10 s after it last had
+// something), and a worker's step runs on the main thread between the turns (no thread of its
+// own), as in the tests' host. With nothing running it waits in real time, and the clock goes
+// with it.
 #pragma once
 
 #include <atomic>
@@ -82,4 +83,6 @@ private:
   std::atomic<int64_t> virtualNow{0};
   std::vector<std::function<void(int)>*> workers;  // virtual clock: stepped on the main thread
   int handedOver = 0;  // virtual clock: calls run on the main thread (a step's events)
+  int64_t virtualIdleMs = 0;  // virtual clock: since a worker last handed something over
+  static constexpr int64_t kVirtualIdleMs = 10000;
 };

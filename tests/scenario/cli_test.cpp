@@ -8,6 +8,7 @@
 
 #include "clirun.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 #include "tempdir.h"
 #include "tools.h"
 
@@ -245,7 +246,7 @@ TEST_F(CliBoard, AnInterruptCancelsTheRead) {
 }
 
 // The progress display: plain lines through a pipe, one line redrawn in place on a terminal.
-TEST_F(CliBoard, ProgressFitsAPipeAndATerminal) {
+SLOW_TEST_F(CliBoard, ProgressFitsAPipeAndATerminal) {
   const std::vector<std::string> args = {"verify", "--chip", "16F84A", "--port", Port("16F84A", ",timing=real"),
                                          dir.File("blank.hex")};
   dir.Write("blank.hex", ":00000001FF\n");

@@ -19,6 +19,7 @@
 #include "fixture.h"
 #include "protocol/outcome.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 #include "tempdir.h"
 #include "tools.h"
 
@@ -122,7 +123,7 @@ TEST(CliRecord, ARecordThatCannotBeWrittenFailsTheRun) {
 
 // A record whose reader goes away after the begin line: the chip's result is printed, then
 // the run fails with status 10.
-TEST(CliRecord, AResultLineThatCannotBeWrittenEndsWithStatus10) {
+SLOW_TEST(CliRecord, AResultLineThatCannotBeWrittenEndsWithStatus10) {
   TempDir dir;
   dir.Write("fw.hex", kFirmware);
   const std::string fifo = dir.File("record.fifo");
@@ -182,7 +183,7 @@ TEST(CliRecord, TheRecordHasTheCommandsStatus) {
 // outright (SIGKILL) after its first ROM block leaves its begin line.
 class CliLostRun : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(CliLostRun, CancelsCleanlyOrLeavesItsBeginLine) {
+SLOW_TEST_P(CliLostRun, CancelsCleanlyOrLeavesItsBeginLine) {
   const std::string how = GetParam();
   TempDir dir;
   std::string error;
@@ -359,7 +360,7 @@ TEST(CliWatchFirstRun, FindsTheChipProgrammedAndSaysSoInQuietMode) {
   const std::string port = "sim:chip=16F84A,state=" + dir.File("chip.state");
   CliResult first = RunCli({"program", "-q", "--chip", "16F84A", "--port", port, dir.File("fw.hex")});
   ASSERT_EQ(first.status, kExitOk) << Describe(first);
-  BoardProcess cli({"program", "-q", "--chip", "16F84A", "--port", port, "--watch", dir.File("fw.hex")},
+  BoardProcess cli({"program", "-q", "--chip", "16F84A", "--port", OnTheVirtualClock(port), "--watch", dir.File("fw.hex")},
                    dir.File("cli.out"), CliPath());
   ASSERT_TRUE(cli.WaitForOutput("korvanta-cli: run 1: programmed and verified, checksum", 10000)) << cli.Output();
   ::kill(cli.pid, SIGINT);
