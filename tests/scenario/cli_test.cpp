@@ -54,6 +54,44 @@ protected:
   TempDir dir;
 };
 
+// On the virtual clock a run has the exchange of the real clock, line for line in the trace
+// log (the bytes, the status texts, the outcome), and its times show the design's waits: the
+// 1 s reset pulse before the greeting.
+SLOW_TEST_F(CliBoard, TheVirtualClockKeepsTheExchangeAndItsWaits) {
+  auto trace = [&](bool realClock) {
+    const std::string log = dir.File(realClock ? "real.log" : "virtual.log");
+    CliRunOptions options;
+    options.realClock = realClock;
+    CliResult r = RunCli({"read", "--chip", "16F84A", "--port", Port("16F84A", ",timing=real"), "--log", log}, options);
+    EXPECT_EQ(r.status, kOk) << Describe(r);
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ReadTextLines(log, lines));
+    return lines;
+  };
+  const std::vector<std::string> real = trace(true), onTheClock = trace(false);
+  auto text = [](std::vector<std::string> lines) {  // without the times and the port's name
+    for (std::string& line : lines) {
+      line = line.substr(13);
+      if (line.rfind("port ", 0) == 0) line = line.substr(line.rfind(' '));
+    }
+    return lines;
+  };
+  EXPECT_EQ(text(onTheClock), text(real));
+  auto ms = [](const std::string& line) {  // "HH:MM:SS.mmm ..."
+    return ((std::stoi(line.substr(0, 2)) * 60 + std::stoi(line.substr(3, 2))) * 60 + std::stoi(line.substr(6, 2))) * 1000 +
+           std::stoi(line.substr(9, 3));
+  };
+  int64_t pulse = -1, greeting = -1;
+  for (const std::string& line : onTheClock) {
+    if (pulse < 0 && line.find("status \"Resetting Korvanta...\"") != std::string::npos) pulse = ms(line);
+    if (pulse >= 0 && greeting < 0 && line.find(" rx 42 01") != std::string::npos) greeting = ms(line);
+  }
+  ASSERT_GE(pulse, 0);
+  ASSERT_GE(greeting, 0);
+  EXPECT_GE(greeting - pulse, 1000);
+  EXPECT_LT(greeting - pulse, 1100);
+}
+
 // Read the chip to a file, verify it against that file, change one word in the chip and
 // verify again.
 TEST_F(CliBoard, ReadVerifyAndTheDifference) {
