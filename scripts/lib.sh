@@ -19,6 +19,10 @@ KORVANTA_PACKAGES=(
   ser2net
 )
 
+# What the checks of scripts/sanitize.sh and the fuzz targets need besides (clang, and the
+# sanitizer and libFuzzer runtimes); the normal build and the tests do not.
+KORVANTA_CHECK_PACKAGES=(clang libclang-rt-14-dev)
+
 korvanta_install_missing() {
   local missing=()
   local pkg

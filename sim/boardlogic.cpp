@@ -342,6 +342,10 @@ void SimBoard::Reply(const std::string& bytes) {
     if (opt.Fault(SimFaultKind::ExtraByte, command)) out += '\0';
     if (opt.Fault(SimFaultKind::MissingByte, command) && !out.empty()) out.pop_back();
     if (opt.Fault(SimFaultKind::StrayByte, command)) out.insert(out.begin(), '\xFF');
+    if (const SimFault* f = opt.Fault(SimFaultKind::Corrupt, command); f && !corrupted && f->value < out.size()) {
+      out[f->value] = static_cast<char>(out[f->value] ^ 0x01);
+      corrupted = true;
+    }
   }
   if (const SimFault* f = opt.Fault(SimFaultKind::Slow)) Work(static_cast<int64_t>(f->value) * 1000);
   Transmit(out);

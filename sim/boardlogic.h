@@ -136,6 +136,7 @@ private:
   Rx rx = Rx::Idle;
   int command = -1;
   bool firstReplyDone = false;
+  bool corrupted = false;  // the corrupt fault has struck (once in the board's life)
   std::vector<uint8_t> params;
   size_t paramsNeeded = 0;
   Geometry geo;

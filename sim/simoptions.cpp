@@ -147,6 +147,11 @@ bool ParseFault(const std::string& text, SimFault& fault, std::string& error) {
       fault.value = static_cast<unsigned char>(arg(2)[0]);
       expected = 3;
     }
+  } else if (kind == "corrupt") {
+    fault.kind = SimFaultKind::Corrupt;
+    if (!needCommand()) return false;
+    if (!ParseNumber(arg(2), false, 0xFFFFFF, fault.value)) return bad("needs the index of the byte");
+    expected = 3;
   } else if (kind == "query-model") {
     fault.kind = SimFaultKind::QueryModel;
     if (arg(1) == "X" || arg(1) == "x")
@@ -344,10 +349,11 @@ std::string SimOptionsHelp() {
          "                        program starts waiting for removal / insertion\n"
          "  fault=F               (repeatable) F is one of silent-after:N, silent-at:CMD,\n"
          "                        unsupported:CMD, wrong-letter:CMD[:C], extra-byte:CMD,\n"
-         "                        missing-byte:CMD, stray-byte:CMD, query-model:X|N,\n"
-         "                        rom-fail:I, rom-unnoticed:I, eeprom-fail:I, cal-fail,\n"
-         "                        bandgap-fail, debug-refuse, slow:MS; CMD is a command\n"
-         "                        name (ReadRom, VoltagesOn, Hello...) or code\n";
+         "                        missing-byte:CMD, stray-byte:CMD, corrupt:CMD:I,\n"
+         "                        query-model:X|N, rom-fail:I, rom-unnoticed:I,\n"
+         "                        eeprom-fail:I, cal-fail, bandgap-fail, debug-refuse,\n"
+         "                        slow:MS; CMD is a command name (ReadRom, VoltagesOn,\n"
+         "                        Hello...) or code\n";
 }
 
 bool SimClockIsVirtual(const std::string& portName) {

@@ -57,6 +57,7 @@ enum class SimFaultKind {
   ExtraByte,     // the command's reply gets one byte too many
   MissingByte,   // the command's reply lacks its last byte
   StrayByte,     // a byte 0xFF comes before the command's reply (noise on the line)
+  Corrupt,       // byte n of the command's reply has its lowest bit flipped, the first time only
   QueryModel,    // QueryModel answers this byte ("X" or another model)
   RomFail,       // ROM word n does not take a new value
   RomUnnoticed,  // ROM word n does not take a new value, and the board does not notice

@@ -50,17 +50,17 @@
         <translation>GOTO 0x</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/debugvector.cpp" line="10"/>
+        <location filename="../../src/protocol/debugvector.cpp" line="11"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/debugvector.cpp" line="11"/>
+        <location filename="../../src/protocol/debugvector.cpp" line="12"/>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/debugvector.cpp" line="11"/>
+        <location filename="../../src/protocol/debugvector.cpp" line="13"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
@@ -102,22 +102,22 @@
         <translation>ROM</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeeditor.cpp" line="12"/>
+        <location filename="../../src/image/codeeditor.cpp" line="13"/>
         <source>EEPROM</source>
         <translation>EEPROM</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeeditor.cpp" line="13"/>
+        <location filename="../../src/image/codeeditor.cpp" line="14"/>
         <source>确定</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeeditor.cpp" line="14"/>
+        <location filename="../../src/image/codeeditor.cpp" line="15"/>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeeditor.cpp" line="14"/>
+        <location filename="../../src/image/codeeditor.cpp" line="16"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
@@ -135,17 +135,17 @@
         <translation>Close</translation>
     </message>
     <message>
-        <location filename="../../src/chipdb/chipeditor.cpp" line="10"/>
+        <location filename="../../src/chipdb/chipeditor.cpp" line="11"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
     <message>
-        <location filename="../../src/chipdb/chipeditor.cpp" line="32"/>
+        <location filename="../../src/chipdb/chipeditor.cpp" line="33"/>
         <source>Chip</source>
         <translation>Chip</translation>
     </message>
     <message>
-        <location filename="../../src/chipdb/chipeditor.cpp" line="33"/>
+        <location filename="../../src/chipdb/chipeditor.cpp" line="34"/>
         <source>Included</source>
         <translation>Included</translation>
     </message>
@@ -164,17 +164,17 @@
         <translation>Blank Check</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/eraser.cpp" line="5"/>
+        <location filename="../../src/protocol/eraser.cpp" line="6"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/eraser.cpp" line="6"/>
+        <location filename="../../src/protocol/eraser.cpp" line="7"/>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/eraser.cpp" line="6"/>
+        <location filename="../../src/protocol/eraser.cpp" line="8"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
@@ -192,12 +192,12 @@
         <translation>Program chip</translation>
     </message>
     <message>
-        <location filename="../../src/shell/flywindow.cpp" line="7"/>
+        <location filename="../../src/shell/flywindow.cpp" line="8"/>
         <source>校验</source>
         <translation>Verify</translation>
     </message>
     <message>
-        <location filename="../../src/shell/flywindow.cpp" line="7"/>
+        <location filename="../../src/shell/flywindow.cpp" line="8"/>
         <source>Verify chip</source>
         <translation>Verify chip</translation>
     </message>
@@ -215,22 +215,22 @@
         <translation>ID</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fuseedit.cpp" line="16"/>
+        <location filename="../../src/fuses/fuseedit.cpp" line="17"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fuseedit.cpp" line="17"/>
+        <location filename="../../src/fuses/fuseedit.cpp" line="18"/>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fuseedit.cpp" line="17"/>
+        <location filename="../../src/fuses/fuseedit.cpp" line="19"/>
         <source>默认值(Default)</source>
         <translation>Default</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fuseedit.cpp" line="18"/>
+        <location filename="../../src/fuses/fuseedit.cpp" line="20"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
@@ -274,7 +274,7 @@
     </message>
     <message>
         <location filename="../../src/fuses/fusesee.cpp" line="20"/>
-        <location filename="../../src/fuses/fusesee.cpp" line="32"/>
+        <location filename="../../src/fuses/fusesee.cpp" line="33"/>
         <source>Fuse Value(s)</source>
         <translation>Fuse Value(s)</translation>
     </message>
@@ -284,22 +284,22 @@
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="28"/>
+        <location filename="../../src/fuses/fusesee.cpp" line="29"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="32"/>
+        <location filename="../../src/fuses/fusesee.cpp" line="33"/>
         <source>CAL Value(s)</source>
         <translation>CAL Value(s)</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="33"/>
+        <location filename="../../src/fuses/fusesee.cpp" line="34"/>
         <source>CAL 1</source>
         <translation>CAL 1</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="34"/>
+        <location filename="../../src/fuses/fusesee.cpp" line="35"/>
         <source>CAL 2</source>
         <translation>CAL 2</translation>
     </message>
@@ -322,27 +322,27 @@
         <translation>Bandgap</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="12"/>
+        <location filename="../../src/fuses/oscal.cpp" line="13"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="13"/>
+        <location filename="../../src/fuses/oscal.cpp" line="14"/>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="13"/>
+        <location filename="../../src/fuses/oscal.cpp" line="15"/>
         <source>&amp;Read</source>
         <translation>&amp;Read</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="13"/>
+        <location filename="../../src/fuses/oscal.cpp" line="15"/>
         <source>Read chip</source>
         <translation>Read chip</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="14"/>
+        <location filename="../../src/fuses/oscal.cpp" line="16"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
@@ -360,12 +360,12 @@
         <translation>Port number</translation>
     </message>
     <message>
-        <location filename="../../src/serial/tportfm.cpp" line="5"/>
+        <location filename="../../src/serial/tportfm.cpp" line="6"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/serial/tportfm.cpp" line="6"/>
+        <location filename="../../src/serial/tportfm.cpp" line="7"/>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
@@ -379,25 +379,25 @@
     </message>
     <message>
         <location filename="../../src/shell/commandtable.cpp" line="31"/>
-        <location filename="../../src/shell/commandtable.cpp" line="110"/>
+        <location filename="../../src/shell/commandtable.cpp" line="111"/>
         <source>载入</source>
         <translation>Load</translation>
     </message>
     <message>
         <location filename="../../src/shell/commandtable.cpp" line="32"/>
-        <location filename="../../src/shell/commandtable.cpp" line="113"/>
+        <location filename="../../src/shell/commandtable.cpp" line="114"/>
         <source>保存</source>
         <translation>Save</translation>
     </message>
     <message>
         <location filename="../../src/shell/commandtable.cpp" line="33"/>
-        <location filename="../../src/shell/commandtable.cpp" line="111"/>
+        <location filename="../../src/shell/commandtable.cpp" line="112"/>
         <source>合并</source>
         <translation>Merge</translation>
     </message>
     <message>
         <location filename="../../src/shell/commandtable.cpp" line="34"/>
-        <location filename="../../src/shell/commandtable.cpp" line="112"/>
+        <location filename="../../src/shell/commandtable.cpp" line="113"/>
         <source>刷新</source>
         <translation>Refresh</translation>
     </message>
@@ -479,31 +479,31 @@
     </message>
     <message>
         <location filename="../../src/shell/commandtable.cpp" line="59"/>
-        <location filename="../../src/shell/commandtable.cpp" line="114"/>
+        <location filename="../../src/shell/commandtable.cpp" line="115"/>
         <source>编程</source>
         <translation>Program</translation>
     </message>
     <message>
         <location filename="../../src/shell/commandtable.cpp" line="60"/>
-        <location filename="../../src/shell/commandtable.cpp" line="117"/>
+        <location filename="../../src/shell/commandtable.cpp" line="118"/>
         <source>读出</source>
         <translation>Read</translation>
     </message>
     <message>
         <location filename="../../src/shell/commandtable.cpp" line="61"/>
-        <location filename="../../src/shell/commandtable.cpp" line="115"/>
+        <location filename="../../src/shell/commandtable.cpp" line="116"/>
         <source>校验</source>
         <translation>Verify</translation>
     </message>
     <message>
         <location filename="../../src/shell/commandtable.cpp" line="62"/>
-        <location filename="../../src/shell/commandtable.cpp" line="118"/>
+        <location filename="../../src/shell/commandtable.cpp" line="119"/>
         <source>清空</source>
         <translation>Blank</translation>
     </message>
     <message>
         <location filename="../../src/shell/commandtable.cpp" line="63"/>
-        <location filename="../../src/shell/commandtable.cpp" line="116"/>
+        <location filename="../../src/shell/commandtable.cpp" line="117"/>
         <source>时钟校正</source>
         <translation>Calibrate</translation>
     </message>
@@ -564,141 +564,146 @@
     </message>
     <message>
         <location filename="../../src/shell/commandtable.cpp" line="78"/>
+        <source>Read &amp;Twice and Compare</source>
+        <translation>Read &amp;Twice and Compare</translation>
+    </message>
+    <message>
+        <location filename="../../src/shell/commandtable.cpp" line="79"/>
         <source>Fl&amp;y Window</source>
         <translation>Fl&amp;y Window</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="79"/>
+        <location filename="../../src/shell/commandtable.cpp" line="80"/>
         <source>自动更新文件</source>
         <translation>Auto-&amp;Update Files</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="80"/>
+        <location filename="../../src/shell/commandtable.cpp" line="81"/>
         <source>ICSP模式</source>
         <translation>I&amp;CSP Mode</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="81"/>
+        <location filename="../../src/shell/commandtable.cpp" line="82"/>
         <source>自动编程</source>
         <translation>&amp;Automatic Programming</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="82"/>
+        <location filename="../../src/shell/commandtable.cpp" line="83"/>
         <source>Cal Program &amp;Options</source>
         <translation>Cal Program &amp;Options</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="83"/>
+        <location filename="../../src/shell/commandtable.cpp" line="84"/>
         <source>&amp;Message Prompt</source>
         <translation>&amp;Message Prompt</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="84"/>
+        <location filename="../../src/shell/commandtable.cpp" line="85"/>
         <source>Insert &amp;Original Into File</source>
         <translation>Insert &amp;Original Into File</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="85"/>
+        <location filename="../../src/shell/commandtable.cpp" line="86"/>
         <source>&amp;Use File</source>
         <translation>&amp;Use File</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="86"/>
+        <location filename="../../src/shell/commandtable.cpp" line="87"/>
         <source>EEPROM Override</source>
         <translation>EEPROM Override</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="89"/>
+        <location filename="../../src/shell/commandtable.cpp" line="90"/>
         <source>语言</source>
         <translation>&amp;Language</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="90"/>
+        <location filename="../../src/shell/commandtable.cpp" line="91"/>
         <source>跟随系统</source>
         <translation>From the &amp;System</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="92"/>
+        <location filename="../../src/shell/commandtable.cpp" line="93"/>
         <source>查看</source>
         <translation>&amp;View</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="93"/>
+        <location filename="../../src/shell/commandtable.cpp" line="94"/>
         <source>跟踪窗口</source>
         <translation>&amp;Trace Pane</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="95"/>
+        <location filename="../../src/shell/commandtable.cpp" line="96"/>
         <source>帮助</source>
         <translation>&amp;Help</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="96"/>
+        <location filename="../../src/shell/commandtable.cpp" line="97"/>
         <source>帮助内容</source>
         <translation>&amp;Contents</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="97"/>
+        <location filename="../../src/shell/commandtable.cpp" line="98"/>
         <source>关于本软件</source>
         <translation>&amp;About</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="98"/>
+        <location filename="../../src/shell/commandtable.cpp" line="99"/>
         <source>协议</source>
         <translation>&amp;Protocol</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="110"/>
+        <location filename="../../src/shell/commandtable.cpp" line="111"/>
         <source>Load a file</source>
         <translation>Load a file</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="111"/>
+        <location filename="../../src/shell/commandtable.cpp" line="112"/>
         <source>Merge HEX files</source>
         <translation>Merge HEX files</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="112"/>
+        <location filename="../../src/shell/commandtable.cpp" line="113"/>
         <source>Reload HEX Files</source>
         <translation>Reload HEX Files</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="113"/>
+        <location filename="../../src/shell/commandtable.cpp" line="114"/>
         <source>Save a file</source>
         <translation>Save a file</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="114"/>
+        <location filename="../../src/shell/commandtable.cpp" line="115"/>
         <source>Program chip</source>
         <translation>Program chip</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="115"/>
+        <location filename="../../src/shell/commandtable.cpp" line="116"/>
         <source>Verify chip</source>
         <translation>Verify chip</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="116"/>
+        <location filename="../../src/shell/commandtable.cpp" line="117"/>
         <source>Set/Read OSCAL</source>
         <translation>Set/Read OSCAL</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="117"/>
+        <location filename="../../src/shell/commandtable.cpp" line="118"/>
         <source>Read chip</source>
         <translation>Read chip</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="118"/>
+        <location filename="../../src/shell/commandtable.cpp" line="119"/>
         <source>Blank test chip</source>
         <translation>Blank test chip</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="119"/>
+        <location filename="../../src/shell/commandtable.cpp" line="120"/>
         <source>配置位</source>
         <translation>Fuses</translation>
     </message>
     <message>
-        <location filename="../../src/shell/commandtable.cpp" line="120"/>
+        <location filename="../../src/shell/commandtable.cpp" line="121"/>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
@@ -709,7 +714,7 @@
         <translation>Chip Selection</translation>
     </message>
     <message>
-        <location filename="../../src/serial/portactivation.cpp" line="31"/>
+        <location filename="../../src/serial/portactivation.cpp" line="53"/>
         <location filename="../../src/shell/tprojfm.cpp" line="28"/>
         <source>COM x</source>
         <translation>COM x</translation>
@@ -751,12 +756,15 @@
         <translation>Set MPLAB Path</translation>
     </message>
     <message>
-        <location filename="../../src/serial/portactivation.cpp" line="129"/>
+        <location filename="../../src/serial/portactivation.cpp" line="166"/>
+        <location filename="../../src/serial/portactivation.cpp" line="252"/>
+        <location filename="../../src/serial/portactivation.cpp" line="263"/>
         <source>Turn Serial &amp;On</source>
         <translation>Turn Serial &amp;On</translation>
     </message>
     <message>
-        <location filename="../../src/serial/portactivation.cpp" line="134"/>
+        <location filename="../../src/serial/portactivation.cpp" line="182"/>
+        <location filename="../../src/serial/portactivation.cpp" line="258"/>
         <source>Turn Serial &amp;Off</source>
         <translation>Turn Serial &amp;Off</translation>
     </message>
@@ -766,7 +774,7 @@
         <translation>Auto</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/control.cpp" line="86"/>
+        <location filename="../../src/protocol/control.cpp" line="92"/>
         <source>ICSP</source>
         <translation>ICSP</translation>
     </message>
@@ -784,37 +792,37 @@
 <context>
     <name>TracePane</name>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="76"/>
+        <location filename="../../src/gui/tracepane.cpp" line="79"/>
         <source>跟踪记录</source>
         <translation>Trace</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="77"/>
+        <location filename="../../src/gui/tracepane.cpp" line="80"/>
         <source>线路上的字节</source>
         <translation>&amp;Bytes on the line</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="78"/>
+        <location filename="../../src/gui/tracepane.cpp" line="81"/>
         <source>复制</source>
         <translation>&amp;Copy</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="79"/>
+        <location filename="../../src/gui/tracepane.cpp" line="82"/>
         <source>保存...</source>
         <translation>&amp;Save...</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="80"/>
+        <location filename="../../src/gui/tracepane.cpp" line="83"/>
         <source>清空</source>
         <translation>C&amp;lear</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="127"/>
+        <location filename="../../src/gui/tracepane.cpp" line="140"/>
         <source>保存跟踪记录</source>
         <translation>Save Trace</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="128"/>
+        <location filename="../../src/gui/tracepane.cpp" line="141"/>
         <source>文本文件|*.txt|所有文件|*</source>
         <translation>Text Files|*.txt|All Files|*</translation>
     </message>

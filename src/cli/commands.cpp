@@ -130,10 +130,23 @@ int RunHex(const CliOptions& o, Console& console) {
 int RunRead(const CliOptions& o, Console& console) {
   Session s(o, console);
   if (int code = StartBoardCommand(s)) return code;
+  s.fm->ReadCheck1.Checked = o.check;
   const int ran = s.RunOperation([&] { s.fm->ReadButtClick(); });
   if (ran >= 0) return ran;
+  const Outcome& outcome = s.fm->Protocol.LastOutcome;
+  if (outcome.result == Result::Difference) {
+    // The two reads of --check disagree: neither is saved.
+    std::string where = outcome.memory;
+    const int digits = outcome.memory == "EEPROM" ? 2 : 4;
+    if (outcome.address >= 0) where += " 0x" + HexDigits(static_cast<unsigned>(outcome.address), 4);
+    if (outcome.memory != "ID")
+      where += ": first 0x" + HexDigits(static_cast<unsigned>(outcome.good), digits) + ", second 0x" +
+               HexDigits(static_cast<unsigned>(outcome.bad), digits);
+    console.Error("the two reads of the chip differ (" + where + "); nothing saved");
+    return s.Fail(kExitChipResult);
+  }
   // The read has stored the chip's configuration: the image holds the chip now.
-  if (s.fm->Protocol.LastOutcome.result != Result::Completed) {
+  if (outcome.result != Result::Completed) {
     console.Error("the read did not finish");
     return s.Fail(kExitFailed);
   }

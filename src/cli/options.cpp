@@ -52,7 +52,11 @@ const char* const kReadHelp =
     "Reads the chip in the board's socket: ROM, EEPROM, ID and fuses.\n"
     "\n"
     "  -o OUT.hex         save what was read (an existing file is replaced)\n"
-    "  --dump             print the code view's lines on standard output\n";
+    "  --dump             print the code view's lines on standard output\n"
+    "  --check            read the chip twice and compare the two reads: the board's replies\n"
+    "                     carry no checksum, so a byte changed on the line is seen only this\n"
+    "                     way; a difference names its address, fails with status 7 and\n"
+    "                     saves nothing\n";
 
 const char* const kVerifyHelp =
     "Loads the HEX files (the first opened, the others merged, as the hex command does)\n"
@@ -173,7 +177,7 @@ const std::vector<CliCommand>& CliCommands() {
        "korvanta-cli hex --chip NAME [--eeprom-override] [--allow-outside] IN.hex... [-o OUT.hex] [--dump]", kHexHelp,
        true, false, 1, -1, true, true, true, false, true},
       {"read", "read the chip (into a HEX file with -o)",
-       "korvanta-cli read --chip NAME [--port P] [--model N] [--icsp] [-o OUT.hex] [--dump]", kReadHelp, true, true,
+       "korvanta-cli read --chip NAME [--port P] [--model N] [--icsp] [--check] [-o OUT.hex] [--dump]", kReadHelp, true, true,
        0, 0, true, true, false, false},
       {"verify", "verify the chip against HEX files",
        "korvanta-cli verify --chip NAME [--port P] [--model N] [--icsp] [--eeprom-override] IN.hex...", kVerifyHelp,
@@ -246,6 +250,7 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   }
   if (c.output) sub.add_option("-o,--output", o.output);
   if (c.dump) sub.add_flag("--dump", o.dump);
+  if (std::string(c.name) == "read") sub.add_flag("--check", o.check);
   if (c.eepromOverride) sub.add_flag("--eeprom-override", o.eepromOverride);
   if (c.show) sub.add_option("--show", o.show);
   if (c.allowOutside) sub.add_flag("--allow-outside", o.allowOutside);

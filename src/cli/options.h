@@ -24,6 +24,7 @@ struct CliOptions {
   bool allowIncomplete = false;   // --allow-incomplete: load a HEX file that is not whole
   std::string output;             // -o OUT.hex (made absolute)
   bool dump = false;              // --dump
+  bool check = false;             // read --check: read the chip twice and compare
   std::string show;               // chips --show NAME
   bool quiet = false;             // --quiet
   bool json = false;              // --json: every event as a JSON line on standard output

@@ -1,6 +1,7 @@
 #include "image/serialnumber.h"
 
 #include <cctype>
+#include <cstdint>
 
 #include "image/hex.h"
 #include "shell/strutil.h"
@@ -38,7 +39,8 @@ std::string Address(int64_t a) { return HexAddressText(a); }
 bool ParseSerialNumber(const std::string& text, uint64_t& number, bool* hex) {
   const bool isHex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   const std::string digits = isHex ? text.substr(2) : text;
-  if (digits.empty() || digits.size() > (isHex ? 16u : 19u)) return false;
+  if (digits.empty() || digits.size() > (isHex ? 16u : 20u)) return false;
+  const uint64_t base = isHex ? 16 : 10;
   uint64_t n = 0;
   for (char c : digits) {
     const int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
@@ -46,7 +48,9 @@ bool ParseSerialNumber(const std::string& text, uint64_t& number, bool* hex) {
                       ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
                       : -1;
     if (d < 0) return false;
-    n = n * (isHex ? 16 : 10) + static_cast<uint64_t>(d);
+    // Every number SerialText writes reads back, up to the largest; beyond it is no number.
+    if (n > (UINT64_MAX - static_cast<uint64_t>(d)) / base) return false;
+    n = n * base + static_cast<uint64_t>(d);
   }
   number = n;
   if (hex) *hex = isHex;

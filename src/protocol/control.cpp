@@ -98,3 +98,4 @@ void TProjFm::ICSPMode1Click() {
 }
 
 void TProjFm::IgnoreBlankCheck1Click() { IgnoreBlankCheck1.Checked = !IgnoreBlankCheck1.Checked; }
+void TProjFm::ReadCheck1Click() { ReadCheck1.Checked = !ReadCheck1.Checked; }

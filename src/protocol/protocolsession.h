@@ -3,7 +3,9 @@
 // window owns one and its handlers work on it.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "protocol/outcome.h"
 #include "protocol/states.h"
@@ -31,6 +33,15 @@ struct ProtocolSession {
   int BlankResult = 0;         // what the blank check found not erased (bits 1, 2, 4, 8, 16)
   std::string BlankReport;     // the report text of the last blank check
   int BackupCalibration = -1;  // core type 12: the backup calibration read before a programming run's erase
+  // A checked read (the Read command with ReadCheck1): 0 a plain read, 1 the first pass, 2 the
+  // second; what the first pass read, to be compared with the second.
+  int ReadPass = 0;
+  struct ReadSnapshot {
+    std::vector<int> rom, eeprom;
+    std::string id;
+    std::array<int, 8> fuses{};
+    int chipId = 0;
+  } FirstRead;
 
   // The memory reply (ReadRom, ReadEeprom) asked for last: the state that takes it and how many
   // of its bytes are still to come. A chain that stops taking it early (a difference, a
@@ -59,6 +70,8 @@ struct ProtocolSession {
     ProtocolState = psIdle;
     RxBuffer.clear();
     CancelRequested = ReplyError = ChipIdQuery = FuseWritePending = ConfigAfterVerify = EraseCheck = ProbeSent = false;
+    ReadPass = 0;
+    FirstRead = {};
     BlankResult = 0;
     ReplyState = psIdle;
     ReplyLeft = 0;

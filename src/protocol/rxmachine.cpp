@@ -202,7 +202,9 @@ void TProjFm::RxCoreStates(int len) {
       if (!Expect("v")) return;
       Protocol.RxBuffer.clear();
       const int device = ConfigDeviceId(Protocol.ConfigBlock);
-      if (Chip.ChipId != 0xFFFF && Chip.ChipId != device) {
+      // (a checked read's second pass asks no more: the first was answered, and a chip ID that
+      // changed between the passes is a difference of their own)
+      if (Chip.ChipId != 0xFFFF && Chip.ChipId != device && Protocol.ReadPass != 2) {
         Timer1.SetEnabled(false);
         SetStatus("Confirming...");
         if (!AskYesNo(Question::ChipId, "The programmer does not recognise the [" + SelectedChipName() +

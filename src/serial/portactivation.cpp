@@ -22,6 +22,9 @@ bool TProjFm::ActivateSerialPort(int port) {
     Serial1.SetActive(false);  // a port named directly goes; the number's device opens
     Serial1.SetPortName("");
   }
+  // Closed first: a new port given to an open component opens at once, and opening it again
+  // would connect twice (a board on the network that serves one client refuses the second).
+  Serial1.SetActive(false);
   Serial1.SetPort(port);
   Serial1.SetActive(true);
   return SerialPortOpened(Serial1.Active());
@@ -29,6 +32,7 @@ bool TProjFm::ActivateSerialPort(int port) {
 
 bool TProjFm::ActivateSerialPortNamed(const std::string& name) {
   if (name.empty()) return SerialPortOpened(false);
+  Serial1.SetActive(false);
   Serial1.SetPortName(name);
   Serial1.SetActive(true);
   return SerialPortOpened(Serial1.Active());

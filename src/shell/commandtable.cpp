@@ -75,6 +75,7 @@ const std::vector<TProjFm::MenuRow>& TProjFm::MenuTable() {
       ITEM(ReadCalibrationWords1, KORVANTA_CAPTION("Calibration &Word(s)"), options, KORVANTA_H(ReadCalibrationWords1Click), "", ""),
       ITEM(ReadChipID1, KORVANTA_CAPTION("读芯片信息"), options, KORVANTA_H(ReadChipID1Click), "", ""),
       ITEM(IgnoreBlankCheck1, KORVANTA_CAPTION("忽略空白检查"), options, KORVANTA_H(IgnoreBlankCheck1Click), "", ""),
+      ITEM(ReadCheck1, KORVANTA_CAPTION("Read &Twice and Compare"), options, KORVANTA_H(ReadCheck1Click), "", ""),
       ITEM(FlyWindow1, KORVANTA_CAPTION("Fl&y Window"), options, KORVANTA_H(FlyWindow1Click), "Ctrl+F", ""),
       ITEM(AutoUpdateFiles1, KORVANTA_CAPTION("自动更新文件"), options, KORVANTA_H(AutoUpdateFiles1Click), "", ""),
       ITEM(ICSPMode1, KORVANTA_CAPTION("ICSP模式"), options, KORVANTA_H(ICSPMode1Click), "", ""),

@@ -78,6 +78,8 @@ const NamedSetting kNamedSettings[] = {
      [](const std::string& text, Settings& s) { s.TracePane = text == "T"; }},
     {"TraceBytes", "F", [](const Settings& s) { return Flag(s.TraceBytes); },
      [](const std::string& text, Settings& s) { s.TraceBytes = text == "T"; }},
+    {"ReadCheck", "F", [](const Settings& s) { return Flag(s.ReadCheck); },
+     [](const std::string& text, Settings& s) { s.ReadCheck = text == "T"; }},
 };
 
 }  // namespace

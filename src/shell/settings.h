@@ -34,6 +34,7 @@ struct Settings {
   bool WindowMaximized = false;  // "WindowMaximized=T"
   bool TracePane = false;     // the trace pane is shown ("TracePane=T")
   bool TraceBytes = false;    // ... with the bytes on the line ("TraceBytes=T")
+  bool ReadCheck = false;     // the Read command reads the chip twice and compares ("ReadCheck=T")
   std::vector<std::string> OtherNamed;  // named lines of a newer program, kept as they stand
 };
 

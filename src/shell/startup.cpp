@@ -253,6 +253,7 @@ Settings TProjFm::CurrentSettings() const {
   s.WindowMaximized = WindowMaximized;
   s.TracePane = TracePane1.Checked;
   s.TraceBytes = TraceBytes;
+  s.ReadCheck = ReadCheck1.Checked;
   s.OtherNamed = OtherNamedSettings;
   return s;
 }
@@ -270,6 +271,7 @@ void TProjFm::ApplySettings(const Settings& s) {
   if (FileExists(MplabPath)) Path1.Checked = true;
   RecentFiles = s.Recent;
   ApplyWindowSettings(s);
+  ReadCheck1.Checked = s.ReadCheck;
   OtherNamedSettings = s.OtherNamed;
 }
 

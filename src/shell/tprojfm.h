@@ -91,7 +91,7 @@ public:
       ProgSep2, Reset1;
   TMenuItem Options1, EditHEXCode1, Edit1, FuseValue1, ReadCalibrationWords1, ReadChipID1, IgnoreBlankCheck1,
       FlyWindow1, AutoUpdateFiles1, ICSPMode1, AutoProgram, CalOptions1, ErrorMessage1, InsertOriginalIntoFile1,
-      InsertFileIntoOriginal1, EepLineMode, OptionsSep1, Language1, LanguageAuto1;
+      InsertFileIntoOriginal1, EepLineMode, ReadCheck1, OptionsSep1, Language1, LanguageAuto1;
   TMenuItem View1, TracePane1;
   TMenuItem Help1, Contents1, About1, Version1;
   // The items of the languages offered, after LanguageAuto1 (SetLanguages).
@@ -412,8 +412,13 @@ public:
   void CanButtClick();
   void ICSPMode1Click();
   void IgnoreBlankCheck1Click();
+  void ReadCheck1Click();
 
   void ReadButtClick();
+  // The end of a read's pass: with ReadCheck1 ticked the first pass is kept and the chip read
+  // again; the second is compared with it. false when the chain goes on (a second pass, or a
+  // difference reported); true when the read is done and the chain may end as usual.
+  bool EndReadPass();
   void ProgButtClick();
   // The programming run; fromChain: started by the running chain itself (automatic programming).
   void StartProgramming(bool fromChain);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "fixture.h"
@@ -234,6 +235,7 @@ TEST(PortActivation, ANewPortFromTheDialogIsOpenedAndReleased500MsLater) {
     const int64_t t0 = r.rig.host.now;
     r.fm.Port1Click();
     EXPECT_EQ(r.line.openDevice, "fake2");
+    EXPECT_EQ(std::count(r.line.opened.begin(), r.line.opened.end(), "fake2"), 1);  // opened once
     EXPECT_EQ(r.Dtr("fake1", t0), (std::vector<std::pair<int64_t, bool>>{{0, false}}));
     EXPECT_EQ(r.Dtr("fake2", t0), c.dtr) << c.model;
     EXPECT_EQ(r.line.changes.back().time - t0, 500);  // the release, whatever the level

@@ -155,4 +155,103 @@ TEST(ReadChip, ASavedChangedImageIsOfferedFirst) {
   EXPECT_EQ(fm.Image.RomData.size(), 0x401u);  // Cancel: the image stays
 }
 
+// A checked read (Read Twice and Compare): the chip is read twice, from the configuration
+// on, and the two reads compared.
+TEST(CheckedRead, ReadsTheChipTwiceAndKeepsAnEqualRead) {
+  ProtoRig rig("chip=16F84A");
+  TProjFm& fm = rig.Fm();
+  rig.Select("16F84A");
+  FillChip(rig.Chip(), 0x3FFF);
+  fm.ReadCheck1Click();
+  rig.wire.Clear();
+  fm.ReadButtClick();
+  ASSERT_TRUE(rig.RunUntilIdle());
+
+  EXPECT_EQ(fm.Protocol.LastOutcome.result, Result::Completed);
+  EXPECT_TRUE(rig.Texts().empty());
+  std::vector<std::string> sent;
+  for (const auto& [direction, bytes] : rig.wire.entries)
+    if (direction == '>') sent.push_back(bytes);
+  // The handshake, the first pass, then from VoltagesOn on again: the configuration, ROM and EEPROM.
+  const std::vector<std::string> pass = {Bytes({0x04}), Bytes({0x0D}), Bytes({0x05}), Bytes({0x04}), Bytes({0x0B}),
+                                         Bytes({0x06}), Bytes({0x0C}), Bytes({0x05})};
+  std::vector<std::string> expected = {Bytes({0x50, 0x03}) + wire::VariablesBlock(fm.Chip, false), Bytes({0x14})};
+  for (int i = 0; i < 2; ++i) expected.insert(expected.end(), pass.begin(), pass.end());
+  expected.push_back(Bytes({0x01}));
+  EXPECT_EQ(sent, expected);
+  ASSERT_EQ(fm.Image.RomData.size(), 0x400u);
+  for (unsigned i = 0; i < 0x400; ++i) ASSERT_EQ(fm.Image.RomData[i], rig.Chip().Rom(i)) << i;
+  ASSERT_EQ(fm.Image.EepromData.size(), 0x40u);
+  EXPECT_EQ(fm.IdText(), "ABCD");
+  EXPECT_TRUE(fm.Image.DataChanged);
+  EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
+}
+
+// A reply changed once on its way, on the largest chip of each family: the plain read keeps
+// the wrong value without a word (the protocol has no checksum); the checked read names the
+// first difference and keeps nothing.
+struct CorruptCase {
+  const char* chip;
+  const char* fault;  // corrupt:CMD:byte index
+  const char* where;  // as the box names it
+  const char* memory;
+  int address;
+};
+
+const CorruptCase kCorruptCases[] = {
+    {"16F57", "corrupt:ReadRom:4094", "ROM at 0x07FF: first 0x", "ROM", 0x7FF},  // high byte of the last word
+    {"16F887", "corrupt:ReadRom:1", "ROM at 0x0000: first 0x", "ROM", 0},
+    {"16F887", "corrupt:ReadEeprom:255", "EEPROM at 0x00FF: first 0x", "EEPROM", 0xFF},
+    {"16F887", "corrupt:ReadConfig:11", "Fuse 0x2007: first 0x", "Fuse 2007", -1},  // fuse word 1, low byte
+    {"16F887", "corrupt:ReadConfig:3", "ID: first ", "ID", -1},                     // ID location 1
+    {"16F887", "corrupt:ReadConfig:1", "Chip ID: first 0x", "Chip ID", -1},         // the revision bits
+    {"18F4620", "corrupt:ReadRom:65535", "ROM at 0x7FFF: first 0x", "ROM", 0x7FFF},
+    {"18F4620", "corrupt:ReadEeprom:1023", "EEPROM at 0x03FF: first 0x", "EEPROM", 0x3FF},
+    {"18F4620", "corrupt:ReadConfig:24", "Fuse 0x30000C: first 0x", "Fuse 30000C", -1},  // fuse word 7, high byte
+};
+
+void PrintTo(const CorruptCase& c, std::ostream* out) { *out << c.chip << " " << c.fault; }
+
+class CheckedReadOfACorruptedReply : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(CheckedReadOfACorruptedReply, IsADifferenceNamingItsAddress) {
+  const CorruptCase& c = GetParam();
+  const std::string options = std::string("chip=") + c.chip + ",fault=" + c.fault;
+  {
+    SCOPED_TRACE("a plain read");
+    ProtoRig rig(options);
+    rig.Select(c.chip);
+    rig.Fm().ReadButtClick();
+    ASSERT_TRUE(rig.RunUntilIdle());
+    EXPECT_EQ(rig.Fm().Protocol.LastOutcome.result, Result::Completed);
+    EXPECT_TRUE(rig.Texts().empty());
+  }
+  ProtoRig rig(options);
+  TProjFm& fm = rig.Fm();
+  rig.Select(c.chip);
+  fm.ReadCheck1Click();
+  fm.ReadButtClick();
+  ASSERT_TRUE(rig.RunUntilIdle());
+  const Outcome& o = fm.Protocol.LastOutcome;
+  EXPECT_EQ(o.result, Result::Difference);
+  EXPECT_EQ(o.memory, c.memory);
+  EXPECT_EQ(o.address, c.address);
+  ASSERT_EQ(rig.Texts().size(), 1u);
+  const std::string text = rig.Texts()[0];
+  EXPECT_EQ(text.rfind(std::string("The two reads of the chip differ\r\r") + c.where, 0), 0u) << text;
+  EXPECT_NE(text.find("Nothing read has been kept."), std::string::npos) << text;
+  EXPECT_EQ(rig.Prompts().shown.back().type, mtError);
+  // Nothing of either read stays to be saved; the board has left command mode.
+  EXPECT_TRUE(fm.Image.RomData.empty());
+  EXPECT_TRUE(fm.Image.EepromData.empty());
+  EXPECT_FALSE(fm.Image.DataChanged);
+  EXPECT_EQ(fm.StatusLabel.Caption, "Ready");
+  EXPECT_EQ(rig.wire.entries.back(), (std::pair<char, std::string>{'<', "Q"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(LargestChips, CheckedReadOfACorruptedReply, ::testing::ValuesIn(kCorruptCases),
+                         [](const ::testing::TestParamInfo<CorruptCase>& info) {
+                           return std::string(info.param.chip) + "_" + std::to_string(info.index);
+                         });
+
 }  // namespace

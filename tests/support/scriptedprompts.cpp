@@ -58,6 +58,13 @@ std::vector<std::string> ScriptedPrompts::Texts() const {
   return texts;
 }
 
+void ScriptedPrompts::ClearScripts() {
+  answers.clear();
+  dialogScripts.clear();
+  openChoices.clear();
+  saveChoices.clear();
+}
+
 void ScriptedPrompts::Clear() {
   shown.clear();
   unanswered.clear();

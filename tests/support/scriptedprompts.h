@@ -57,6 +57,8 @@ public:
   std::vector<std::string> Texts() const;
   std::string LastText() const { return shown.empty() ? std::string() : shown.back().text; }
   void Clear();
+  // Drops the answers, dialog scripts and file choices not used yet.
+  void ClearScripts();
 
 private:
   std::deque<TModalResult> answers;

@@ -51,6 +51,17 @@ TEST(SerialPlace, ParsesEachFormAndRefusesTheRest) {
   EXPECT_TRUE(series.hex);
   EXPECT_EQ(SerialText(0x10AB, true), "0x10AB");
   EXPECT_EQ(SerialText(4096, false), "4096");
+  // Every number written reads back, the largest too (20 decimal digits); one more is none.
+  for (uint64_t n : {uint64_t{0}, uint64_t{4096}, uint64_t{10000000000000000000u}, UINT64_MAX}) {
+    for (bool hex : {false, true}) {
+      uint64_t back = 1;
+      bool backHex = !hex;
+      EXPECT_TRUE(ParseSerialNumber(SerialText(n, hex), back, &backHex) && back == n && backHex == hex) << n << hex;
+    }
+  }
+  uint64_t n = 0;
+  EXPECT_FALSE(ParseSerialNumber("18446744073709551616", n));
+  EXPECT_FALSE(ParseSerialNumber("99999999999999999999", n));
   for (const char* bad : {"", "x", "12:0", "1:2:3", "0x", "-1"}) EXPECT_FALSE(ParseSerialSeries(bad, series, error)) << bad;
 }
 

@@ -181,6 +181,44 @@ TEST(SettingsNamed, TheWindowsSettingsSurviveARestart) {
             (std::vector<std::string>{"Language=zh_CN", "WindowSize=900x500", "WindowMaximized=T", "Newer=1"}));
 }
 
+// Named settings follow the 17 fixed lines: each read only there, written only while it is not
+// its default, and a name this program does not know kept as it came.
+TEST(SettingsNamed, FollowTheFixedLinesAndKeepUnknownNames) {
+  const std::vector<std::string> fixed = FormatSettings(Settings{});
+  ASSERT_EQ(fixed.size(), 17u);  // the default settings write the fixed layout alone
+  struct Case {
+    std::vector<std::string> extra;
+    bool readCheck;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {{}, false, {}},
+      {{"ReadCheck=T"}, true, {}},
+      {{"ReadCheck=t"}, false, {}},  // "T" exactly, as every switch
+      {{"Palette=dark", "ReadCheck=T", "no equals sign", "=x"}, true, {"Palette=dark"}},
+      {{"ReadCheck=T", "ReadCheck=F"}, false, {}},  // the last one given
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = fixed;
+    lines.insert(lines.end(), c.extra.begin(), c.extra.end());
+    Settings s;
+    ParseSettings(lines, s);
+    EXPECT_EQ(s.ReadCheck, c.readCheck) << lines.size();
+    EXPECT_EQ(s.OtherNamed, c.kept) << lines.size();
+    EXPECT_EQ(s.Recent, Settings{}.Recent);
+    std::vector<std::string> written = fixed;
+    if (c.readCheck) written.push_back("ReadCheck=T");
+    written.insert(written.end(), c.kept.begin(), c.kept.end());
+    EXPECT_EQ(FormatSettings(s), written);
+  }
+  // Before line 17 a named line is a fixed value like any other: line 16 is a recent file.
+  std::vector<std::string> sixteen(fixed.begin(), fixed.begin() + 16);
+  sixteen.push_back("ReadCheck=T");
+  Settings s;
+  ParseSettings(sixteen, s);
+  EXPECT_FALSE(s.ReadCheck);
+  EXPECT_EQ(s.Recent[3], "ReadCheck=T");
+}
+
 // The settings file through the program: read at start-up, written at close.
 TEST(SettingsFile, FirstStartWithoutFileThenCloseWritesAllLinesWithCrLf) {
   CoreRig rig;
@@ -215,6 +253,23 @@ TEST(SettingsFile, ReadAppliesMenuMarksAndModel) {
   // The lone CR and lone LF above end lines too: line 8 is "0" and line 9 "9" (unchecked).
   EXPECT_FALSE(fm.EepLineMode.Checked);
   EXPECT_TRUE(fm.ICSPMode1.Checked);
+}
+
+TEST(SettingsFile, TheReadCheckSwitchIsKeptWithTheLinesOfANewerProgram) {
+  CoreRig rig;
+  const std::string fixed = "1\r\n-1\r\n-1\r\n\r\nT\r\n1\r\nT\r\nF\r\n1\r\nF\r\nF\r\nF\r\nnone\r\n?\r\n?\r\n?\r\n?\r\n";
+  rig.dir.Write("pro.dat", fixed + "Palette=dark\r\n");
+  TProjFm& fm = rig.Launch();
+  EXPECT_FALSE(fm.ReadCheck1.Checked);
+  fm.RunCommand("ReadCheck1Click");
+  EXPECT_TRUE(fm.ReadCheck1.Checked);
+  fm.Close();
+  const std::string written = rig.dir.Read("pro.dat");
+  EXPECT_NE(written.find("\r\n?\r\n?\r\n?\r\n?\r\nReadCheck=T\r\nPalette=dark\r\n"), std::string::npos) << written;
+
+  CoreRig again;
+  again.dir.Write("pro.dat", written);
+  EXPECT_TRUE(again.Launch().ReadCheck1.Checked);
 }
 
 TEST(SettingsFile, UnreadableFileGivesTheFallbackValuesSilently) {
