@@ -266,9 +266,10 @@ TEST_F(CliBoard, IcspAndACalibratedChip) {
 }
 
 // Ctrl-C presses Cancel: the read stops at its next data, the board is reset, nothing is saved.
-TEST_F(CliBoard, AnInterruptCancelsTheRead) {
+SLOW_TEST_F(CliBoard, AnInterruptCancelsTheRead) {
   CliRunOptions options;
   options.interruptAt = "Reading ROM... 20%";
+  options.realClock = true;  // a person's interrupt comes while the read goes on
   CliResult r = RunCli({"read", "--chip", "16F84A", "--port", Port("16F84A", ",timing=real"), "-o", dir.File("out.hex")},
                        options);
   EXPECT_EQ(r.status, kCancelled) << Describe(r);
