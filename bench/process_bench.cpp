@@ -323,9 +323,11 @@ void Summary() {
     }
   std::printf("\nPeak resident sets\n");
   for (const auto& [name, mb] : ctx->peakMb) std::printf("  %-38s %6.1f MB\n", name.c_str(), mb);
-  if (double gui = median("the program to its first idle"))
-    std::printf("  the program to its first idle %5.0f ms   a bare Qt window %5.0f ms\n", gui,
-                median("bare Qt window to its first idle"));
+  if (double gui = median("the program to its first idle")) {
+    const double bare = median("bare Qt window to its first idle");
+    std::printf("  the program to its first idle %5.1f ms   a bare Qt window %5.1f ms   ratio %.2f\n", gui, bare,
+                bare > 0 ? gui / bare : 0.0);
+  }
 }
 
 }  // namespace
