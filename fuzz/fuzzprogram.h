@@ -23,14 +23,3 @@ struct FuzzProgram {
   FakeLine line{host};
   std::unique_ptr<TProjFm> fm;
 };
-
-// The operations an input can start (the rx machine's target, and its seeds).
-constexpr int kFuzzOperations = 13;
-constexpr int kFuzzAutoProgram = 10;
-// Starts operation `operation` on the selected chip with an image of every word and byte
-// (fuse word 1 away from its erased value): 0 read, 1 verify, 2 blank check, 3 erase,
-// 4 program, 5 chip ID, 6 calibration read, 7 debug vector read, 8 debug vector write,
-// 9 protocol query, 10 automatic programming, 11 board reset, 12 none. `answers`: the first
-// eight questions, a bit each (Yes or No).
-void StartFuzzOperation(FuzzProgram& program, int operation, bool ignoreBlank, bool readCheck, bool icsp,
-                        uint8_t answers);

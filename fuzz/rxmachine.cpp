@@ -1,5 +1,5 @@
-// The receive state machine fed any bytes from the board: an operation is started on a chip of
-// the shipped chip file, and the input's bytes arrive as the board's replies, a piece at a
+// The programmer engine's receive machine fed any bytes from the board (the engine alone, no
+// window): an operation is started on a chip of the shipped chip file, and the input's bytes arrive as the board's replies, a piece at a
 // time (each piece an event of its own, after the program has sent what it sends). Whatever
 // the bytes, the operation ends: back to idle within the reply time-out's course.
 //
@@ -10,43 +10,24 @@
 // that many bytes.
 #include <string>
 
-#include "fuzzprogram.h"
+#include "fuzzengine.h"
 #include "fuzzsupport.h"
 
 namespace {
 
-FuzzProgram& Program() {
-  static FuzzProgram* program = [] {
-    auto* p = new FuzzProgram;
-    TProjFm& fm = *p->fm;
-    fm.SetProgramVersion(1, false);
-    if (!fm.CheckAndLoadChipData() || !fm.ActivateSerialPort(1)) std::abort();
-    fm.ResetProgrammer();
-    p->host.Advance(1);
-    p->line.Feed("B\x01");
-    p->host.Advance(1);
-    return p;
-  }();
-  return *program;
+FuzzEngine& Engine() {
+  static FuzzEngine* engine = new FuzzEngine;
+  return *engine;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  FuzzProgram& p = Program();
-  TProjFm& fm = *p.fm;
-
-  // Back to idle with nothing pending from the last input.
-  p.line.rx.clear();
-  fm.Serial1.PurgeRx();
-  fm.ResetSerial(false);
-  p.ClearRecords();
-  fm.ChipSelect.ItemIndex = static_cast<int>(data[1] % fm.ChipSelect.Items.size());
-  fm.Image.DataChanged = false;
-  fm.ChipSelectChange();
+  FuzzEngine& p = Engine();
+  p.Restart();
   const int operation = (data[0] & 0x0F) % kFuzzOperations;
-  StartFuzzOperation(p, operation, data[0] & 0x80, data[0] & 0x40, data[0] & 0x20, data[2]);
+  p.Start(operation, data[1], data[0] & 0x80, data[0] & 0x40, data[0] & 0x20, data[2]);
 
   size_t at = 3;
   while (at < size) {
@@ -63,11 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The rest of the reply time-out's course: silence from here on. Automatic programming
   // waits for its chips without a time-out, so it may stay busy.
   if (data[0] & 0x10) {
-    const bool idle = p.host.RunUntil([&] { return fm.Protocol.ProtocolState == psIdle && !fm.Timer1.Enabled(); }, 20000);
+    const bool idle = p.host.RunUntil([&] { return p.Idling(); }, 20000);
     if (operation != kFuzzAutoProgram) FuzzCheck(idle, "the operation ends once the board falls silent");
   } else {
     p.host.Advance(300);
   }
-  if (fm.AutoProgram.Checked) fm.AutoProgramClick();  // stops it
   return 0;
 }

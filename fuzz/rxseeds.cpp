@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "fuzzprogram.h"
+#include "fuzzengine.h"
 #include "fuzzsupport.h"
 #include "serial/portdevice.h"
 #include "shell/textfile.h"
@@ -68,29 +68,25 @@ int main(int argc, char** argv) {
   const Run runs[] = {{4, 0x80}, {1, 0}, {0, 0}, {0, 0x40}, {2, 0}, {3, 0}, {5, 0},
                       {6, 0},    {7, 0}, {9, 0}, {11, 0}, {2, 0x10}};
   for (const char* chip : {"12F508", "16F84A", "12F675", "18F1220"}) {
-    FuzzProgram p;
-    TProjFm& fm = *p.fm;
+    FuzzEngine p;
     std::vector<std::string> pieces;
     const std::string spec = std::string("sim:chip=") + chip + ",chipfile=" + FuzzAppDir() + "chipinfo.cid";
-    fm.Serial1.SetPortOpener(
+    p.port.SetActive(false);
+    p.port.SetPortOpener(
         [&](int) { return std::make_unique<RecordingDevice>(CreatePortDeviceFor(spec, p.host), p.host, pieces); });
-    fm.SetProgramVersion(1, false);
-    if (!fm.CheckAndLoadChipData() || !fm.ActivateSerialPort(1)) return 1;
-    fm.ResetProgrammer();
-    auto idle = [&] { return fm.Protocol.ProtocolState == psIdle && !fm.Timer1.Enabled(); };
-    p.host.RunUntil(idle, 5000);
-    const int index = fm.FindChipCBText(chip);
-    if (index < 0) return 1;
+    if (!p.engine->OpenPort(1)) return 1;
+    p.engine->Reset();
+    p.host.RunUntil([&] { return p.Idling(); }, 5000);
+    size_t index = 0;
+    while (index < p.chips.size() && p.chips[index].name != chip) ++index;
+    if (index == p.chips.size()) return 1;
     for (const Run& run : runs) {
-      p.ClearRecords();
-      fm.ChipSelect.ItemIndex = index;
-      fm.Image.DataChanged = false;
-      fm.ChipSelectChange();
       pieces.clear();
-      StartFuzzOperation(p, run.operation, run.flags & 0x80, run.flags & 0x40, false, 0xFF);
-      if (!p.host.RunUntil(idle, 120000)) std::fprintf(stderr, "%s: operation %d did not end\n", chip, run.operation);
+      p.Start(run.operation, index, run.flags & 0x80, run.flags & 0x40, false, 0xFF);
+      if (!p.host.RunUntil([&] { return p.Idling(); }, 120000))
+        std::fprintf(stderr, "%s: operation %d did not end\n", chip, run.operation);
       const std::string name = folder + chip + "-" + std::to_string(run.operation) + "-" + std::to_string(run.flags);
-      if (!WriteFileSafely(name, Input(run.operation, run.flags, index, pieces))) return 1;
+      if (!WriteFileSafely(name, Input(run.operation, run.flags, static_cast<int>(index), pieces))) return 1;
       std::printf("%s: %zu pieces\n", name.c_str(), pieces.size());
     }
   }

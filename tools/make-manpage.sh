@@ -62,8 +62,9 @@ cli)
   ;;
 board)
   name=korvanta-board
-  description="the simulated Korvanta programmer board on a pseudo-terminal"
-  "$source" --help | sections >"$work/help.txt"
+  description="the simulated Korvanta programmer board on a pseudo-terminal or the network"
+  # The usage's second line is a synopsis line of its own ("or:", as help2man reads it).
+  "$source" --help | sed 's/^       korvanta-board /   or: korvanta-board /' | sections >"$work/help.txt"
   ;;
 gui)
   name=korvanta

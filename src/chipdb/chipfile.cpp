@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "shell/strutil.h"
+#include "shell/textfile.h"
 
 const char* const kChipFileMissingText = "Chip configuration file is missing or contains no data";
 const char* const kChipFileSyntaxText = "Chip configuration file contains syntax errors.";
@@ -431,4 +432,15 @@ uint8_t ProgramFlagsOf(const ChipInfo& chip) {
   flags |= chip.Family().programFlags;
   if (chip.FastPower) flags |= 8;
   return flags;
+}
+
+std::string ChipWithIdText(const std::string& chipFile, int id) {
+  TextLines whole;
+  std::string faulty;
+  std::vector<std::string> names;
+  if (ReadTextLines(chipFile, whole) && SyntaxCheckChipList(whole, faulty) == -1) names = ChipNamesWithId(whole, id);
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+  return "a chip with ID " + HexDigits(static_cast<unsigned>(id), 4) +
+         (names.empty() ? std::string(" (no chip of the chip file)") : " (" + list + ")");
 }

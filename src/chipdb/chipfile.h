@@ -92,6 +92,9 @@ void ReadChipHeader(const TextLines& chipList, size_t first, ChipInfo& chip);
 
 // The names of the entries of a checked list whose CHIPID is id, in the list's order.
 std::vector<std::string> ChipNamesWithId(const TextLines& chipList, int id);
+// The chip a device ID belongs to, as the chip file at `chipFile` names it (all its entries,
+// the ones a chip selector leaves out too): "a chip with ID 0F80 (12F629)".
+std::string ChipWithIdText(const std::string& chipFile, int id);
 
 // Bit 0 CalWord, bit 1 BandGapChip, bit 2 from the core family (core type 1), bit 3 FastPower.
 uint8_t ProgramFlagsOf(const ChipInfo& chip);

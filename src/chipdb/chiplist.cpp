@@ -153,17 +153,7 @@ void TProjFm::SelectTheChip() {
   }
 }
 
-std::string TProjFm::ChipWithIdText(int id) const {
-  TextLines whole;
-  std::string faulty;
-  std::vector<std::string> names;
-  if (ReadTextLines(ChipFileName(), whole) && SyntaxCheckChipList(whole, faulty) == -1)
-    names = ChipNamesWithId(whole, id);
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-  return "a chip with ID " + HexDigits(static_cast<unsigned>(id), 4) +
-         (names.empty() ? std::string(" (no chip of the chip file)") : " (" + list + ")");
-}
+std::string TProjFm::ChipWithIdText(int id) const { return ::ChipWithIdText(ChipFileName(), id); }
 
 void TProjFm::ExtractChipInfo() {
   Chip.FlashChip = false;

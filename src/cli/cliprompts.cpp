@@ -1,7 +1,7 @@
 #include "cli/cliprompts.h"
 
-#include "protocol/debugvector.h"
-#include "protocol/eraser.h"
+#include "shell/debugform.h"
+#include "shell/eraser.h"
 
 const std::vector<CliQuestion>& CliQuestions() {
   static const std::vector<CliQuestion> table = {
@@ -34,7 +34,7 @@ std::string CliQuestionsHelp() {
       const std::string word = words.substr(from, to - from);
       if (line.size() > indent && line.size() + 1 + word.size() > 79) {
         text += line + "\n";
-        line = std::string(indent + 2, ' ');
+        line = std::string(indent, ' ');
       } else if (line.size() > indent) {
         line += ' ';
       }
@@ -46,8 +46,9 @@ std::string CliQuestionsHelp() {
   std::string text;
   for (const CliQuestion& q : CliQuestions()) {
     const std::string name = QuestionName(q.question);
-    text += "  " + name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') + q.asks + "\n" +
-            wrapped(std::string("answered by: ") + q.answers, 18);
+    // The name, then at least two blanks, so that the manual page takes it as the tag.
+    text += "  " + name + std::string(name.size() < 16 ? 18 - name.size() : 2, ' ') + q.asks + "\n" +
+            wrapped(std::string("answered by: ") + q.answers, 20);
   }
   return text;
 }

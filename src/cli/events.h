@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "protocol/outcome.h"
+#include "engine/outcome.h"
 
 // Objects keep their keys in the order they are written ("event" first).
 using Json = nlohmann::ordered_json;

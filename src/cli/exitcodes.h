@@ -2,6 +2,6 @@
 // The table is the program's own (protocol/outcome.h), which quiet mode uses as well.
 #pragma once
 
-#include "protocol/outcome.h"
+#include "engine/outcome.h"
 
 using CliExit = ExitStatus;

@@ -46,10 +46,12 @@ const char* const kBoardOptions =
     "                                  by the line COMN=DEVICE of the program's ports.dat,\n"
     "                                  else /dev/ttyUSB(N-1)\n"
     "                   DEVICE         a serial device (/dev/ttyS0, a korvanta-board link)\n"
-    "                   rfc2217://HOST:PORT  a serial port on the network, telnet with\n"
+    "                   rfc2217://HOST:PORT\n"
+    "                                  a serial port on the network, telnet with\n"
     "                                  RFC 2217 (ser2net): 19200 8N1 and DTR, the reset,\n"
     "                                  are set over the network\n"
-    "                   tcp://HOST:PORT  a raw TCP port: no reset line, so the board must\n"
+    "                   tcp://HOST:PORT\n"
+    "                                  a raw TCP port: no reset line, so the board must\n"
     "                                  greet when the server opens its port\n"
     "                   sim[:OPTIONS]  the simulated board (korvanta-cli help sim)\n"
     "  --icsp         program over ICSP (ICSP mode; chips that need it get it anyway)\n"
@@ -64,20 +66,21 @@ const char* const kExitStatus =
     "  1  the operation was refused or did not reach its result\n"
     "  2  usage error, or a chip the chip list does not offer\n"
     "  3  chip file error (missing, syntax error, no chip left)\n"
-    "  4  HEX file error (missing, refused by the reader, holding data outside the\n"
-    "     chip's memory without --allow-outside, or not written)\n"
+    "  4  HEX file error (missing, refused by the reader, not whole without\n"
+    "     --allow-incomplete, holding data outside the chip's memory without\n"
+    "     --allow-outside, or not written)\n"
     "  5  the port cannot be opened\n"
     "  6  the board does not answer or answers wrongly (reset failed, not responding,\n"
     "     received data error, another board model, a function the firmware lacks)\n"
-    "  7  verify found a difference; the chip is not blank; the erase could not write\n"
-    "     the calibration back; a word did not take or the check after programming found\n"
-    "     a difference; the debug vector was not programmed; the two reads of read\n"
-    "     --check differ\n"
+    "  7  verify found a difference; the chip is not blank; the erase did not take or\n"
+    "     could not write the calibration back; a word did not take or the check after\n"
+    "     programming found a difference; the debug vector was not programmed; the two\n"
+    "     reads of read --check differ\n"
     "  8  cancelled by SIGINT, SIGTERM or SIGHUP, or standard output that can no longer\n"
     "     be written (Cancel was pressed; the board is reset, the record written)\n"
     "  9  a question needed an answer, and there was no terminal and no --yes or --no\n"
-    "  10 the record (--record) could not be written; the chip's own result is printed\n"
-    "     first (a record that cannot be opened at all is status 2, before the port)\n";
+    "  10  the record (--record) could not be written; the chip's own result is printed\n"
+    "      first (a record that cannot be opened at all is status 2, before the port)\n";
 
 std::string QuestionsHelp() {
   return "The program's questions, by the name --json gives them, and what answers each:\n" + CliQuestionsHelp();
@@ -92,7 +95,7 @@ void GeneralHelp() {
       "the result in the exit status.\n"
       "\n"
       "Commands:\n");
-  for (const CliCommand& c : CliCommands()) std::printf("  %-8s %s\n", c.name, c.summary);
+  for (const CliCommand& c : CliCommands()) std::printf("  %-12s  %s\n", c.name, c.summary);
   std::printf("\nkorvanta-cli COMMAND --help shows a command's options; korvanta-cli help sim the\n"
               "simulated board's.\n\n%s\n%s\n%s\n%s",
               kCommonOptions, kBoardOptions, QuestionsHelp().c_str(), kExitStatus);

@@ -42,7 +42,8 @@ const char* const kHexHelp =
     "  --force-core       load a file whose words are wider than the chip's (a file for\n"
     "                     another core type), its words cut; without it such a file is\n"
     "                     not loaded (status 4), --yes or not\n"
-    "  --allow-incomplete go on with a HEX file that is not whole (cut short, empty, no\n"
+    "  --allow-incomplete\n"
+    "                     go on with a HEX file that is not whole (cut short, empty, no\n"
     "                     end record); without it such a file fails the command with\n"
     "                     status 4 before anything is written\n"
     "  -o OUT.hex         write the image to OUT.hex (an existing file is replaced)\n"
@@ -67,7 +68,8 @@ const char* const kVerifyHelp =
     "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
     "  --allow-overlap    merge files that give the same address different data\n"
     "  --force-core       load a file for another core type, its words cut\n"
-    "  --allow-incomplete verify against a HEX file that is not whole (cut short, empty,\n"
+    "  --allow-incomplete\n"
+    "                     verify against a HEX file that is not whole (cut short, empty,\n"
     "                     no end record); without it such a file gives status 4\n";
 
 const char* const kBlankHelp =
@@ -124,7 +126,7 @@ const char* const kProgramHelp =
     "                       run (in quiet mode too); every run ignores the blank check; a\n"
     "                       file that does not load is reported and the last good image kept\n"
     "\n"
-    "--port takes several ports (--port 1,2,3 or --port A --port B; each board once): each\n"
+    "With several ports (--port 1,2,3 or --port A --port B; each board once) each\n"
     "board is run at the same time by its own korvanta-cli, its lines prefixed with its port,\n"
     "with --json each port's events (its own start and result) with a \"port\" field, then one\n"
     "summary event with every port's status; the exit status is 0 only when every port\n"

@@ -12,7 +12,7 @@
 #include "cli/filewatch.h"
 #include "cli/serialpool.h"
 #include "cli/session.h"
-#include "protocol/wire.h"
+#include "engine/wire.h"
 #include "shell/boardmodels.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"

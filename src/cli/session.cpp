@@ -7,7 +7,7 @@
 
 #include "cli/exitcodes.h"
 #include "image/overlap.h"
-#include "protocol/wire.h"
+#include "engine/wire.h"
 #include "serial/portdevice.h"
 #include "serial/portnames.h"
 #include "shell/boardmodels.h"
@@ -93,10 +93,12 @@ int Session::LoadImage() {
   if (int code = LoadHexFiles()) return code;
   const OutsideData& outside = fm->Image.Outside;
   if (outside.bytes == 0 || o.allowOutside) return kExitOk;
-  console.Error(std::to_string(outside.bytes) + (outside.bytes == 1 ? " byte" : " bytes") +
-                " of the HEX files lie outside the memory of the " + fm->SelectedChipName() +
-                ", the first at address " + HexAddressText(outside.first) + " in " +
-                ExtractFileName(fm->Image.OutsideFile) + ": give --allow-outside to go on without them");
+  const bool one = outside.bytes == 1;
+  console.Error(std::to_string(outside.bytes) + (one ? " byte of the HEX files lies" : " bytes of the HEX files lie") +
+                " outside the memory of the " + fm->SelectedChipName() +
+                (one ? ", at address " : ", the first at address ") + HexAddressText(outside.first) + " in " +
+                ExtractFileName(fm->Image.OutsideFile) + ": give --allow-outside to go on without " +
+                (one ? "it" : "them"));
   return Fail(kExitHexFile);
 }
 

@@ -69,18 +69,6 @@ FuseOption ParseFuseOption(const std::string& item) {
   return option;
 }
 
-char DecToASCII(int n) {
-  if (n >= 0 && n <= 9) return static_cast<char>('0' + n);
-  if (n >= 10 && n <= 14) return static_cast<char>('A' + n - 10);
-  return 'F';
-}
-
-std::string DecToBinary(int value, int count) {
-  std::string out;
-  for (int bit = count - 1; bit >= 0; --bit) out += (value >> bit) & 1 ? '1' : '0';
-  return out;
-}
-
 namespace {
 
 // The fuse word a list edits: its word number when that is 1 to 6, else 7.

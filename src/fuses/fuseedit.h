@@ -10,6 +10,7 @@
 #include "shell/caption.h"
 #include "shell/controls.h"
 #include "shell/prompts.h"
+#include "shell/strutil.h"
 
 struct TFuseList : TComboBox {};
 
@@ -53,8 +54,3 @@ FuseOption ParseFuseOption(const std::string& item);
 // when it edits word 1). The fuse editor builds words from these, and a loaded word is masked
 // with them, so that an option needing a bit the erased chip reads as 0 survives both.
 std::array<int, 8> FuseWordBits(const ChipInfo& chip, const std::array<TFuseList, kFuseLists + 1>& lists);
-
-// The hexadecimal digit of n: "0".."9", "A".."E", "F" for any other value.
-char DecToASCII(int n);
-// The low `count` bits of value as "0"/"1", most significant first.
-std::string DecToBinary(int value, int count);

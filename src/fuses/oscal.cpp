@@ -2,7 +2,7 @@
 #include "fuses/oscal.h"
 
 #include "image/hex.h"
-#include "protocol/wire.h"
+#include "engine/wire.h"
 #include "shell/strutil.h"
 #include "shell/tprojfm.h"
 

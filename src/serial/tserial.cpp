@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "shell/host.h"
-#include "shell/prompts.h"
 #include "shell/trace.h"
 
 namespace {
@@ -37,7 +36,7 @@ bool ValidRate(int rate) {
 
 }  // namespace
 
-TSerial::TSerial(Host& host, Prompts& prompts) : host(host), prompts(prompts) {}
+TSerial::TSerial(Host& host) : host(host) {}
 
 TSerial::~TSerial() {
   SetActive(false);
@@ -360,8 +359,7 @@ void TSerial::ShowErrorMessage(int code) {
 }
 
 void TSerial::ShowBox(const std::string& text) {
-  TModalResult result = prompts.MessageDlg(text, mtError, mbOK);
-  trace::Message(MsgDlgTypeName(mtError), MsgDlgButtonsName(mbOK), text, ModalResultName(result));
+  if (OnErrorMessage) OnErrorMessage(text);
 }
 
 // ---- The event thread ------------------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include "serial/portdevice.h"
 
 class Host;
-class Prompts;
 class TSerial;
 class Worker;
 
@@ -48,7 +47,7 @@ public:
   static constexpr int ErrNotActive = -1;
   static constexpr int ErrTooLong = -2;
 
-  TSerial(Host& host, Prompts& prompts);
+  explicit TSerial(Host& host);
   ~TSerial();
   TSerial(const TSerial&) = delete;
   TSerial& operator=(const TSerial&) = delete;
@@ -89,6 +88,9 @@ public:
   TNotifyEvent OnTxEmpty;
   TRxMessageEvent OnMessage;
   TNotifyEvent OnError;
+  // The text of an error, where NotifyErrors is neDialog (and of a refused baud rate whatever
+  // it is): its owner shows it in an error box. The component shows nothing itself.
+  std::function<void(const std::string& text)> OnErrorMessage;
   TNotifyEvent OnBreak;
   TNotifyEvent OnRing;
   TSignalChangeEvent OnSignalChange;
@@ -155,7 +157,6 @@ private:
   std::shared_ptr<PortDevice> CurrentDevice();
 
   Host& host;
-  Prompts& prompts;
   PortOpener portOpener;
   // The open device. The event thread takes its own reference for a wait, so a device is
   // never destroyed under a wait that is still ending.

@@ -1,6 +1,7 @@
 // Board models, the window caption, the about box, the protocol query and help.
 #include "shell/boardmodels.h"
 
+#include "engine/programmer.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
 #include "shell/tprojfm.h"
@@ -52,22 +53,12 @@ void TProjFm::SetCaption() {
   Caption = LeftChars(caption, 80);
 }
 
-TMenuItem& TProjFm::ModelItem(int index) {
-  TMenuItem* items[kBoardModels] = {&RT11, &RT21, &RT22, &RT31, &RT41, &RT51};
-  return *items[index];
-}
+TMenuItem& TProjFm::ModelItem(int index) { return ModelItems[static_cast<size_t>(index)]; }
 
 void TProjFm::ModelItemClick(int model) {
   if (ModelItem(model).Checked) return;
   if (CheckButtonsAllow(false)) SetProgramVersion(model, true);
 }
-
-void TProjFm::RT11Click() { ModelItemClick(0); }
-void TProjFm::RT21Click() { ModelItemClick(1); }
-void TProjFm::RT22Click() { ModelItemClick(2); }
-void TProjFm::RT31Click() { ModelItemClick(3); }
-void TProjFm::RT41Click() { ModelItemClick(4); }
-void TProjFm::RT51Click() { ModelItemClick(5); }
 
 void TProjFm::Positive1Click() {
   Positive1.Checked = !Positive1.Checked;
@@ -106,12 +97,7 @@ std::string TProjFm::AboutText() const {
 
 void TProjFm::About1Click() { InfoBox(AboutText()); }
 
-void TProjFm::Version1Click() {
-  if (Protocol.ProtocolState != psIdle) return;
-  Send(std::string("\x50\x15", 2));
-  Protocol.ProtocolState = psProtocolReply;
-  Timer1.SetEnabled(true);
-}
+void TProjFm::Version1Click() { Engine->QueryProtocol(); }
 
 void TProjFm::Contents1Click() {
   if (Timer1.Enabled()) return;

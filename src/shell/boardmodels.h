@@ -23,9 +23,9 @@ extern const BoardModel BoardModelTable[kBoardModels];
 
 // A model number a board may report (0..5).
 inline bool IsKnownModel(int model) { return model >= 0 && model < kBoardModels; }
-// The model as used for names, menu marks and every other fact: any value outside 0..4
-// counts as 5.
-inline int ModelIndex(int model) { return model >= 0 && model <= 4 ? model : 5; }
+// The model as used for names, menu marks and every other fact: any value outside the table
+// counts as its last model (5).
+inline int ModelIndex(int model) { return model >= 0 && model < kBoardModels ? model : kBoardModels - 1; }
 inline const BoardModel& BoardModelOf(int model) { return BoardModelTable[ModelIndex(model)]; }
 // The model whose short name or number this is ("RT-21", "1"); -1 for none.
 int FindBoardModel(const std::string& text);

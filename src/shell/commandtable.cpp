@@ -130,8 +130,6 @@ const std::vector<TProjFm::CommandHandler>& TProjFm::OtherHandlers() {
       KORVANTA_H(ChipSelectChange), KORVANTA_H(CodeImageDblClick), KORVANTA_H(CodeScrollChange),
       KORVANTA_H(CodeScrollEnter),  KORVANTA_H(CodeScrollExit),    KORVANTA_H(ComLabelDblClick),
       KORVANTA_H(Timer1Timer),      KORVANTA_H(Timer2Timer),       KORVANTA_H(Serial1RxData),
-      KORVANTA_H(RT11Click),        KORVANTA_H(RT21Click),         KORVANTA_H(RT22Click),
-      KORVANTA_H(RT31Click),        KORVANTA_H(RT41Click),         KORVANTA_H(RT51Click),
   };
   return rows;
 }
@@ -198,4 +196,7 @@ void TProjFm::BuildCommands() {
   for (const MenuRow& row : MenuTable()) add(row.handler);
   for (const ButtonRow& row : ButtonTable()) add(row.handler);
   for (const CommandHandler& h : OtherHandlers()) add(h);
+  // The board models' items (RT11Click...): one handler, the model by the item's row.
+  for (int m = 0; m < kBoardModels; ++m)
+    commands[std::string(BoardModelTable[m].MenuItem) + "Click"] = [this, m](int) { ModelItemClick(m); };
 }

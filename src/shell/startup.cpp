@@ -152,16 +152,19 @@ bool TProjFm::ExecuteStartupProcedures() {
 
     // 8: the chip choice. A chip named on the command line is the caller's choice: it is
     // selected by its name whatever pro.dat says (a first run has none, another chip list
-    // another count). Otherwise the saved chip, when pro.dat describes this chip list.
+    // another count). Otherwise the saved chip, when pro.dat describes this chip list; but
+    // never for an unattended run whose named chip the list lacks (it would program the chip
+    // of an earlier run): no chip is selected, and the run is refused.
     std::string chipName = UpperCase(chipParam);
     int found = FindChipCBText(chipName);
     if (found != -1) {
       savedName = StartsWith(chipName, "PIC") ? chipName.substr(3) : chipName;
       savedIndex = found;
     }
+    const bool unknownQuietChip = QuietMode && !chipParam.empty() && found == -1;
     const int count = static_cast<int>(ChipSelect.Items.size());
     if (found != -1 ||
-        (savedCount != -1 && savedCount == count && savedIndex < count && savedIndex >= 0 &&
+        (!unknownQuietChip && savedCount != -1 && savedCount == count && savedIndex < count && savedIndex >= 0 &&
          ChipSelect.Items[savedIndex] == savedName)) {
       ChipSelect.ItemIndex = savedIndex;
       if (savedIndex != -1) PreSelectChip();

@@ -40,3 +40,15 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 std::string Plural(long long count, const std::string& noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
+
+char DecToASCII(int n) {
+  if (n >= 0 && n <= 9) return static_cast<char>('0' + n);
+  if (n >= 10 && n <= 14) return static_cast<char>('A' + n - 10);
+  return 'F';
+}
+
+std::string DecToBinary(int value, int count) {
+  std::string out;
+  for (int bit = count - 1; bit >= 0; --bit) out += (value >> bit) & 1 ? '1' : '0';
+  return out;
+}

@@ -2,10 +2,88 @@
 
 #include <unistd.h>
 
+#include "engine/programmer.h"
+#include "engine/wire.h"
+#include "shell/strutil.h"
 #include "shell/trace.h"
 
+// The engine's reports become the window's state and boxes, its questions the window's
+// boxes (answered at once).
+class TProjFm::EngineLink : public ProgrammerEvents, public Decisions {
+public:
+  explicit EngineLink(TProjFm& fm) : fm(fm) {}
+
+  void Status(const std::string& text) override { fm.SetStatus(text); }
+  void Progress(int position) override { fm.SetProgress(position); }
+  void ProgressMax(int maximum) override { fm.SetProgressMax(maximum); }
+  void Message(const std::string& text, TMsgDlgType type) override { fm.MessageDlg(text, type, mbOK); }
+  void Notice(const std::string& text) override {
+    if (fm.QuietMode)
+      trace::Line(text);
+    else
+      fm.InfoBox(text);
+  }
+  void Repaint() override { fm.Repaint(); }
+  void OutcomeSet(const Outcome& outcome) override {
+    if (fm.QuietMode) fm.QuietOutcome = outcome;
+  }
+  void Busy() override { fm.DisableUserButtons(); }
+  void Idle() override { fm.BoardIdle(); }
+  void Greeting(int model) override { fm.BoardGreeted(model); }
+  void IdRead(const std::string& id) override { fm.SetIdText(id); }
+  void ImageRead() override {
+    fm.SetOscalFmValues(false);
+    fm.CreateCodeData();
+    fm.DisplayCodeLines();
+  }
+  void CodeChanged() override {
+    fm.CreateCodeData();
+    fm.DisplayCodeLines();
+  }
+  void FusesChanged() override { fm.UpdateFuses1214(); }
+  void ReadDiscarded() override {
+    fm.ResetCodeMemory(false, true);
+    fm.Image.DataChanged = false;
+    fm.CreateCodeData();
+    fm.DisplayCodeLines();
+    fm.SetCaption();
+  }
+  void ConnectionLost() override { fm.ClosePortAfterLoss(); }
+  void CalibrationRead(const std::string& block) override {
+    fm.OscCalFm.OscEdit.Text = HexDigits(static_cast<unsigned>(wire::ConfigOscal(block)), 2);
+    fm.OscCalFm.BGedit.Text = wire::BandgapText(wire::ConfigFuseWord(block, 1));
+  }
+  void WaitingForChip(const std::string& status) override { fm.FlyForm.StatusLabel.Caption = status; }
+  void ChipInserted() override { fm.StartProgramming(true); }
+  // An unattended run has no one to try again: it ends where a chain ends.
+  bool EndHere(const Outcome&) override {
+    if (!fm.QuietMode) return false;
+    fm.Close();
+    return true;
+  }
+
+  void Ask(Question question, const std::string& text, TMsgDlgButtons buttons, TMsgDlgType type,
+           std::function<void(TModalResult answer)> answered) override {
+    answered(fm.Ask(question, text, buttons, type));
+  }
+
+private:
+  TProjFm& fm;
+};
+
 TProjFm::TProjFm(Host& host, Prompts& prompts, std::string appDir, std::vector<std::string> params)
-    : host(host), prompts(prompts), Serial1(host, prompts), AppDir(std::move(appDir)), ParamStr(std::move(params)) {
+    : host(host),
+      prompts(prompts),
+      Serial1(host),
+      engineLink(std::make_unique<EngineLink>(*this)),
+      Engine(std::make_unique<Programmer>(host, Serial1, *engineLink, *engineLink, &Timer1)),
+      AppDir(std::move(appDir)),
+      ParamStr(std::move(params)),
+      ResetLevel(Engine->ResetLevel),
+      ProgrammerModel(Engine->Model),
+      Protocol(Engine->Protocol) {
+  // The serial component's errors, where it is set to report them in a box.
+  Serial1.OnErrorMessage = [this](const std::string& text) { ErrorBox(text); };
   if (!AppDir.empty() && AppDir.back() != '/') AppDir += '/';
   BuildControls();
   BuildButtons();
@@ -110,11 +188,7 @@ void TProjFm::SetOutcome(Result result, const std::string& text) {
   SetOutcome(o);
 }
 
-void TProjFm::SetOutcome(const Outcome& outcome) {
-  Protocol.LastOutcome = outcome;
-  if (QuietMode) QuietOutcome = outcome;
-  trace::Line("outcome " + DescribeOutcome(outcome));
-}
+void TProjFm::SetOutcome(const Outcome& outcome) { Engine->SetOutcome(outcome); }
 
 void TProjFm::ShowOutcome(const Outcome& outcome, TMsgDlgType type) {
   SetOutcome(outcome);

@@ -1,7 +1,9 @@
 // TProjFm: the main window's core. It owns all state of the running program and holds every
 // command as a handler. Its definition is split by concern: shell/ (start-up, settings, board
-// models, window), serial/ (port activation, reset, time-out), protocol/ (the receive state
-// machine and the operations), chipdb/, image/ and fuses/.
+// models, window, the port and operation commands), chipdb/, image/ and fuses/. The board's
+// protocol and the operations are the programmer engine's (engine/programmer.h): the window's
+// handlers turn clicks into engine calls and the engine's reports into boxes, captions, the
+// progress bars and the code view; quiet mode and automatic programming are its policies.
 #pragma once
 
 #include <array>
@@ -22,21 +24,29 @@
 #include "image/codeview.h"
 #include "image/deviceimage.h"
 #include "image/hex.h"
-#include "protocol/debugvector.h"
-#include "protocol/eraser.h"
-#include "protocol/outcome.h"
-#include "protocol/protocolsession.h"
-#include "protocol/states.h"
+#include "engine/outcome.h"
+#include "engine/session.h"
+#include "engine/states.h"
 #include "serial/tportfm.h"
 #include "serial/tserial.h"
+#include "shell/boardmodels.h"
 #include "shell/caption.h"
 #include "shell/controls.h"
+#include "shell/debugform.h"
+#include "shell/eraser.h"
 #include "shell/flyform.h"
 #include "shell/host.h"
 #include "shell/language.h"
 #include "shell/programfiles.h"
 #include "shell/prompts.h"
 #include "shell/settings.h"
+
+class Programmer;
+struct ChipTarget;
+
+// The question a programming run asks when the fuses are still at their erased values.
+constexpr const char* kDefaultFusesQuestion =
+    "The FUSES are set to the default erased values.\r\rDo you wish to edit the fuses before programming?";
 
 // What the socket picture shows: the named built-in picture over a black area, or nothing.
 struct TSocketImage {
@@ -84,9 +94,14 @@ public:
 
   // Menus (the tree is built in the constructor; MainMenu holds the four top menus).
   std::vector<TMenuItem*> MainMenu;
-  TMenuItem File1, Open1, Save1, Merge1, Refresh1, Clear1, FileSep1, ProgrammerStyle1, RT11, RT21, RT22, RT31,
-      RT41, RT51, ResetPolarity1, Positive1, Negative1, Port1, SerialOff1, FileSep2, RecentFiles1, RecentFile1,
-      RecentFile2, RecentFile3, RecentFile4, MPLABmenu, Start1, mplabAuto1, Path1, FileSep3, Exit1, DevList1;
+  TMenuItem File1, Open1, Save1, Merge1, Refresh1, Clear1, FileSep1, ProgrammerStyle1, ResetPolarity1, Positive1,
+      Negative1, Port1, SerialOff1, FileSep2, RecentFiles1, RecentFile1, RecentFile2, RecentFile3, RecentFile4,
+      MPLABmenu, Start1, mplabAuto1, Path1, FileSep3, Exit1, DevList1;
+  // The board models' items, one per row of the board model table (BuildMenus), by their
+  // design names too.
+  std::array<TMenuItem, kBoardModels> ModelItems;
+  TMenuItem &RT11 = ModelItems[0], &RT21 = ModelItems[1], &RT22 = ModelItems[2], &RT31 = ModelItems[3],
+            &RT41 = ModelItems[4], &RT51 = ModelItems[5];
   TMenuItem Programmer1, Program1, Read1, Verify1, Blank1, OSCAL1, ProgSep1, DebugVector1, ReadDebug, WriteDebug,
       ProgSep2, Reset1;
   TMenuItem Options1, EditHEXCode1, Edit1, FuseValue1, ReadCalibrationWords1, ReadChipID1, IgnoreBlankCheck1,
@@ -137,6 +152,14 @@ public:
 
   // The serial component.
   TSerial Serial1;
+
+private:
+  class EngineLink;  // the engine's reports and questions, turned into the window's
+  std::unique_ptr<EngineLink> engineLink;
+
+public:
+  // The programmer engine on Serial1, with Timer1 as its reply time-out.
+  std::unique_ptr<Programmer> Engine;
 
   // The nine dialogs, created once after the main window, in this order.
   TPortFm PortFm;
@@ -199,18 +222,20 @@ public:
   Outcome QuietOutcome;          // how the unattended run ended, or what kept it from starting
   // The program's exit status: 0, except after a "/Q" start whose run did not end well.
   int ExitStatus() const;
-  int ResetLevel = 1;
+  int& ResetLevel;  // the engine's (the board model sets it)
   int CalInsertStyle = 1;
   std::string MplabPath = "none";
   std::array<std::string, 4> RecentFiles{"?", "?", "?", "?"};
-  int ProgrammerModel = 1;
+  int& ProgrammerModel;  // the engine's
   std::string ModelTitle;
   std::string HelpFile = "korvanta.hlp";
 
   // ---- The exchange with the board ----------------------------------------------------------
-  ProtocolSession Protocol;
+  ProtocolSession& Protocol;  // the engine's state (the receive machine, the time-out, the last outcome)
   int RomCount = 0;     // ROM words a programming run sends (and a save writes)
   int EepromCount = 0;  // EEPROM bytes
+  // The chip as the engine takes it for an operation: the selected chip, its name, ICSP.
+  ChipTarget Target() const;
   void SetOutcome(Result result, const std::string& text = "");
   void SetOutcome(const Outcome& outcome);
   // The outcome set, then told in a box of its own text.
@@ -309,13 +334,15 @@ public:
   // Board models, caption, about, help (shell/boardmodels.cpp).
   void SetProgramVersion(int model, bool followUp);
   void SetCaption();
-  void RT11Click();
-  void RT21Click();
-  void RT22Click();
-  void RT31Click();
-  void RT41Click();
-  void RT51Click();
+  // The board models' items: one handler, the model by the item's row of the table
+  // (RT11Click...RT51Click are its names for each).
   void ModelItemClick(int model);
+  void RT11Click() { ModelItemClick(0); }
+  void RT21Click() { ModelItemClick(1); }
+  void RT22Click() { ModelItemClick(2); }
+  void RT31Click() { ModelItemClick(3); }
+  void RT41Click() { ModelItemClick(4); }
+  void RT51Click() { ModelItemClick(5); }
   TMenuItem& ModelItem(int index);  // the menu item of the board model at this index (0..5)
   void Positive1Click();
   void Negative1Click();
@@ -329,7 +356,7 @@ public:
   void FlyWindow1Click();
   void FlyFormClosed();
 
-  // ---- Serial link (serial/) ---------------------------------------------------------------
+  // ---- Serial link (shell/portcommands.cpp) -------------------------------------------------
   bool ActivateSerialPort(int port);
   // A port named directly: a device, "sim[:options]", "rfc2217://HOST:PORT", "tcp://HOST:PORT".
   bool ActivateSerialPortNamed(const std::string& name);
@@ -338,6 +365,12 @@ public:
   // dropReceived: the reset ends an exchange that was cut short; what it had sent is dropped.
   void ResetProgrammer(bool dropReceived = false);
   void ResetSerial(bool showReady);
+  // The window's part of the return to idle: the commands back, the bars at 0, automatic
+  // programming off.
+  void BoardIdle();
+  // The board greeted (the engine has said so): another model is selected; with the model
+  // chosen, an unattended run begins.
+  void BoardGreeted(int model);
   void WatchdogTick();
   std::string ResetFailureText() const;
   void SerialOff1Click();
@@ -348,65 +381,14 @@ public:
   // board connects again first (ReconnectLostPort: true when it did, or tried and said why).
   bool PortLost = false;
   bool ReconnectLostPort();
-  bool ResetLineMissingSaid = false;  // a port without a reset line has said so since it opened
 
-  // ---- Protocol (protocol/) ----------------------------------------------------------------
+  // ---- Operations (shell/operations.cpp) ------------------------------------------------------
   void Serial1RxData();
-  // The handlers of the chains, Rx<owner>States for each owner of protocol/states.h.
-  void ErrorExit();
-  void RxCoreStates(int len);
-  // The board's greeting "B" + model (state 0): connected, or the model matched to the board's.
-  void TakeGreeting(int model);
-  void RxReadStates(int len);
-  void RxVerifyStates(int len);
-  void RxBlankStates(int len);
-  void RxProgramStates(int len);
-  void RxAutoStates(int len);
-  void RxDebugStates(int len);
-  void Send(const std::string& bytes);  // WriteString through Serial1
-  void SendVoltagesOn16();              // VoltagesOn or its 16-bit substitution
-  void SendCycleVoltages16();
-  void SendVoltagesOff16();
-  void CancelTransfer();                // Cancel acted on in a transfer state
-  bool CancelledInTransfer();           // acts on a pending Cancel; true when it did (event ended)
-  bool Expect(const char* reply);       // the reply is exactly this; else Protocol.ReplyError
-  // The common step of a chain: the reply expected (else Protocol.ReplyError and nothing more),
-  // the buffer emptied, the status line (when given), the command sent, the next state.
-  void Advance(const char* reply, const std::string& bytes, int next, const char* status = nullptr);
-  // The common step that asks for the ROM (ReadRom) or the EEPROM (ReadEeprom), its reply taken
-  // in state `next`: the machine keeps the reply's length, so that the rest of a reply the
-  // chain stops taking early is dropped, and what it sends meanwhile waits for that rest.
-  void AskForMemory(bool rom, int next, const char* status);
-  // A configuration reply, "C" and the block: false while it is not all in, or (with
-  // Protocol.ReplyError) when it is not one; else the block taken into `block`, the buffer emptied.
-  bool TakeConfigReply(int len, std::string& block);
-  // The chip's ROM or EEPROM read back against the image, 16 bytes a block: -1 at the first
-  // difference (reported, VoltagesOff sent, state 500, event ended) or a Cancel acted on, 0 while
-  // more is to come, 1 once the whole memory matched.
-  int CompareReadBack(bool rom);
-  // Takes the whole blocks of a memory read back from Protocol.RxBuffer: ROM words high byte first, 8 a
-  // block, or EEPROM bytes, 16 a block (the last block of an EEPROM may be shorter). `take`
-  // gets each value with its address; false stops (a difference, reported by it). A word wider
-  // than the chip's, or more bytes than the memory holds, is a faulty reply (Protocol.ReplyError).
-  // A pending Cancel is acted on first. -1: cancelled, stopped or faulty; 0: more to come; 1:
-  // the whole memory is in.
-  int TakeMemoryBlocks(bool rom, const std::function<bool(int address, int value)>& take);
-  void ShowConfigurationQuery();        // end of a chain that only read the configuration
-  std::string BlankReportText() const;  // the report of the last blank check
-  void SendCalibrationRestore(int calibrationWord);
-  void ReportCalibrationWriteFailure(char reply);  // "C" or "F" from a calibration write
-  bool TakeEraseProgress();
-  void BlankCheckDecisions();           // a programming run's decisions after its blank check
-  bool CheckIdAgainstChip(bool leftCommandMode);  // false (after its report) at the first ID difference
-  // The fuse words of the image against those of a configuration block: the error box of the
-  // first difference, or the information box `good` when there is none (empty: no box).
-  void CompareFuses(const std::string& block, const std::string& good);
   void SetProgress(int position);
   void SetProgressMax(int maximum);
 
   // May an operation start? Not while a chain runs, unless that chain starts it (fromChain).
   bool CheckButtonsAllow(bool needChip, bool fromChain = false);
-  void InitialiseProgrammerVariables(int next);
   void DisableUserButtons();
   void SetProgrammingDataSize();
   void CanButtClick();
@@ -415,10 +397,6 @@ public:
   void ReadCheck1Click();
 
   void ReadButtClick();
-  // The end of a read's pass: with ReadCheck1 ticked the first pass is kept and the chip read
-  // again; the second is compared with it. false when the chain goes on (a second pass, or a
-  // difference reported); true when the read is done and the chain may end as usual.
-  bool EndReadPass();
   void ProgButtClick();
   // The programming run; fromChain: started by the running chain itself (automatic programming).
   void StartProgramming(bool fromChain);
@@ -542,10 +520,9 @@ public:
   void ReadCalibrationWords1Click();
 
 private:
-  // Port activation's own steps (serial/portactivation.cpp).
+  // Port activation's own steps (shell/portcommands.cpp).
   bool SerialPortOpened(bool success);
   void UpdatePortCommands();
-  bool EndOnLostConnection();
   void ClosePortAfterLoss();
 
   void BuildControls();

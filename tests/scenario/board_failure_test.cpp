@@ -9,7 +9,7 @@
 
 #include "boardline.h"
 #include "clirun.h"
-#include "protocol/wire.h"
+#include "engine/wire.h"
 #include "shell/textfile.h"
 #include "slowtests.h"
 

@@ -13,7 +13,7 @@
 #include "envvar.h"
 #include "fiforescue.h"
 #include "fixture.h"
-#include "protocol/outcome.h"
+#include "engine/outcome.h"
 #include "shell/textfile.h"
 #include "tempdir.h"
 
@@ -106,7 +106,7 @@ TEST(CliIncomplete, AnIdByteOfMoreThanADigitIsReported) {
   EXPECT_EQ(erased.status, kExitOk) << Describe(erased);
   CliResult a5 = RunCli({"hex", "--chip", "18F452", dir.File("a5.hex")});
   EXPECT_EQ(a5.status, kExitHexFile) << Describe(a5);
-  EXPECT_NE(a5.err.find("1 byte of the HEX files lie outside the memory of the 18F452, the first at address 0x200000"),
+  EXPECT_NE(a5.err.find("1 byte of the HEX files lies outside the memory of the 18F452, at address 0x200000"),
             std::string::npos)
       << a5.err;
   CliResult allowed = RunCli({"hex", "--chip", "18F452", "--allow-outside", dir.File("a5.hex"), "--dump"});

@@ -11,8 +11,8 @@
 
 #include "boardprocess.h"
 #include "clirun.h"
+#include "engine/outcome.h"
 #include "fixture.h"
-#include "protocol/outcome.h"
 #include "shell/textfile.h"
 #include "slowtests.h"
 #include "tempdir.h"

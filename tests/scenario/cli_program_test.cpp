@@ -11,7 +11,7 @@
 #include "boardprocess.h"
 #include "clirun.h"
 #include "fixture.h"
-#include "protocol/outcome.h"
+#include "engine/outcome.h"
 #include "shell/textfile.h"
 #include "slowtests.h"
 #include "tools.h"

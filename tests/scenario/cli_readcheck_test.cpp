@@ -6,7 +6,7 @@
 
 #include "boardprocess.h"
 #include "clirun.h"
-#include "protocol/outcome.h"
+#include "engine/outcome.h"
 #include "shell/textfile.h"
 #include "slowtests.h"
 #include "tempdir.h"

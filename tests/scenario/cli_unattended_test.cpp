@@ -17,7 +17,7 @@
 #include "clirun.h"
 #include "envvar.h"
 #include "fixture.h"
-#include "protocol/outcome.h"
+#include "engine/outcome.h"
 #include "shell/textfile.h"
 #include "slowtests.h"
 #include "tempdir.h"

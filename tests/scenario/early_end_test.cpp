@@ -11,7 +11,8 @@
 
 #include "boardline.h"
 #include "clirun.h"
-#include "protocol/wire.h"
+#include "engine/programmer.h"
+#include "engine/wire.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
 #include "slowtests.h"
@@ -200,7 +201,7 @@ TEST_P(CancelledTransfer, EndsCancelledWithoutADataError) {
     fm.VerfButtClick();
   else
     fm.ReadButtClick();
-  ASSERT_TRUE(line.RunUntil([&] { return fm.Protocol.TransferCount >= 1000; }, 60000));
+  ASSERT_TRUE(line.RunUntil([&] { return fm.Engine->TransferCount() >= 1000; }, 60000));
   fm.CanButtClick();
   ASSERT_TRUE(line.RunUntilIdle(10000));
   EXPECT_TRUE(line.Prompts().shown.empty()) << line.Prompts().LastText();

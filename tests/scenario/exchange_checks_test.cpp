@@ -5,7 +5,8 @@
 // checks; and a table of board faults against every operation.
 #include <gtest/gtest.h>
 
-#include "protocol/wire.h"
+#include "engine/programmer.h"
+#include "engine/wire.h"
 #include "protorig.h"
 #include "simdevice.h"
 #include "simrig.h"
@@ -300,9 +301,7 @@ TEST(BlankCheck, OnlyAWholeCheckIsAVerdict) {
   TProjFm& fm = rig.Fm();
   rig.Select("16F84A");
   auto startBlankCheck = [&] {
-    fm.Protocol.StateAfterErase = psNone;
-    fm.SetProgressMax(fm.Chip.RomSize);
-    fm.InitialiseProgrammerVariables(psBlankStart);
+    fm.Engine->BlankCheck(fm.Target());
     rig.Feed("PI");
     rig.Feed(std::string(1, '\x01'));
     rig.Feed("V");

@@ -83,6 +83,16 @@ TEST(Install, PutsEveryFileWhereTheInstalledProgramAndTheDesktopLookForIt) {
       const std::string name = line.substr(2, line.find(' ', 2) - 2);
       EXPECT_NE(page.find(".SS \"" + name + ":\""), std::string::npos) << name;
       EXPECT_NE(page.find(".B korvanta-cli\n\\fI\\," + name + " "), std::string::npos) << name;  // in the synopsis
+      // Its entry of the list: a tag of its own, then its summary (hyphens escaped).
+      std::istringstream words(line);
+      std::string word, entry = ".TP\n";
+      words >> word;
+      entry += word + "\n";
+      words >> word;
+      entry += word + " ";
+      std::string escaped;
+      for (char c : entry) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+      EXPECT_NE(page.find(escaped), std::string::npos) << escaped;
       ++commands;
     }
   }
@@ -90,6 +100,7 @@ TEST(Install, PutsEveryFileWhereTheInstalledProgramAndTheDesktopLookForIt) {
   // A synopsis of two lines in the help is one whole line on the page.
   const std::string synopsis = page.substr(page.find(".SH SYNOPSIS"), page.find(".SH DESCRIPTION") - page.find(".SH SYNOPSIS"));
   EXPECT_NE(synopsis.find("--record FILE"), std::string::npos) << synopsis;
+  EXPECT_NE(page.find(".TP\n10\nthe record"), std::string::npos);
   EXPECT_NE(page.find("could not be written; the chip's own result is printed"), std::string::npos);
   EXPECT_NE(Gunzip(in.Share("man/man1/korvanta.1.gz")).find("/Q"), std::string::npos);
   EXPECT_NE(Gunzip(in.Share("man/man1/korvanta-board.1.gz")).find("timing=instant|real"), std::string::npos);

@@ -13,7 +13,7 @@
 #include "clirun.h"
 #include "fixture.h"
 #include "netboard.h"
-#include "protocol/wire.h"
+#include "engine/wire.h"
 #include "protorig.h"
 #include "serial/netdevice.h"
 #include "shell/loophost.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/programmer.h"
 #include "fixture.h"
 #include "recordingport.h"
 
@@ -325,10 +326,9 @@ TEST(PortActivation, ResetSerialReturnsEverythingToIdleAndKeepsReceivedBytes) {
   fm.FlyForm.ProgressBar1.Position = 40;
   fm.Protocol.ProtocolState = psProgramRom;
   fm.Protocol.RxBuffer = "xyz";
-  fm.Protocol.CancelRequested = fm.Protocol.ReplyError = fm.Protocol.ChipIdQuery = fm.Protocol.FuseWritePending = fm.Protocol.ConfigAfterVerify = true;
+  fm.Protocol.CancelRequested = fm.Protocol.ReplyError = true;
   fm.Protocol.ProbeSent = true;
   fm.Protocol.Resetting = false;
-  fm.Protocol.BlankResult = 3;
   fm.Protocol.WatchdogTicks = 9;
   fm.AutoProgram.Checked = true;
   fm.AutoLabel.Caption = "Auto";
@@ -350,9 +350,8 @@ TEST(PortActivation, ResetSerialReturnsEverythingToIdleAndKeepsReceivedBytes) {
   EXPECT_EQ(fm.FlyForm.ProgressBar1.Position, 0);
   EXPECT_EQ(fm.Protocol.ProtocolState, psIdle);
   EXPECT_EQ(fm.Protocol.RxBuffer, "");
-  EXPECT_FALSE(fm.Protocol.CancelRequested || fm.Protocol.ReplyError || fm.Protocol.ChipIdQuery || fm.Protocol.FuseWritePending ||
-               fm.Protocol.ConfigAfterVerify || fm.Protocol.ProbeSent);
-  EXPECT_EQ(fm.Protocol.BlankResult, 0);
+  EXPECT_FALSE(fm.Protocol.CancelRequested || fm.Protocol.ReplyError || fm.Protocol.ProbeSent);
+  EXPECT_EQ(fm.Engine->BlankResult(), 0);
   EXPECT_EQ(fm.Protocol.WatchdogTicks, 0);
   EXPECT_FALSE(fm.AutoProgram.Checked);
   EXPECT_EQ(fm.AutoLabel.Caption, "");

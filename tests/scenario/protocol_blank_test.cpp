@@ -5,7 +5,8 @@
 #include <functional>
 
 #include "chipfixture.h"
-#include "protocol/wire.h"
+#include "engine/programmer.h"
+#include "engine/wire.h"
 #include "protorig.h"
 
 namespace {
@@ -42,8 +43,8 @@ TEST(BlankCheck, ProgressBytesAndTheVerdictInOneEvent) {
   EXPECT_EQ(rig.line.sent.substr(rig.line.sent.size() - 2), Bytes({0x0F, 0x3F}));
   const size_t sent = rig.line.sent.size();
   rig.Feed("BBBY");
-  EXPECT_EQ(fm.Protocol.TransferCount, 1024);
-  EXPECT_EQ(fm.Protocol.BlankResult, 0);
+  EXPECT_EQ(fm.Engine->TransferCount(), 1024);
+  EXPECT_EQ(fm.Engine->BlankResult(), 0);
   EXPECT_EQ(rig.line.sent.substr(sent), Bytes({0x06}));  // CycleVoltages, once
   EXPECT_EQ(fm.Protocol.ProtocolState, psBlankEepromStart);
 }

@@ -2,7 +2,7 @@
 // its model matching, the handshake with split and bad replies, the queries and the probe.
 #include <gtest/gtest.h>
 
-#include "protocol/wire.h"
+#include "engine/wire.h"
 #include "protorig.h"
 
 namespace {

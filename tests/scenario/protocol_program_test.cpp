@@ -2,7 +2,7 @@
 // the decisions about calibration and chips that are not blank.
 #include <gtest/gtest.h>
 
-#include "protocol/wire.h"
+#include "engine/wire.h"
 #include "protorig.h"
 #include "shell/strutil.h"
 #include "simdevice.h"

@@ -2,7 +2,7 @@
 // it leaves.
 #include <gtest/gtest.h>
 
-#include "protocol/wire.h"
+#include "engine/wire.h"
 #include "protorig.h"
 #include "shell/strutil.h"
 

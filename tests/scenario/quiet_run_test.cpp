@@ -88,13 +88,19 @@ TEST(QuietRun, AFileThatIsNotWholeEndsTheRunBeforeTheBoardIsTouched) {
   }
 }
 
-// No pro.dat (a first run): the chip named on the command line is selected by its name, the
-// chip is programmed and the status is 0. A chip the list does not have: refused at once.
+// The chip named on the command line is selected by its name, the chip is programmed and the
+// status is 0. A chip the list does not have: refused at once, also when pro.dat names the chip
+// of an earlier run (that chip is not the one the caller asked for).
 TEST(QuietRun, TheChipIsTakenByItsNameAndAnUnknownChipIsRefused) {
-  for (const char* chip : {"PIC16F628A", "16F999"}) {
-    SCOPED_TRACE(chip);
+  const struct {
+    const char* chip;
+    const char* saved;  // the chip pro.dat selects, "" for no pro.dat (a first run)
+  } cases[] = {{"PIC16F628A", ""}, {"16F999", ""}, {"16F999", "16F628A"}};
+  for (const auto& [chip, saved] : cases) {
+    SCOPED_TRACE(std::string(chip) + " " + saved);
     CoreRig rig;
     rig.dir.Write("fw.hex", kFirmware);
+    if (*saved) rig.dir.Write("pro.dat", ProDatChipLines(saved));
     rig.ports[1] = "sim:chip=16F628A,chipfile=" + rig.dir.File("chipinfo.cid");
     TProjFm& fm = rig.Launch({rig.dir.File("fw.hex"), chip, "/F", "/Q", "1"});
     ASSERT_TRUE(rig.host.RunUntil([&] { return fm.Closed; }, 4000));

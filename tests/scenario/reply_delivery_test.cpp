@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "boardline.h"
-#include "protocol/wire.h"
+#include "engine/wire.h"
 #include "slowtests.h"
 
 namespace {

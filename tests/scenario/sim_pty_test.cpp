@@ -25,7 +25,8 @@ TEST(SimPty, TSerialOnKorvantaBoardGetsTheHelloAndTheProtocol) {
   ScriptedPrompts prompts;
   std::string received;
   {
-    TSerial serial(host, prompts);
+    TSerial serial(host);
+    serial.OnErrorMessage = [&](const std::string& text) { prompts.MessageDlg(text, mtError, mbOK); };
     serial.SetBaudrate(19200);
     serial.SetDataBits(d8bit);
     serial.SetCheckParity(false);

@@ -33,6 +33,11 @@ void MainWindowSettings(TSerial& s) {
   s.WaitOnTxFull = true;
 }
 
+// The component's error messages in boxes, as the window shows them.
+void ErrorsAsBoxes(TSerial& s, Prompts& prompts) {
+  s.OnErrorMessage = [&prompts](const std::string& text) { prompts.MessageDlg(text, mtError, mbOK); };
+}
+
 PortOpener OpenPaths(std::vector<std::string> paths) {
   return [paths](int port) -> std::unique_ptr<PortDevice> { return std::make_unique<TtyDevice>(paths.at(port - 1)); };
 }
@@ -42,11 +47,12 @@ struct PtyRig {
   LoopHost host;
   ScriptedPrompts prompts;
   PtyPair pty;
-  TSerial serial{host, prompts};
+  TSerial serial{host};
   std::string received;
   int events = 0;
 
   PtyRig() {
+    ErrorsAsBoxes(serial, prompts);
     MainWindowSettings(serial);
     serial.OnRxData = [this](TSerial& s) {
       ++events;
@@ -63,7 +69,8 @@ TEST(SerialPty, BytesFlowBothWaysWithTheMainWindowSettingsThroughThePortVariable
   PtyPair pty;
   ::setenv("KORVANTA_COM5", pty.slave.c_str(), 1);
   {
-    TSerial serial(host, prompts);
+    TSerial serial(host);
+    ErrorsAsBoxes(serial, prompts);
     MainWindowSettings(serial);
     std::string received;
     serial.OnRxData = [&](TSerial& s) {
@@ -135,7 +142,8 @@ TEST(SerialPty, ASecondOpenOfTheSameDeviceFailsWithTheSystemsText) {
   PtyRig rig;
   rig.serial.SetActive(true);
   ASSERT_TRUE(rig.serial.Active());
-  TSerial second(rig.host, rig.prompts);  // NotifyErrors neDialog by default
+  TSerial second(rig.host);  // NotifyErrors neDialog by default
+  ErrorsAsBoxes(second, rig.prompts);
   second.SetPortOpener(OpenPaths({rig.pty.slave}));
   second.SetActive(true);
   EXPECT_FALSE(second.Active());
@@ -217,8 +225,9 @@ struct FakeRig {
   TestHost host;
   ScriptedPrompts prompts;
   FakeLine line{host};
-  TSerial serial{host, prompts};
+  TSerial serial{host};
   FakeRig() {
+    ErrorsAsBoxes(serial, prompts);
     MainWindowSettings(serial);
     serial.SetPortOpener(line.Opener());
   }

@@ -266,7 +266,8 @@ TEST(SimDevice, TSerialOnThePortNameSimResetsTheBoardAndTalksToIt) {
   TestHost host;
   ScriptedPrompts prompts;
   std::string received;
-  TSerial serial(host, prompts);
+  TSerial serial(host);
+  serial.OnErrorMessage = [&](const std::string& text) { prompts.MessageDlg(text, mtError, mbOK); };
   serial.SetBaudrate(19200);
   serial.SetDataBits(d8bit);
   serial.SetCheckParity(false);
@@ -296,7 +297,8 @@ TEST(SimDevice, TSerialInRealTimeGetsAReadAtTheLineRate) {
   LoopHost host;
   ScriptedPrompts prompts;
   std::string received;
-  TSerial serial(host, prompts);
+  TSerial serial(host);
+  serial.OnErrorMessage = [&](const std::string& text) { prompts.MessageDlg(text, mtError, mbOK); };
   serial.SetBaudrate(19200);
   serial.SetDataBits(d8bit);
   serial.OnRxData = [&](TSerial& s) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "protocol/wire.h"
+#include "engine/wire.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/prompts.h"
+#include "shell/questions.h"
 
 const char* MsgDlgTypeName(TMsgDlgType type) {
   switch (type) {

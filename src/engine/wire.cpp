@@ -1,4 +1,4 @@
-#include "protocol/wire.h"
+#include "engine/wire.h"
 
 namespace wire {
 

@@ -1,4 +1,4 @@
-#include "protocol/eraser.h"
+#include "shell/eraser.h"
 
 TEraseFm::TEraseFm() : TForm("EraseFm") {
   Caption = KORVANTA_CAPTION("擦除");

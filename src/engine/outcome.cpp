@@ -1,4 +1,4 @@
-#include "protocol/outcome.h"
+#include "engine/outcome.h"
 
 #include "shell/strutil.h"
 

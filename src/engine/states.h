@@ -1,8 +1,10 @@
 // The states of the receive state machine, chain by chain. Each keeps the number
 // docs/protocol.md gives it, so that trace logs and that document line up; the code names
-// them only by these constants. The list says which chain owns each state, and Serial1RxData
-// routes every state to that chain's handler, Rx<owner>States, from this list alone: a state
-// whose owner has no handler, or a number listed twice, does not compile.
+// them only by these constants. The list says which chain owns each state, and the engine
+// routes every state by that owner alone (Programmer::Dispatch): the Core and Auto states are
+// the engine's own, the others go to the operation that runs, which takes the states of its
+// chain (a programming run those of the blank check and the verify too). A state whose owner
+// has no route, or a number listed twice, does not compile.
 #pragma once
 
 // X(name, number, owner)

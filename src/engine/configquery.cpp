@@ -1,0 +1,14 @@
+// The chip ID query and the calibration read: the handshake alone, which stops after the
+// configuration read.
+#include "engine/operations.h"
+#include "shell/strutil.h"
+
+void ConfigurationQuery::ConfigurationRead() {
+  if (!chipId) {
+    Events().CalibrationRead(Config());
+    return;
+  }
+  Tell("[" + target.name + "]" + "   " + "Version " + std::to_string(wire::ConfigRevision(Config())) + "\r\r" +
+           "Chip ID = " + HexDigits(static_cast<unsigned>(wire::ConfigDeviceId(Config())), 4),
+       mtInformation);
+}
