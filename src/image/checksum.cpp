@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #ifdef __x86_64__
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -106,9 +107,18 @@ __attribute__((target("sha,sse4.1"))) void CompressShaNi(uint32_t h[8], const un
 
 using CompressFn = void (*)(uint32_t*, const unsigned char*, size_t);
 
+#ifdef KORVANTA_SHA_NI
+// CPUID: the SHA extensions (leaf 7, EBX bit 29), SSSE3 and SSE4.1 (leaf 1, ECX bits 9 and 19).
+bool HasShaNi() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & (1u << 9)) || !(c & (1u << 19))) return false;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29));
+}
+#endif
+
 CompressFn ChooseCompress(bool portable) {
 #ifdef KORVANTA_SHA_NI
-  if (!portable && __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1")) return CompressShaNi;
+  if (!portable && HasShaNi()) return CompressShaNi;
 #endif
   (void)portable;
   return CompressPortable;
