@@ -13,6 +13,7 @@
 
 #include "benchsupport.h"
 #include "chipdb/chipfile.h"
+#include "image/checksum.h"
 #include "shell/loophost.h"
 #include "shell/textfile.h"
 #include "shell/tprojfm.h"
@@ -30,11 +31,13 @@ struct Files {
 };
 std::unique_ptr<Files> files;
 
-// The main window's core with the 18F4620 selected, as korvanta-cli has it before a file.
+// The main window's core with the 18F4620 selected, as korvanta-cli has it before a file (no
+// code view, as without --dump), or as the window has it (with its code view).
 struct Window {
-  Window() : fm(host, prompts, files->folder.Path()) {
+  explicit Window(bool codeView = false) : fm(host, prompts, files->folder.Path()) {
     fm.StartupPending = false;
     fm.Timer1.SetEnabled(false);
+    fm.CodeViewShown = codeView;
     fm.CheckAndLoadChipData();
     fm.ChipSelect.ItemIndex = fm.FindChipCBText("18F4620");
     fm.ChipSelectChange();
@@ -77,16 +80,30 @@ void BM_ChipFileLoadAndSelect(benchmark::State& state) {
 }
 BENCHMARK(BM_ChipFileLoadAndSelect)->Unit(benchmark::kMicrosecond);
 
-// Opening a HEX file as the Open command does: read, check, take apart, the code view.
+// Opening a HEX file as the Open command of korvanta-cli does: read, check, take apart, and
+// the figures it prints (checksum, SHA-256).
 void BM_OpenHex(benchmark::State& state, const char* name) {
   Window w;
   const std::string path = files->folder.File(name);
-  for (auto _ : state) benchmark::DoNotOptimize(w.fm.DoLoadProcedure(false, path));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(w.fm.DoLoadProcedure(false, path));
+    benchmark::DoNotOptimize(FiguresOf(w.fm.Image.Content(w.fm.IdText()), w.fm.Chip));
+  }
   state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 BENCHMARK_CAPTURE(BM_OpenHex, full, "full.hex")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OpenHex, tenfold, "tenfold.hex")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OpenHex, every_record_type, "types.hex")->Unit(benchmark::kMicrosecond);
+
+// The same in the window: read, check, take apart, the code view's lines (its figures are
+// worked out only when its hint is shown).
+void BM_OpenHexInTheWindow(benchmark::State& state) {
+  Window w(true);
+  const std::string path = files->folder.File("full.hex");
+  for (auto _ : state) benchmark::DoNotOptimize(w.fm.DoLoadProcedure(false, path));
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+BENCHMARK(BM_OpenHexInTheWindow)->Unit(benchmark::kMicrosecond);
 
 // Saving the full image as the Save command does (INHX32, written safely).
 void BM_SaveHex(benchmark::State& state) {

@@ -1,8 +1,8 @@
 // Whole programs, timed from their start to their end as a person waits for them, each next to
 // its peer in the same run (Google Benchmark with the wall time of each run):
 //
-//   hex       korvanta-cli hex --chip 18F4620 FILE -o OUT, and srec_cat on the same FILE
-//             (the full image, the same records ten times over, every record type)
+//   hex       korvanta-cli hex --chip 18F4620 FILE -o OUT, and srec_cat and objcopy on the same
+//             FILE (the full image, the same records ten times over, every record type)
 //   read      korvanta-cli read of a full 18F4620 on the instant simulated board; the peer is
 //             the design's fixed wait (the 1000 ms reset pulse)
 //   quiet     the program's /Q programming run of the full image on the instant board; the
@@ -18,8 +18,8 @@
 //   bench_process [--dir=FOLDER] [Google Benchmark's options]
 //
 // --dir: where the files and programs' folders go (default $TMPDIR). The HEX files are written
-// safely (flushed to the disk) by korvanta-cli, not by srec_cat: on a tmpfs the comparison is
-// of the work alone.
+// safely (flushed to the disk) by korvanta-cli, not by srec_cat or objcopy: on a tmpfs the
+// comparison is of the work alone.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -100,8 +100,15 @@ void BM_SrecCat(benchmark::State& state) {
        {"srec_cat", "-redundant-bytes=ignore", ctx->work.File(file), "-intel", "-o", ctx->work.File("srec-out.hex"),
         "-intel"});
 }
-BENCHMARK(BM_KorvantaCliHex)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
-BENCHMARK(BM_SrecCat)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1);
+void BM_Objcopy(benchmark::State& state) {
+  const std::string file = kFiles[state.range(0)];
+  Time(state, "objcopy " + file,
+       {"objcopy", "-I", "ihex", "-O", "ihex", ctx->work.File(file), ctx->work.File("objcopy-out.hex")});
+}
+// How long each runs is left to --benchmark_min_time (the smoke run's is short).
+BENCHMARK(BM_KorvantaCliHex)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SrecCat)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Objcopy)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A full chip for the reads: the quiet run programs the full image into the state file once.
 bool MakeFullChip() {
@@ -290,9 +297,12 @@ void Summary() {
   };
   std::printf("\nMedians of the runs above\n");
   for (const char* file : kFiles) {
-    const double cli = median(std::string("korvanta-cli hex ") + file), srec = median(std::string("srec_cat ") + file);
+    const double cli = median(std::string("korvanta-cli hex ") + file), srec = median(std::string("srec_cat ") + file),
+                 objcopy = median(std::string("objcopy ") + file);
     if (cli > 0 && srec > 0)
       std::printf("  %-12s korvanta-cli hex %7.2f ms   srec_cat %7.2f ms   ratio %.2f\n", file, cli, srec, cli / srec);
+    if (cli > 0 && objcopy > 0)
+      std::printf("  %-12s korvanta-cli hex %7.2f ms   objcopy  %7.2f ms   ratio %.2f\n", file, cli, objcopy, cli / objcopy);
   }
   if (double read = median("read (instant board)"))
     std::printf("  read, instant board        %7.0f ms   fixed waits %4.0f ms   beyond them %5.0f ms\n", read, kResetPulseMs,
@@ -313,9 +323,11 @@ void Summary() {
     }
   std::printf("\nPeak resident sets\n");
   for (const auto& [name, mb] : ctx->peakMb) std::printf("  %-38s %6.1f MB\n", name.c_str(), mb);
-  if (double gui = median("the program to its first idle"))
-    std::printf("  the program to its first idle %5.0f ms   a bare Qt window %5.0f ms\n", gui,
-                median("bare Qt window to its first idle"));
+  if (double gui = median("the program to its first idle")) {
+    const double bare = median("bare Qt window to its first idle");
+    std::printf("  the program to its first idle %5.1f ms   a bare Qt window %5.1f ms   ratio %.2f\n", gui, bare,
+                bare > 0 ? gui / bare : 0.0);
+  }
 }
 
 }  // namespace

@@ -291,6 +291,10 @@ bool ParseSimOptions(const std::string& text, SimOptions& options, std::string& 
       std::string v = Lower(value);
       if (v != "instant" && v != "real") return bad("instant or real");
       options.realTiming = v == "real";
+    } else if (key == "clock") {
+      std::string v = Lower(value);
+      if (v != "real" && v != "virtual") return bad("real or virtual");
+      options.virtualClock = v == "virtual";
     } else if (key == "state") {
       if (value.empty()) return bad("needs a path");
       options.stateFile = value;
@@ -335,6 +339,10 @@ std::string SimOptionsHelp() {
          "  bgbits=N              factory bandgap bits (default 2)\n"
          "  socket=empty          start with an empty socket\n"
          "  timing=instant|real   instant (default) or 19200 baud with programming delays\n"
+         "  clock=real|virtual    korvanta-cli on the board in its own process: on a\n"
+         "                        virtual clock its waits (the reset pulse, the time-outs)\n"
+         "                        pass at once, in order and with their lengths (the trace\n"
+         "                        log shows that clock); elsewhere the clock is real\n"
          "  state=PATH            keep the chip's contents in this file across runs\n"
          "  protocol=XXXX         what QueryProtocol answers (default P018)\n"
          "  swap=MS               take the chip out / put a blank one in MS ms after the\n"
@@ -346,4 +354,11 @@ std::string SimOptionsHelp() {
          "                        eeprom-fail:I, cal-fail, bandgap-fail, debug-refuse,\n"
          "                        slow:MS; CMD is a command name (ReadRom, VoltagesOn,\n"
          "                        Hello...) or code\n";
+}
+
+bool SimClockIsVirtual(const std::string& portName) {
+  if (portName != "sim" && portName.rfind("sim:", 0) != 0) return false;
+  SimOptions options;
+  std::string error;
+  return ParseSimOptions(portName, options, error) && options.virtualClock;
 }

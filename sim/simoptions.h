@@ -94,6 +94,7 @@ struct SimOptions {
 
   bool emptySocket = false;
   bool realTiming = false;
+  bool virtualClock = false;  // korvanta-cli runs its host on a virtual clock (clock=virtual)
   std::string stateFile;
   std::string protocol = "P018";
   int swapMs = 0;             // automatic chip removal and insertion while the board waits
@@ -106,6 +107,9 @@ struct SimOptions {
 // Parses the options ("sim", "sim:..." or the bare item list). false with a message in
 // error for an unknown key or a bad value.
 bool ParseSimOptions(const std::string& text, SimOptions& options, std::string& error);
+
+// Whether a port name opens the simulated board with clock=virtual.
+bool SimClockIsVirtual(const std::string& portName);
 
 // The option syntax, for --help and the README.
 std::string SimOptionsHelp();

@@ -1,5 +1,6 @@
 // korvanta-cli: the program from the command line, for scripts, makefiles and production
 // benches. A thin host over the program's own handlers and state machine.
+#include <malloc.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -121,6 +122,13 @@ void SimHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // A run reads its files (the chip file, the HEX files) and builds their images in buffers of
+  // a few hundred KB, some of them twice: freed ones are used again, not handed back to the
+  // system and faulted in afresh (a "hex" run's time is mostly such page faults and its start).
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
   std::vector<std::string> args(argv + 1, argv + argc);
   CliOptions options;
   std::string error;

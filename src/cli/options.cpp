@@ -364,9 +364,12 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   app.allow_extras();
   Switches text;
   std::map<std::string, CLI::App*> subs;
+  // Only the command given first gets its switches (the others' would only cost time); a
+  // switch it does not take is looked for among all of them below.
+  const std::string given = o.command;
   for (const CliCommand& c : CliCommands()) {
     CLI::App* sub = app.add_subcommand(c.name);
-    AddSwitches(*sub, c, o, text);
+    if (given.empty() || given == c.name) AddSwitches(*sub, c, o, text);
     subs[c.name] = sub;
   }
   std::vector<std::string> reversed(argv.rbegin(), argv.rend());
@@ -403,7 +406,14 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   if (const std::string sw = FirstSwitch(sub.remaining()); !sw.empty()) {
     // A switch of another command (or of the program) is named as such.
     bool known = app.get_option_no_throw(sw) != nullptr;
-    for (const auto& [name, other] : subs) known = known || other->get_option_no_throw(sw) != nullptr;
+    CliOptions scratch;
+    Switches scratchText;
+    for (const CliCommand& other : CliCommands()) {
+      CLI::App all;
+      all.set_help_flag();
+      AddSwitches(all, other, scratch, scratchText);
+      known = known || all.get_option_no_throw(sw) != nullptr;
+    }
     error = known ? o.command + " does not take " + sw : "unknown switch " + sw;
     return false;
   }

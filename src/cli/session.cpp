@@ -15,6 +15,7 @@
 #include "shell/strutil.h"
 #include "shell/textfile.h"
 #include "shell/trace.h"
+#include "simoptions.h"
 
 namespace {
 
@@ -170,7 +171,9 @@ int Session::LoadImage() {
   return Fail(kExitHexFile);
 }
 
-ImageFigures Session::Figures() const { return FiguresOf(project.Image.Content(project.Image.IdText), project.Chip); }
+ImageFigures Session::Figures() const {
+  return FiguresOf(project.Image.Content(project.Image.IdText), project.Chip, &figuresMemo);
+}
 
 int Session::LoadChipFile() {
   engine.Model = o.model;
@@ -231,9 +234,9 @@ int Session::LoadHexFiles() {
   } later{project, o.allowIncomplete};
   for (const std::string& file : o.allowIncomplete ? std::vector<std::string>{} : o.files) {
     TextLines lines;
-    if (!ReadTextLines(file, lines) || ScanHexLines(lines) != -1) continue;  // the reader reports it
+    if (!ReadTextLines(file, lines)) continue;  // the reader reports it
     const std::string why = IncompleteHexReason(lines);
-    if (why.empty()) continue;
+    if (why.empty() || ScanHexLines(lines) != -1) continue;  // whole, or refused by the reader
     console.Error(Project::IncompleteHexText(file, why) + ": give --allow-incomplete to load it anyway");
     console.result["incomplete"] = {{"file", file}, {"reason", why}};
     return kExitHexFile;
@@ -315,6 +318,9 @@ bool Session::OpenPort() {
 }
 
 int Session::Connect() {
+  // The simulated board in this process on a virtual clock: the waits pass at once.
+  const std::string device = IsPortNumber(o.port) ? ResolvePortName(std::atoi(o.port.c_str())) : o.port;
+  if (SimClockIsVirtual(device)) host.UseVirtualClock();
   if (!OpenPort()) {
     const int error = serial.ErrorCode();
     const std::string& why = serial.OpenError();

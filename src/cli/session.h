@@ -154,4 +154,5 @@ private:
   std::string status;  // the status line
   int progressPosition = 0, progressMax = 100;
   bool showProgress = false;
+  mutable FiguresMemo figuresMemo;  // the image is hashed once while it stays the same
 };

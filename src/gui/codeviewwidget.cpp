@@ -1,7 +1,9 @@
 #include "gui/codeviewwidget.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "shell/tprojfm.h"
 
@@ -63,6 +65,23 @@ void CodeViewWidget::Render(QPainter& painter, const TCodePicture& picture) {
       }
     }
   }
+}
+
+bool CodeViewWidget::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  // The widget's tooltip is the window's text of the core's hint (or none); the image's
+  // figures, when the hint has them, follow it.
+  const auto* help = static_cast<QHelpEvent*>(event);
+  if (toolTip().isEmpty()) {
+    QToolTip::hideText();
+    return true;
+  }
+  const std::string hint = fm.CodeImageHint();
+  const size_t figures = hint.find('\n', fm.CodeImageCtl.Hint.size());
+  QString text = toolTip();
+  if (figures != std::string::npos) text += QString::fromStdString(hint.substr(figures));
+  QToolTip::showText(help->globalPos(), text, this);
+  return true;
 }
 
 void CodeViewWidget::paintEvent(QPaintEvent*) {

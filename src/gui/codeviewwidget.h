@@ -27,6 +27,8 @@ signals:
   void doubleClicked();
 
 protected:
+  // A tooltip shows the core's hint, its figures worked out only then.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 

@@ -146,13 +146,18 @@ TModalResult QtPrompts::MessageDlg(const std::string& text, TMsgDlgType type, TM
   return AnswerOfButton(box.standardButton(clicked));
 }
 
-void QtPrompts::RegisterDialog(TForm& form, ModalWindow& window) { dialogs[&form] = &window; }
+void QtPrompts::RegisterDialog(TForm& form, ModalWindow& window) {
+  dialogs[&form] = [&window]() -> ModalWindow& { return window; };
+}
+
+void QtPrompts::RegisterDialog(TForm& form, std::function<ModalWindow&()> make) { dialogs[&form] = std::move(make); }
 
 TModalResult QtPrompts::ShowModal(TForm& form) {
   auto it = dialogs.find(&form);
   if (it == dialogs.end()) return mrCancel;
+  ModalWindow& window = it->second();
   if (BeforeModal) BeforeModal();
-  return it->second->RunModal();
+  return window.RunModal();
 }
 
 bool QtPrompts::RunFileDialog(TFileDialog& dialog, bool save) {

@@ -48,8 +48,9 @@ public:
   bool StartProgram(const std::string& path) override;
   void Beep() override;
 
-  // The window that runs a dialog model.
+  // The window that runs a dialog model, or what makes it the first time it is run.
   void RegisterDialog(TForm& form, ModalWindow& window);
+  void RegisterDialog(TForm& form, std::function<ModalWindow&()> make);
   void ForgetDialogs() { dialogs.clear(); }
   // The window boxes and dialogs are centred on while no other window is active.
   void SetMainWindow(QWidget* window) { mainWindow = window; }
@@ -62,7 +63,7 @@ private:
   QWidget* Owner() const;
   bool RunFileDialog(TFileDialog& dialog, bool save);
 
-  std::map<TForm*, ModalWindow*> dialogs;
+  std::map<TForm*, std::function<ModalWindow&()>> dialogs;
   QWidget* mainWindow = nullptr;
   QPointer<HelpViewer> viewer;  // owned here, or by the dialog it was last opened from
   // Message boxes that Qt's own windows raise (the file dialogs' questions) reach the trace log

@@ -21,21 +21,17 @@ Skin::Skin(TProjFm& fm, QtPrompts& prompts, QtHost* host) : fm(fm), prompts(prom
   windows.push_back(main.get());
   prompts.SetMainWindow(main.get());
 
-  auto add = [&](auto* window, TForm& form) {
-    windows.push_back(window);
-    prompts.RegisterDialog(form, *window);
-    return window;
-  };
-  port = add(new PortWindow(*this, main.get()), fm.PortFm);
-  erase = add(new EraseWindow(*this, main.get()), fm.EraseFm);
+  // The dialogs in the program's order; each window is made when it is first run.
+  prompts.RegisterDialog(fm.PortFm, [this]() -> ModalWindow& { return *Port(); });
+  prompts.RegisterDialog(fm.EraseFm, [this]() -> ModalWindow& { return *Erase(); });
   fly = std::make_unique<FlyWindow>(*this);
   windows.push_back(fly.get());
-  fuseEdit = add(new FuseEditWindow(*this, main.get()), fm.FuseEditFM);
-  oscCal = add(new OscCalWindow(*this, main.get()), fm.OscCalFm);
-  edit = add(new EditWindow(*this, main.get()), fm.EditFm);
-  editCode = add(new EditCodeWindow(*this, main.get()), fm.EditCodeFm);
-  fuseVal = add(new FuseValWindow(*this, main.get()), fm.FuseValFm);
-  debug = add(new DebugWindow(*this, main.get()), fm.DebugFm);
+  prompts.RegisterDialog(fm.FuseEditFM, [this]() -> ModalWindow& { return *FuseEdit(); });
+  prompts.RegisterDialog(fm.OscCalFm, [this]() -> ModalWindow& { return *OscCal(); });
+  prompts.RegisterDialog(fm.EditFm, [this]() -> ModalWindow& { return *Edit(); });
+  prompts.RegisterDialog(fm.EditCodeFm, [this]() -> ModalWindow& { return *EditCode(); });
+  prompts.RegisterDialog(fm.FuseValFm, [this]() -> ModalWindow& { return *FuseVal(); });
+  prompts.RegisterDialog(fm.DebugFm, [this]() -> ModalWindow& { return *Debug(); });
 
   if (host) host->AfterEvent = [this] { SyncAll(); };
   prompts.BeforeModal = [this] { SyncAll(); };
@@ -53,10 +49,28 @@ Skin::~Skin() {
   main.reset();
 }
 
+template <typename Window>
+Window* Skin::Made(Window*& slot) {
+  if (slot) return slot;
+  slot = new Window(*this, main.get());  // the main window's, as every dialog
+  windows.push_back(slot);
+  slot->Sync();
+  return slot;
+}
+
+PortWindow* Skin::Port() { return Made(port); }
+EraseWindow* Skin::Erase() { return Made(erase); }
+FuseEditWindow* Skin::FuseEdit() { return Made(fuseEdit); }
+OscCalWindow* Skin::OscCal() { return Made(oscCal); }
+EditWindow* Skin::Edit() { return Made(edit); }
+EditCodeWindow* Skin::EditCode() { return Made(editCode); }
+FuseValWindow* Skin::FuseVal() { return Made(fuseVal); }
+DebugWindow* Skin::Debug() { return Made(debug); }
+
 void Skin::SyncAll() {
   if (syncing) return;
   syncing = true;
-  for (SkinWindow* window : windows) window->Sync();
+  for (size_t i = 0; i < windows.size(); ++i) windows[i]->Sync();  // a window may be made meanwhile
   syncing = false;
 }
 

@@ -31,9 +31,9 @@ public:
 
 class Skin {
 public:
-  // Creates the main window, then the dialog windows in the program's order, and registers
-  // the dialog windows with the prompts. With a Qt host, its timer ticks and repaints bring
-  // the windows up to date (tests may drive the core on another host).
+  // Creates the main window and the fly window, and registers the dialogs with the prompts in
+  // the program's order (their windows are made when first run). With a Qt host, its timer
+  // ticks and repaints bring the windows up to date (tests may drive the core on another host).
   Skin(TProjFm& fm, QtPrompts& prompts, QtHost* host);
   ~Skin();
   Skin(const Skin&) = delete;
@@ -52,16 +52,22 @@ public:
 
   MainWindow* Main() const { return main.get(); }
   FlyWindow* Fly() const { return fly.get(); }
-  PortWindow* Port() const { return port; }
-  EraseWindow* Erase() const { return erase; }
-  FuseEditWindow* FuseEdit() const { return fuseEdit; }
-  OscCalWindow* OscCal() const { return oscCal; }
-  EditWindow* Edit() const { return edit; }
-  EditCodeWindow* EditCode() const { return editCode; }
-  FuseValWindow* FuseVal() const { return fuseVal; }
-  DebugWindow* Debug() const { return debug; }
+  // The dialog windows are made the first time they are run or asked for: the window starts
+  // without them.
+  PortWindow* Port();
+  EraseWindow* Erase();
+  FuseEditWindow* FuseEdit();
+  OscCalWindow* OscCal();
+  EditWindow* Edit();
+  EditCodeWindow* EditCode();
+  FuseValWindow* FuseVal();
+  DebugWindow* Debug();
 
 private:
+  // The dialog window in slot, made (and brought up to date) when there is none yet.
+  template <typename Window>
+  Window* Made(Window*& slot);
+
   std::unique_ptr<MainWindow> main;
   std::unique_ptr<FlyWindow> fly;
   PortWindow* port = nullptr;  // the dialogs belong to the main window

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QWidget>
+#include <map>
 
 #include "shell/controls.h"
 
@@ -111,7 +112,23 @@ void DrawPage(QPainter& p, QRectF r, QColor fill) {
 
 }  // namespace
 
+namespace {
+
+QIcon DrawCommandIcon(const std::string& icon);
+
+}  // namespace
+
 QIcon CommandIcon(const std::string& icon) {
+  // Each picture is drawn once: a command's button, menu item and fly window button share it.
+  static std::map<std::string, QIcon> drawn;
+  auto it = drawn.find(icon);
+  if (it == drawn.end()) it = drawn.emplace(icon, DrawCommandIcon(icon)).first;
+  return it->second;
+}
+
+namespace {
+
+QIcon DrawCommandIcon(const std::string& icon) {
   QPixmap pixmap(16, 16);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
@@ -189,3 +206,5 @@ QIcon CommandIcon(const std::string& icon) {
   p.end();
   return QIcon(pixmap);
 }
+
+}  // namespace

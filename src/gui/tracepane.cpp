@@ -20,6 +20,27 @@
 TracePane::TracePane(Skin& skin, QWidget* parent) : QDockWidget(parent), skin(skin) {
   setObjectName(QStringLiteral("TracePane"));
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  resize(width(), 160);
+  Retranslate();
+
+  // The log's lines, on whatever thread writes them, reach the pane on the main thread: they
+  // wait in the inbox, and one call takes all that came meanwhile.
+  QPointer<TracePane> pane(this);
+  trace::SetListener([pane, box = inbox](trace::Kind kind, const std::string& line) {
+    std::lock_guard<std::mutex> lock(box->mutex);
+    box->lines.emplace_back(kind, line);
+    if (box->posted) return;
+    box->posted = true;
+    QMetaObject::invokeMethod(pane.data(), [pane] { if (pane) pane->TakeInbox(); }, Qt::QueuedConnection);
+  });
+}
+
+TracePane::~TracePane() { trace::SetListener(nullptr); }
+
+void TracePane::MakeBody() {
+  // The pane's view and buttons are made when it is first shown (or looked at): a window that
+  // starts without the pane shown does not build them. The lines are kept from the start.
+  if (view) return;
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(4, 2, 4, 4);
@@ -47,8 +68,8 @@ TracePane::TracePane(Skin& skin, QWidget* parent) : QDockWidget(parent), skin(sk
   row->addWidget(clear);
   layout->addLayout(row);
   setWidget(body);
-  resize(width(), 160);
   Retranslate();
+  bytes->setChecked(skin.fm.TraceBytes);
 
   connect(bytes, &QCheckBox::toggled, this, [this](bool on) {
     this->skin.fm.TraceBytes = on;
@@ -60,23 +81,23 @@ TracePane::TracePane(Skin& skin, QWidget* parent) : QDockWidget(parent), skin(sk
     lines.clear();
     Render();
   });
-
-  // The log's lines, on whatever thread writes them, reach the pane on the main thread: they
-  // wait in the inbox, and one call takes all that came meanwhile.
-  QPointer<TracePane> pane(this);
-  trace::SetListener([pane, box = inbox](trace::Kind kind, const std::string& line) {
-    std::lock_guard<std::mutex> lock(box->mutex);
-    box->lines.emplace_back(kind, line);
-    if (box->posted) return;
-    box->posted = true;
-    QMetaObject::invokeMethod(pane.data(), [pane] { if (pane) pane->TakeInbox(); }, Qt::QueuedConnection);
-  });
+  Render();
 }
 
-TracePane::~TracePane() { trace::SetListener(nullptr); }
+QPlainTextEdit* TracePane::View() {
+  MakeBody();
+  return view;
+}
+
+void TracePane::setVisible(bool visible) {
+  if (visible) MakeBody();
+  QDockWidget::setVisible(visible);
+}
+
 
 void TracePane::Retranslate() {
   setWindowTitle(tr("跟踪记录"));
+  if (!view) return;
   bytes->setText(tr("线路上的字节"));
   copy->setText(tr("复制"));
   save->setText(tr("保存..."));
@@ -107,7 +128,7 @@ void TracePane::TakeInbox() {
     Render();
     return;
   }
-  if (shown.isEmpty()) return;
+  if (shown.isEmpty() || !view) return;
   QScrollBar* bar = view->verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
   view->appendPlainText(shown.join(QChar('\n')));
@@ -116,6 +137,7 @@ void TracePane::TakeInbox() {
 
 void TracePane::Render() {
   shownBytes = skin.fm.TraceBytes;
+  if (!view) return;
   QStringList text;
   for (const auto& [kind, line] : lines)
     if (Shown(kind)) text << line;
@@ -124,6 +146,10 @@ void TracePane::Render() {
 }
 
 void TracePane::Sync() {
+  if (!view) {
+    shownBytes = skin.fm.TraceBytes;
+    return;
+  }
   if (bytes->isChecked() != skin.fm.TraceBytes) bytes->setChecked(skin.fm.TraceBytes);
   if (shownBytes != skin.fm.TraceBytes) Render();
 }

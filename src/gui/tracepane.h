@@ -26,7 +26,8 @@ public:
   ~TracePane() override;
   // Shows the core's switches (the bytes on the line) and the captions.
   void Sync();
-  QPlainTextEdit* View() const { return view; }
+  QPlainTextEdit* View();
+  void setVisible(bool visible) override;
   // The lines the pane holds now, all kinds.
   size_t LineCount() const { return lines.size(); }
 
@@ -44,6 +45,7 @@ private:
     std::vector<std::pair<trace::Kind, std::string>> lines;
     bool posted = false;
   };
+  void MakeBody();
   void TakeInbox();
   void Render();
   void Retranslate();
@@ -52,11 +54,11 @@ private:
   bool Shown(trace::Kind kind) const;
 
   Skin& skin;
-  QPlainTextEdit* view;
-  QCheckBox* bytes;
-  QPushButton* copy;
-  QPushButton* save;
-  QPushButton* clear;
+  QPlainTextEdit* view = nullptr;
+  QCheckBox* bytes = nullptr;
+  QPushButton* copy = nullptr;
+  QPushButton* save = nullptr;
+  QPushButton* clear = nullptr;
   std::shared_ptr<Inbox> inbox = std::make_shared<Inbox>();
   std::deque<std::pair<trace::Kind, QString>> lines;
   bool shownBytes = false;

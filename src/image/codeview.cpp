@@ -15,13 +15,20 @@ constexpr int LineLength(int words) { return 9 + 6 * words; }
 }  // namespace
 
 void TProjFm::RefreshImageHint(bool withFigures) {
-  // The image's figures under the code view's own hint, for the label of a programmed chip.
   CodeImageCtl.Hint = KORVANTA_CAPTION("Double click to edit");
-  if (withFigures && ChipSelected() && !Image.Empty())
-    CodeImageCtl.Hint += "\n" + DescribeFigures(FiguresOf(Image.Content(IdText()), Chip));
+  CodeImageFigures = withFigures;
 }
 
-void TProjFm::BuildCodeLines() { CodeLines = CodeLinesOf(Image, Chip, CodeWords); }
+std::string TProjFm::CodeImageHint() {
+  // The image's figures under the code view's own hint, for the label of a programmed chip.
+  if (!CodeImageFigures || !ChipSelected() || Image.Empty()) return CodeImageCtl.Hint;
+  return CodeImageCtl.Hint + "\n" + DescribeFigures(FiguresOf(Image.Content(IdText()), Chip, &CodeImageMemo));
+}
+
+void TProjFm::BuildCodeLines() {
+  if (CodeViewShown) CodeLines = CodeLinesOf(Image, Chip, CodeWords);
+  else CodeLines.clear();
+}
 
 void TProjFm::CodeImageResize(int width, int height, int charWidth) {
   CodeImage.Width = std::max(width, TCodePicture::DesignWidth);

@@ -38,6 +38,7 @@ struct DeviceImage {
   // up to a multiple of 32 words; the EEPROM less its trailing 0xFF bytes, rounded up to an even
   // count. A chip without the memory gets 0.
   void ProgrammingCounts(const ChipInfo& chip, int& romCount, int& eepromCount) const;
-  // What the chip is programmed with, for the image's figures (checksum, SHA-256).
+  // What the chip is programmed with, for the image's figures (checksum, SHA-256): a view of
+  // the memories, good while the image is not changed.
   ImageContent Content(const std::string& idText) const;
 };

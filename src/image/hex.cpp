@@ -36,18 +36,6 @@ inline int PairValue(std::string_view text, size_t at) {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-// The two upper-case digits of every byte.
-struct PairTable {
-  char digits[256][2];
-  constexpr PairTable() : digits() {
-    for (int b = 0; b < 256; ++b) {
-      digits[b][0] = kDigits[b >> 4];
-      digits[b][1] = kDigits[b & 0xF];
-    }
-  }
-};
-constexpr PairTable kPairs;
-
 }  // namespace
 
 int VerifyHEX(std::string_view text) {
@@ -109,15 +97,6 @@ void HexRecordBuilder::Start(int count, int address, int type) {
   Byte(address >> 8);
   Byte(address);
   Byte(type);
-}
-
-void HexRecordBuilder::Byte(int value) {
-  const unsigned low = static_cast<unsigned>(value) & 0xFF;
-  if (length + 4 > sizeof line) return;  // no record holds more than 255 data bytes
-  line[length] = kPairs.digits[low][0];
-  line[length + 1] = kPairs.digits[low][1];
-  length += 2;
-  sum += static_cast<int>(low);
 }
 
 std::string_view HexRecordBuilder::Finish() {

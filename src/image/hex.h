@@ -34,7 +34,32 @@ void AppendHexByte(std::string& text, int value);
 class HexRecordBuilder {
 public:
   void Start(int count, int address, int type);
-  void Byte(int value);  // the low byte of value
+  void Byte(int value) {  // the low byte of value
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const unsigned low = static_cast<unsigned>(value) & 0xFF;
+    if (length + 4 > sizeof line) return;  // no record holds more than 255 data bytes
+    line[length] = kDigits[low >> 4];
+    line[length + 1] = kDigits[low & 0xF];
+    length += 2;
+    sum += static_cast<int>(low);
+  }
+  // Bytes in a row, each the low byte of its value (the record's state kept in registers
+  // meanwhile: the line's characters could alias it).
+  void Bytes(const int* values, size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    size_t at = length;
+    int total = sum;
+    if (at + 2 * count + 2 > sizeof line) count = (sizeof line - 2 - at) / 2;
+    for (size_t i = 0; i < count; ++i) {
+      const unsigned low = static_cast<unsigned>(values[i]) & 0xFF;
+      line[at] = kDigits[low >> 4];
+      line[at + 1] = kDigits[low & 0xF];
+      at += 2;
+      total += static_cast<int>(low);
+    }
+    length = at;
+    sum = total;
+  }
   std::string_view Finish();  // the line, valid until the next Start
 
 private:

@@ -35,17 +35,15 @@ const char* const kSaveProblem = "A problem occurred while trying to save the HE
 // written blank.
 void AppendRomRecords(TextLines& out, const std::vector<int>& rom, int count, int blankHigh) {
   HexRecordBuilder record;
+  int bytes[16];
   for (int first = 0; first < count; first += 8) {
     record.Start(0x10, 2 * first, 0);
     for (int w = first; w < first + 8; ++w) {
-      if (w < static_cast<int>(rom.size())) {
-        record.Byte(rom[w]);
-        record.Byte(rom[w] >> 8);
-      } else {
-        record.Byte(0xFF);
-        record.Byte(blankHigh);
-      }
+      const bool held = w < static_cast<int>(rom.size());
+      bytes[2 * (w - first)] = held ? rom[w] : 0xFF;
+      bytes[2 * (w - first) + 1] = held ? rom[w] >> 8 : blankHigh;
     }
+    record.Bytes(bytes, 16);
     out.push_back(record.Finish());
   }
 }

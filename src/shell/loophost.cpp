@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <vector>
+
+#include "shell/trace.h"
 
 namespace {
 int64_t SteadyMs() {
@@ -44,19 +47,48 @@ private:
   std::thread thread;
 };
 
-LoopHost::LoopHost() : mainThread(std::this_thread::get_id()) {}
-LoopHost::~LoopHost() = default;
+// A worker on the virtual clock: its step runs on the main thread, between the turns.
+class VirtualWorker : public Worker {
+public:
+  VirtualWorker(LoopHost& host, std::function<void(int)> step) : host(host), step(std::move(step)) {
+    host.workers.push_back(&this->step);
+  }
+  ~VirtualWorker() override { std::erase(host.workers, &step); }
 
-int64_t LoopHost::NowMs() { return SteadyMs(); }
+private:
+  LoopHost& host;
+  std::function<void(int)> step;
+};
+
+LoopHost::LoopHost() : mainThread(std::this_thread::get_id()) {}
+LoopHost::~LoopHost() {
+  if (virtualClock) trace::SetClock(nullptr);
+}
+
+void LoopHost::UseVirtualClock() {
+  if (virtualClock) return;
+  virtualNow = SteadyMs();
+  virtualClock = true;
+  // The trace log's times are the virtual clock's, from the time of day it started at.
+  const int64_t start = virtualNow, wall = trace::WallClockMs();
+  trace::SetClock([this, start, wall] { return wall + (virtualNow.load() - start); });
+}
+
+int64_t LoopHost::NowMs() { return virtualClock ? virtualNow.load() : SteadyMs(); }
 
 void LoopHost::Sleep(int ms) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (ms <= 0) return;
+  if (virtualClock)
+    virtualNow += ms;
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 void LoopHost::ProcessEvents() { RunQueued(); }
 
 void LoopHost::RunOnMainThread(const std::function<void()>& fn) {
   if (OnMainThread()) {
+    ++handedOver;
     fn();
     return;
   }
@@ -94,7 +126,40 @@ void LoopHost::TimerChanged(TTimer& timer) { schedule.Changed(timer, NowMs()); }
 
 void LoopHost::FireDueTimers() { schedule.FireDue(NowMs()); }
 
+bool LoopHost::StepWorkers() {
+  const int before = handedOver;
+  const std::vector<std::function<void(int)>*> snapshot = workers;
+  for (auto* step : snapshot)
+    if (std::find(workers.begin(), workers.end(), step) != workers.end()) (*step)(0);
+  return handedOver != before;
+}
+
 void LoopHost::Turn(int64_t until) {
+  if (virtualClock) {
+    const bool handed = StepWorkers();
+    const bool ran = RunQueued();
+    FireDueTimers();
+    if (NowMs() >= until) return;
+    // A millisecond a turn while something runs: a timer, or a port whose board may still
+    // have something coming (for up to kVirtualIdleMs after it last handed something over).
+    if (handed || ran) virtualIdleMs = 0;
+    if (schedule.Next() != std::numeric_limits<int64_t>::max() || (!workers.empty() && virtualIdleMs < kVirtualIdleMs)) {
+      ++virtualNow;
+      ++virtualIdleMs;
+      return;
+    }
+    // Nothing runs that the clock could hurry (a board that waits for a person): wait in real
+    // time, a little at a time for the workers, and the clock goes with it.
+    const int64_t start = SteadyMs();
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      const int64_t wait = std::min<int64_t>(until - NowMs(), 10);
+      if (queue.empty() && wait > 0)
+        wake.wait_for(lock, std::chrono::milliseconds(wait), [this] { return !queue.empty() || quitRequested; });
+    }
+    virtualNow += std::max<int64_t>(SteadyMs() - start, 1);
+    return;
+  }
   const int64_t next = schedule.Next(until);
   {
     std::unique_lock<std::mutex> lock(mutex);
@@ -131,5 +196,6 @@ bool LoopHost::RunUntil(const std::function<bool()>& pred, int timeoutMs) {
 }
 
 std::unique_ptr<Worker> LoopHost::StartWorker(std::function<void(int maxWaitMs)> step) {
+  if (virtualClock) return std::make_unique<VirtualWorker>(*this, std::move(step));
   return std::make_unique<LoopWorker>(*this, std::move(step));
 }

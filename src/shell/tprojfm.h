@@ -80,6 +80,8 @@ public:
   TProgressBar ProgressBar1;
   TScrollBar CodeScroll;
   TControl CodeImageCtl;  // the code view's picture control (hint)
+  bool CodeImageFigures = false;  // its hint names the image's figures
+  FiguresMemo CodeImageMemo;
   TComboBox ChipSelect;
   TButton LoadButt, MergeButt, RefreshButt, SaveButt;
   TButton ProgButt, VerfButt, OscalButt, ReadButt, BlankButt, FuseButt;
@@ -264,6 +266,9 @@ public:
   std::string& FileIdText;
   std::array<int, 8>& FileFuseValue;
   std::vector<std::string> CodeLines;
+  // The code view's lines are built only where they are shown (the command line prints them
+  // only when asked).
+  bool CodeViewShown = true;
   bool CodeScrollFocused = false;
   bool& SaveFailed;  // the last Save command chose a file but could not write it
 
@@ -443,8 +448,10 @@ public:
   static constexpr int kMaxCodeWords = ::kMaxCodeWords;
   int CodeVisibleLines = kDesignCodeLines;
   int CodeWords = kDesignCodeWords;
-  // The code view's hint, with the image's checksum and SHA-256 unless told not to.
+  // The code view's hint, with the image's checksum and SHA-256 unless told not to. The
+  // figures are worked out when the hint is shown (CodeImageHint), once per image.
   void RefreshImageHint(bool withFigures = true);
+  std::string CodeImageHint();
   void DisplayCodeLines();
   void CodeScrollChange();
   void CodeScrollEnter();

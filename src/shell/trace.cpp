@@ -14,6 +14,7 @@ std::mutex mutex;
 FILE* file = nullptr;
 bool initialised = false;
 std::shared_ptr<Listener> listener;
+std::function<int64_t()> clock;  // the time of day in ms since the epoch (none: the system's)
 
 void InitLocked() {
   if (initialised) return;
@@ -23,13 +24,12 @@ void InitLocked() {
 }
 
 std::string Stamp() {
-  using namespace std::chrono;
-  auto now = system_clock::now();
-  std::time_t t = system_clock::to_time_t(now);
+  const int64_t now = clock ? clock() : WallClockMs();
+  std::time_t t = static_cast<std::time_t>(now / 1000);
   std::tm tm{};
   localtime_r(&t, &tm);
   char buf[32];
-  int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  int ms = static_cast<int>(now % 1000);
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
   return buf;
 }
@@ -59,6 +59,16 @@ void Emit(Kind kind, const std::string& text) {
 }
 
 }  // namespace
+
+int64_t WallClockMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void SetClock(std::function<int64_t()> msSinceEpoch) {
+  std::lock_guard<std::mutex> lock(mutex);
+  clock = std::move(msSinceEpoch);
+}
 
 bool Active() { return Wanted(); }
 

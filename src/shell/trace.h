@@ -3,6 +3,7 @@
 // window's trace pane) hears the same lines as they are written, with or without the file.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,11 @@ enum class Kind { Message, Status, Bytes, Other };
 using Listener = std::function<void(Kind kind, const std::string& line)>;
 // Sets the one listener, or none with nullptr.
 void SetListener(Listener listener);
+
+// The lines' time stamps: the time of day, or the clock given (ms since the epoch; nullptr:
+// the system's again). The command line on a virtual clock gives its own.
+void SetClock(std::function<int64_t()> msSinceEpoch);
+int64_t WallClockMs();
 
 bool Enabled();  // the file is open
 bool Active();   // a line goes somewhere: the file or the listener

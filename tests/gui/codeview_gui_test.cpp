@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "chips.h"
 #include "fixture.h"
@@ -40,8 +41,14 @@ TEST(CodeViewWidget, PaintsTheGutterHeadingsAndLines) {
   CodeViewWidget widget(fm);
   EXPECT_EQ(widget.size(), QSize(438, 231));
   // The hint names the image's figures, for the label of a programmed chip.
-  EXPECT_TRUE(widget.toolTip().startsWith("Double click to edit\nchecksum ")) << widget.toolTip().toStdString();
-  EXPECT_TRUE(widget.toolTip().contains("sha256 ")) << widget.toolTip().toStdString();
+  widget.show();
+  QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), widget.mapToGlobal(QPoint(10, 10)));
+  QCoreApplication::sendEvent(&widget, &help);
+  const QString tip = QToolTip::text();
+  EXPECT_TRUE(tip.startsWith("Double click to edit\nchecksum ")) << tip.toStdString();
+  EXPECT_TRUE(tip.contains("sha256 ")) << tip.toStdString();
+  EXPECT_EQ(tip.toStdString(), fm.CodeImageHint());
+  QToolTip::hideText();
 
   QImage image(TCodePicture::DesignWidth, TCodePicture::DesignHeight, QImage::Format_RGB32);
   image.fill(Qt::black);

@@ -14,6 +14,7 @@
 #include "gui/mainwindow.h"
 #include "gui/tracepane.h"
 #include "guirig.h"
+#include "shell/trace.h"
 #include "simboard.h"
 
 namespace {
@@ -99,11 +100,17 @@ TEST_F(OperationWindow, TheTracePaneShowsARunsMessagesAndStatusTexts) {
   TracePane* pane = w->Trace();
   ASSERT_NE(pane, nullptr);
   EXPECT_TRUE(pane->isHidden());  // off by default
+  // Its view is made when it is first shown, with the lines written before.
+  EXPECT_EQ(pane->findChild<QPlainTextEdit*>("TraceView"), nullptr);
+  trace::Line("a line before the pane was shown");
+  QApplication::processEvents();
   w->findChild<QAction*>("TracePane1")->trigger();
   EXPECT_TRUE(rig.fm->TracePane1.Checked);
   EXPECT_FALSE(pane->isHidden());
   QApplication::processEvents();
   EXPECT_GE(w->centralWidget()->height(), 384);  // the window grew to hold it
+  EXPECT_NE(pane->findChild<QPlainTextEdit*>("TraceView"), nullptr);
+  EXPECT_TRUE(pane->View()->toPlainText().contains(QLatin1String("a line before the pane was shown")));
 
   fm.Image.DataChanged = true;
   rig.scripted.Answer(mrNo);

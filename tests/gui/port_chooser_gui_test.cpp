@@ -16,6 +16,7 @@
 #include "guirig.h"
 #include "netboard.h"
 #include "simboard.h"
+#include "slowtests.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ bool SpinUntil(const std::function<bool()>& pred, int ms) {
   return pred();
 }
 
-TEST(PortChooserWindow, ListsWhatIsThereAndReadsOverTheRemotePortChosen) {
+SLOW_TEST(PortChooserWindow, ListsWhatIsThereAndReadsOverTheRemotePortChosen) {
   PrepareApplication();
   RegisterSimBoard();
   TempDir dir, dev;

@@ -13,6 +13,7 @@
 #include "clirun.h"
 #include "shell/textfile.h"
 #include "simdevice.h"
+#include "slowtests.h"
 #include "tools.h"
 
 namespace {
@@ -87,10 +88,16 @@ TEST_P(CliCalibrated, ProgramsUnattendedAndVerifiesAgainstTheFile) {
   EXPECT_EQ(file.status, kExitOk) << Describe(file);
 }
 
+// Over a pseudo-terminal, korvanta-board answers in real time: slow.
+const auto kCliCalibratedNames = slowtests::Named<std::tuple<Calibrated, bool>>(
+    "CliCalibrated",
+    [](const ::testing::TestParamInfo<std::tuple<Calibrated, bool>>& info) {
+      return std::string(std::get<1>(info.param) ? "OverAPty_" : "InProcess_") + std::get<0>(info.param).chip;
+    },
+    [](const std::tuple<Calibrated, bool>& p) { return std::get<1>(p); });
+
 INSTANTIATE_TEST_SUITE_P(Chips, CliCalibrated, ::testing::Combine(::testing::ValuesIn(kChips), ::testing::Bool()),
-                         [](const auto& info) {
-                           return std::string(std::get<1>(info.param) ? "OverAPty_" : "InProcess_") + std::get<0>(info.param).chip;
-                         });
+                         kCliCalibratedNames);
 
 // The same in the window: an unattended run ("/Q") with the program's own calibration option
 // (insert the chip's values) asks nothing and ends 0; the Verify command then finds the chip as

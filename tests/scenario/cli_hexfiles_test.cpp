@@ -129,7 +129,7 @@ TEST(CliIncomplete, TheReadmeMakefileRuleStopsOnABuildCutShort) {
   dir.Write("firmware.hex", kFirmware);
   const std::string path = std::string(KORVANTA_BIN_DIR) + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
   EnvVar pathVar("PATH", path.c_str());
-  EnvVar com1("KORVANTA_COM1", ("sim:chip=16F84A,state=" + dir.File("chip.state")).c_str());
+  EnvVar com1("KORVANTA_COM1", OnTheVirtualClock("sim:chip=16F84A,state=" + dir.File("chip.state")).c_str());
   CliRunOptions make;
   make.program = "/usr/bin/make";
   CliResult good = RunCli({"-C", dir.Path(), "flash"}, make);

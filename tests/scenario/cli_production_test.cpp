@@ -11,11 +11,12 @@
 
 #include "boardprocess.h"
 #include "clirun.h"
-#include "fixture.h"
-#include "tools.h"
 #include "engine/outcome.h"
+#include "fixture.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 #include "tempdir.h"
+#include "tools.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST(CliSerial, EachChipGetsTheNextNumberAndAFailedChipNone) {
   ASSERT_EQ(read.status, kExitOk) << Describe(read);
   const char* expected[] = {"10 00", "10 01", "10 02", "10 03", "10 04"};
   for (size_t i = 0; i < goodChips.size(); ++i)
-    EXPECT_EQ(EepromAt20(read.out, "[" + goodChips[i] + "] "), expected[i]) << read.out.substr(0, 400);
+    EXPECT_EQ(EepromAt20(read.out, "[" + OnTheVirtualClock(goodChips[i]) + "] "), expected[i]) << read.out.substr(0, 400);
 }
 
 // A place that holds the file's own data is refused, naming the words, unless allowed.
@@ -94,7 +95,7 @@ TEST(CliSerial, APlaceThatHoldsTheImagesDataIsRefused) {
 
 // Three boards on ptys, one of them faulty, programmed by one command: two good records, one
 // failure, no number twice, and a status that is not 0.
-TEST(CliPorts, ThreeBoardsAtOnceOneFaulty) {
+SLOW_TEST(CliPorts, ThreeBoardsAtOnceOneFaulty) {
   TempDir dir;
   std::string error;
   ASSERT_TRUE(AssembleFixture("p16f84a", true, dir.File("fw.hex"), &error)) << error;
@@ -142,7 +143,8 @@ TEST(CliWatch, ProgramsAgainWhenTheFileIsReplaced) {
   const std::string fw = dir.File("fw.hex");
   dir.Write("fw.hex", dir.Read("first.hex"));
   const std::string port = "sim:chip=16F84A,state=" + dir.File("chip.state");
-  BoardProcess cli({"program", "--chip", "16F84A", "--port", port, "--watch", fw}, dir.File("cli.out"), CliPath());
+  BoardProcess cli({"program", "--chip", "16F84A", "--port", OnTheVirtualClock(port), "--watch", fw}, dir.File("cli.out"),
+                   CliPath());
   ASSERT_TRUE(cli.WaitForOutput("(Ctrl-C ends)", 10000)) << cli.Output();
   // A build writes a new file and renames it over the old one.
   const std::string second = ":0400000005280628A1\r\n:02400E00F13F80\r\n:00000001FF\r\n";

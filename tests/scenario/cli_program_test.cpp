@@ -13,6 +13,7 @@
 #include "fixture.h"
 #include "engine/outcome.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 #include "tools.h"
 
 namespace {
@@ -70,6 +71,14 @@ TEST_P(CliProgram, ProgramsTheChipAndReadsItBackEqual) {
   EXPECT_EQ(ResultEvent(read)["checksum"], result["checksum"]);
 }
 
+// Over a pseudo-terminal, korvanta-board answers in real time: slow.
+const auto kCliProgramNames = slowtests::Named<std::tuple<Fixture, bool>>(
+    "CliProgram",
+    [](const ::testing::TestParamInfo<std::tuple<Fixture, bool>>& info) {
+      return std::string(std::get<0>(info.param).chip) + (std::get<1>(info.param) ? "_pty" : "_sim");
+    },
+    [](const std::tuple<Fixture, bool>& p) { return std::get<1>(p); });
+
 INSTANTIATE_TEST_SUITE_P(EachCore, CliProgram,
                          ::testing::Combine(::testing::Values(Fixture{"p16f84a", "16F84A", true, true, "keep"},
                                                               Fixture{"p18f452", "18F452", false, true, "keep"},
@@ -77,9 +86,7 @@ INSTANTIATE_TEST_SUITE_P(EachCore, CliProgram,
                                                               // verifies against the file
                                                               Fixture{"p12f508", "12F508", true, false, "file"}),
                                             ::testing::Bool()),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).chip) + (std::get<1>(info.param) ? "_pty" : "_sim");
-                         });
+                         kCliProgramNames);
 
 // Every way a programming run ends has its status.
 struct StatusCase {
@@ -104,7 +111,11 @@ TEST_P(CliProgramStatus, HasItsExitStatus) {
     args.push_back(a);
   }
   CliRunOptions options;
-  if (c.status == kExitCancelled) options.interruptAt = "Programming ROM...";
+  if (c.status == kExitCancelled) {
+    // A person's interrupt comes while the run goes on: on the real clock.
+    options.interruptAt = "Programming ROM...";
+    options.realClock = true;
+  }
   CliResult r = RunCli(args, options);
   EXPECT_EQ(r.status, c.status) << Describe(r);
   EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
@@ -126,11 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"cancelled", {"--port", "sim:timing=real", "fw.hex"}, kExitCancelled, "cancelled"},
         StatusCase{"an unanswered question", {"--port", "sim", "blankfuse.hex"}, kExitUnanswered,
                    "this question needs an answer"}),
-    [](const auto& info) {
-      std::string name;
-      for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-      return name;
-    });
+    slowtests::Named<StatusCase>(
+        "CliProgramStatus",
+        [](const auto& info) {
+          std::string name;
+          for (char ch : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+          return name;
+        },
+        [](const StatusCase& c) { return c.status == kExitCancelled; }));
 
 // auto --count 3 with the simulated operator swapping chips: three chips, three records.
 TEST(CliAuto, ThreeChipsGiveThreeRecords) {

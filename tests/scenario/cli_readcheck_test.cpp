@@ -1,12 +1,14 @@
-// korvanta-cli read --check over a real pseudo-terminal against korvanta-board: a reply changed
-// once on its way (the protocol carries no checksum) is caught by the second read, named by
-// its address, and nothing is saved; a plain read takes the changed byte without a word.
+// korvanta-cli read --check over a real pseudo-terminal against korvanta-board (slow: it answers
+// in real time): a reply changed once on its way (the protocol carries no checksum) is caught by
+// the second read, named by its address, and nothing is saved; a plain read takes the changed
+// byte without a word.
 #include <gtest/gtest.h>
 
 #include "boardprocess.h"
 #include "clirun.h"
 #include "engine/outcome.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 #include "tempdir.h"
 
 namespace {
@@ -45,7 +47,7 @@ protected:
   TempDir dir;
 };
 
-TEST_P(CliReadCheck, CatchesAReplyCorruptedOnceAndSavesNothing) {
+SLOW_TEST_P(CliReadCheck, CatchesAReplyCorruptedOnceAndSavesNothing) {
   const ReadCheckCase& c = GetParam();
   // (in real time only the checked read: a pass of the largest chips takes seconds)
   if (!c.realTiming) {

@@ -8,6 +8,7 @@
 
 #include "clirun.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 #include "tempdir.h"
 #include "tools.h"
 
@@ -52,6 +53,44 @@ protected:
   }
   TempDir dir;
 };
+
+// On the virtual clock a run has the exchange of the real clock, line for line in the trace
+// log (the bytes, the status texts, the outcome), and its times show the design's waits: the
+// 1 s reset pulse before the greeting.
+SLOW_TEST_F(CliBoard, TheVirtualClockKeepsTheExchangeAndItsWaits) {
+  auto trace = [&](bool realClock) {
+    const std::string log = dir.File(realClock ? "real.log" : "virtual.log");
+    CliRunOptions options;
+    options.realClock = realClock;
+    CliResult r = RunCli({"read", "--chip", "16F84A", "--port", Port("16F84A", ",timing=real"), "--log", log}, options);
+    EXPECT_EQ(r.status, kOk) << Describe(r);
+    std::vector<std::string> lines;
+    EXPECT_TRUE(ReadTextLines(log, lines));
+    return lines;
+  };
+  const std::vector<std::string> real = trace(true), onTheClock = trace(false);
+  auto text = [](std::vector<std::string> lines) {  // without the times and the port's name
+    for (std::string& line : lines) {
+      line = line.substr(13);
+      if (line.rfind("port ", 0) == 0) line = line.substr(line.rfind(' '));
+    }
+    return lines;
+  };
+  EXPECT_EQ(text(onTheClock), text(real));
+  auto ms = [](const std::string& line) {  // "HH:MM:SS.mmm ..."
+    return ((std::stoi(line.substr(0, 2)) * 60 + std::stoi(line.substr(3, 2))) * 60 + std::stoi(line.substr(6, 2))) * 1000 +
+           std::stoi(line.substr(9, 3));
+  };
+  int64_t pulse = -1, greeting = -1;
+  for (const std::string& line : onTheClock) {
+    if (pulse < 0 && line.find("status \"Resetting Korvanta...\"") != std::string::npos) pulse = ms(line);
+    if (pulse >= 0 && greeting < 0 && line.find(" rx 42 01") != std::string::npos) greeting = ms(line);
+  }
+  ASSERT_GE(pulse, 0);
+  ASSERT_GE(greeting, 0);
+  EXPECT_GE(greeting - pulse, 1000);
+  EXPECT_LT(greeting - pulse, 1100);
+}
 
 // Read the chip to a file, verify it against that file, change one word in the chip and
 // verify again.
@@ -136,13 +175,14 @@ const FailureCase kFailureCases[] = {
      "There appears to be a problem accessing the COM Port\n\n{dir}no-such-tty: No such file or directory\n"
      "korvanta-cli: cannot open the port {dir}no-such-tty: No such file or directory\n"},
     {"ASilentBoard", {"blank", "--chip", "16F84A", "--port", "sim:fault=silent-after:0"}, kBoard,
-     "Reset failed. Please check...\n\nCommunications port, currently [ sim:fault=silent-after:0 ]\nSerial / USB switch\n"},
+     "Reset failed. Please check...\n\nCommunications port, currently [ sim:fault=silent-after:0,clock=virtual ]\n"
+     "Serial / USB switch\n"},
     {"ABoardThatStops", {"read", "--chip", "16F84A", "--port", "sim:fault=silent-at:ReadRom"}, kBoard,
      "The board is not responding\n\nAbout to apply reset...\n"},
     {"AWrongReply", {"verify", "--chip", "16F84A", "--port", "sim:fault=wrong-letter:ReadConfig", "{dir}chip.hex"},
      kBoard, "Received data error.\n\nAbout to apply reset...\n"},
     {"AnotherBoardModel", {"blank", "--chip", "16F84A", "--model", "3", "--port", "sim"}, kBoard,
-     "korvanta-cli: the board on sim is an RT-21, not an RT-3: give --model 1\n"},
+     "korvanta-cli: the board on sim:clock=virtual is an RT-21, not an RT-3: give --model 1\n"},
     {"AQuestionWithoutATerminal", {"program", "--chip", "16F84A", "--port", "sim", "{dir}blankfuse.hex"}, kUnanswered,
      "before programming?\nkorvanta-cli: this question needs an answer, and there is no terminal to ask on: give --yes "
      "or --no\n"},
@@ -226,9 +266,10 @@ TEST_F(CliBoard, IcspAndACalibratedChip) {
 }
 
 // Ctrl-C presses Cancel: the read stops at its next data, the board is reset, nothing is saved.
-TEST_F(CliBoard, AnInterruptCancelsTheRead) {
+SLOW_TEST_F(CliBoard, AnInterruptCancelsTheRead) {
   CliRunOptions options;
   options.interruptAt = "Reading ROM... 20%";
+  options.realClock = true;  // a person's interrupt comes while the read goes on
   CliResult r = RunCli({"read", "--chip", "16F84A", "--port", Port("16F84A", ",timing=real"), "-o", dir.File("out.hex")},
                        options);
   EXPECT_EQ(r.status, kCancelled) << Describe(r);
@@ -244,7 +285,7 @@ TEST_F(CliBoard, AnInterruptCancelsTheRead) {
 }
 
 // The progress display: plain lines through a pipe, one line redrawn in place on a terminal.
-TEST_F(CliBoard, ProgressFitsAPipeAndATerminal) {
+SLOW_TEST_F(CliBoard, ProgressFitsAPipeAndATerminal) {
   const std::vector<std::string> args = {"verify", "--chip", "16F84A", "--port", Port("16F84A", ",timing=real"),
                                          dir.File("blank.hex")};
   dir.Write("blank.hex", ":00000001FF\n");
@@ -263,6 +304,7 @@ TEST_F(CliBoard, ProgressFitsAPipeAndATerminal) {
 
   CliRunOptions terminal;
   terminal.terminal = true;
+  terminal.realClock = true;  // the bar is redrawn at most 25 times a second of real time
   CliResult tty = RunCli(args, terminal);
   ASSERT_EQ(tty.status, kOk) << Describe(tty);
   // Every redraw returns to the start of the line and clears what is left of it; no drawn

@@ -19,6 +19,7 @@
 #include "fixture.h"
 #include "engine/outcome.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 #include "tempdir.h"
 #include "tools.h"
 
@@ -122,7 +123,7 @@ TEST(CliRecord, ARecordThatCannotBeWrittenFailsTheRun) {
 
 // A record whose reader goes away after the begin line: the chip's result is printed, then
 // the run fails with status 10.
-TEST(CliRecord, AResultLineThatCannotBeWrittenEndsWithStatus10) {
+SLOW_TEST(CliRecord, AResultLineThatCannotBeWrittenEndsWithStatus10) {
   TempDir dir;
   dir.Write("fw.hex", kFirmware);
   const std::string fifo = dir.File("record.fifo");
@@ -182,7 +183,7 @@ TEST(CliRecord, TheRecordHasTheCommandsStatus) {
 // outright (SIGKILL) after its first ROM block leaves its begin line.
 class CliLostRun : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(CliLostRun, CancelsCleanlyOrLeavesItsBeginLine) {
+SLOW_TEST_P(CliLostRun, CancelsCleanlyOrLeavesItsBeginLine) {
   const std::string how = GetParam();
   TempDir dir;
   std::string error;
@@ -311,7 +312,9 @@ TEST(CliPortsJson, EachPortHasItsStartAndResultAndOneSummaryEnds) {
   const std::string missing = dir.File("no-such-tty");
   for (const char* command : {"program", "auto"}) {
     SCOPED_TRACE(command);
-    const std::vector<std::string> ports = {"sim:chip=16F84A,swap=50", "sim:chip=16F84A,swap=60", missing};
+    // (korvanta-cli runs the simulated boards on the virtual clock, and names them so.)
+    const std::vector<std::string> ports = {OnTheVirtualClock("sim:chip=16F84A,swap=50"),
+                                            OnTheVirtualClock("sim:chip=16F84A,swap=60"), missing};
     std::vector<std::string> args = {command, "-q", "--chip", "16F84A", "--port", ports[0], "--port", ports[1],
                                      "--port", ports[2], "--json", dir.File("fw.hex")};
     if (std::string(command) == "auto") args.insert(args.end(), {"--count", "1"});
@@ -357,7 +360,7 @@ TEST(CliWatchFirstRun, FindsTheChipProgrammedAndSaysSoInQuietMode) {
   const std::string port = "sim:chip=16F84A,state=" + dir.File("chip.state");
   CliResult first = RunCli({"program", "-q", "--chip", "16F84A", "--port", port, dir.File("fw.hex")});
   ASSERT_EQ(first.status, kExitOk) << Describe(first);
-  BoardProcess cli({"program", "-q", "--chip", "16F84A", "--port", port, "--watch", dir.File("fw.hex")},
+  BoardProcess cli({"program", "-q", "--chip", "16F84A", "--port", OnTheVirtualClock(port), "--watch", dir.File("fw.hex")},
                    dir.File("cli.out"), CliPath());
   ASSERT_TRUE(cli.WaitForOutput("korvanta-cli: run 1: programmed and verified, checksum", 10000)) << cli.Output();
   ::kill(cli.pid, SIGINT);

@@ -15,6 +15,7 @@
 #include "engine/wire.h"
 #include "shell/strutil.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 
 namespace {
 
@@ -177,7 +178,11 @@ std::vector<std::tuple<Line, Case>> AllButTheLongest() {
   return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(LargestChips, EarlyEnd, ::testing::ValuesIn(AllButTheLongest()), CaseName);
+// Over a pseudo-terminal, korvanta-board answers in real time: those cases are slow.
+const auto kEarlyEndNames = slowtests::Named<std::tuple<Line, Case>>(
+    "EarlyEnd", CaseName, [](const std::tuple<Line, Case>& p) { return std::get<0>(p).kind == LineKind::Pty; });
+
+INSTANTIATE_TEST_SUITE_P(LargestChips, EarlyEnd, ::testing::ValuesIn(AllButTheLongest()), kEarlyEndNames);
 
 // Cancel while the ROM of the largest 18F comes in, in a read and in a verify: the run ends
 // cancelled, with no box, the board reset and greeting again, and the line clean.
@@ -223,7 +228,9 @@ struct CliCase {
   const char* options;  // the board's
 };
 
-class CliEarlyEnd : public ::testing::TestWithParam<CliCase> {};
+// Each run on its own board, so that the three run side by side.
+enum class CliRun { Verify, Program, Read };
+class CliEarlyEnd : public ::testing::TestWithParam<std::tuple<CliCase, CliRun>> {};
 
 // An Intel HEX record.
 std::string Record(int type, unsigned address, const std::string& data) {
@@ -240,7 +247,7 @@ std::string Record(int type, unsigned address, const std::string& data) {
 }
 
 TEST_P(CliEarlyEnd, DifferencesExitSevenAndCancelEight) {
-  const CliCase c = GetParam();
+  const auto [c, run] = GetParam();
   const bool pic18 = std::string(c.chip).rfind("18F", 0) == 0;
   TempDir dir;
   std::unique_ptr<BoardProcess> board;
@@ -259,34 +266,46 @@ TEST_P(CliEarlyEnd, DifferencesExitSevenAndCancelEight) {
   // Word 0 of the file's own against the blank chip.
   const std::string word0 = Record(0, 0, "\x23\x01");
   const std::string end = Record(1, 0, "");
-  dir.Write("fw.hex", word0 + end);
-  CliResult verify = RunCli({"verify", "--chip", c.chip, "--port", port, dir.File("fw.hex")});
-  EXPECT_EQ(verify.status, kExitChipResult) << Describe(verify);
-  EXPECT_NE(verify.err.find("ROM error at 0x0000\n\nGood 0x0123\n"), std::string::npos) << verify.err;
-  EXPECT_EQ(verify.err.find("Received data error"), std::string::npos) << verify.err;
-
-  // EEPROM byte 0 does not take (the board's fault): the programming run's read-back finds it.
-  const std::string eeprom = pic18 ? Record(4, 0, std::string("\x00\xF0", 2)) + Record(0, 0, "\x12") : Record(0, 0x4200, std::string("\x12\x00", 2));
-  dir.Write("ee.hex", word0 + eeprom + end);
-  CliResult program = RunCli({"program", "--chip", c.chip, "--port", port, "--default-fuses-ok", "--record",
-                              dir.File("rec.jsonl"), dir.File("ee.hex")});
-  EXPECT_EQ(program.status, kExitChipResult) << Describe(program);
-  EXPECT_NE(program.err.find("EEPROM error at 0x0000\n\nGood 0x12\nBad 0xFF\n"), std::string::npos) << program.err;
-  EXPECT_EQ(program.err.find("Received data error"), std::string::npos) << program.err;
-  std::vector<std::string> records;
-  ASSERT_TRUE(ReadTextLines(dir.File("rec.jsonl"), records));
-  ASSERT_EQ(records.size(), 2u);  // the chip's begin line and its result
-  const json result = json::parse(records[1]);
-  EXPECT_EQ(result["record"], "result") << records[1];
-  EXPECT_EQ(result["outcome"]["result"], "difference") << records[1];
-  EXPECT_EQ(result["status"], kExitChipResult);
-
-  // An interrupt while the ROM comes in: cancelled.
-  CliRunOptions interrupt;
-  interrupt.interruptAt = "Reading ROM...";
-  CliResult read = RunCli({"read", "--chip", c.chip, "--port", port, "-o", dir.File("r.hex")}, interrupt);
-  EXPECT_EQ(read.status, kExitCancelled) << Describe(read);
-  EXPECT_EQ(read.err.find("Received data error"), std::string::npos) << read.err;
+  switch (run) {
+    case CliRun::Verify: {
+      dir.Write("fw.hex", word0 + end);
+      CliResult verify = RunCli({"verify", "--chip", c.chip, "--port", port, dir.File("fw.hex")});
+      EXPECT_EQ(verify.status, kExitChipResult) << Describe(verify);
+      EXPECT_NE(verify.err.find("ROM error at 0x0000\n\nGood 0x0123\n"), std::string::npos) << verify.err;
+      EXPECT_EQ(verify.err.find("Received data error"), std::string::npos) << verify.err;
+      break;
+    }
+    case CliRun::Program: {
+      // EEPROM byte 0 does not take (the board's fault): the programming run's read-back finds it.
+      const std::string eeprom = pic18 ? Record(4, 0, std::string("\x00\xF0", 2)) + Record(0, 0, "\x12")
+                                       : Record(0, 0x4200, std::string("\x12\x00", 2));
+      dir.Write("ee.hex", word0 + eeprom + end);
+      CliResult program = RunCli({"program", "--chip", c.chip, "--port", port, "--default-fuses-ok", "--record",
+                                  dir.File("rec.jsonl"), dir.File("ee.hex")});
+      EXPECT_EQ(program.status, kExitChipResult) << Describe(program);
+      EXPECT_NE(program.err.find("EEPROM error at 0x0000\n\nGood 0x12\nBad 0xFF\n"), std::string::npos) << program.err;
+      EXPECT_EQ(program.err.find("Received data error"), std::string::npos) << program.err;
+      std::vector<std::string> records;
+      ASSERT_TRUE(ReadTextLines(dir.File("rec.jsonl"), records));
+      ASSERT_EQ(records.size(), 2u);  // the chip's begin line and its result
+      const json result = json::parse(records[1]);
+      EXPECT_EQ(result["record"], "result") << records[1];
+      EXPECT_EQ(result["outcome"]["result"], "difference") << records[1];
+      EXPECT_EQ(result["status"], kExitChipResult);
+      break;
+    }
+    case CliRun::Read: {
+      // An interrupt while the ROM comes in: cancelled. (On the real clock: a person's
+      // interrupt comes while the read runs.)
+      CliRunOptions interrupt;
+      interrupt.interruptAt = "Reading ROM...";
+      interrupt.realClock = true;
+      CliResult read = RunCli({"read", "--chip", c.chip, "--port", port, "-o", dir.File("r.hex")}, interrupt);
+      EXPECT_EQ(read.status, kExitCancelled) << Describe(read);
+      EXPECT_EQ(read.err.find("Received data error"), std::string::npos) << read.err;
+      break;
+    }
+  }
 }
 
 const CliCase kCliCases[] = {
@@ -296,7 +315,19 @@ const CliCase kCliCases[] = {
     {"16F628AInProcessReal", false, "16F628A", "timing=real,fault=eeprom-fail:0"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Boards, CliEarlyEnd, ::testing::ValuesIn(kCliCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Over a pty, and the interrupts on the real clock: slow.
+const auto kCliEarlyEndNames = slowtests::Named<std::tuple<CliCase, CliRun>>(
+    "CliEarlyEnd",
+    [](const ::testing::TestParamInfo<std::tuple<CliCase, CliRun>>& info) {
+      const CliRun run = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).name) +
+             (run == CliRun::Verify ? "_Verify" : run == CliRun::Program ? "_Program" : "_ReadCancelled");
+    },
+    [](const std::tuple<CliCase, CliRun>& p) { return std::get<0>(p).pty || std::get<1>(p) == CliRun::Read; });
+
+INSTANTIATE_TEST_SUITE_P(Boards, CliEarlyEnd,
+                         ::testing::Combine(::testing::ValuesIn(kCliCases),
+                                            ::testing::Values(CliRun::Verify, CliRun::Program, CliRun::Read)),
+                         kCliEarlyEndNames);
 
 }  // namespace

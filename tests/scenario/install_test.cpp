@@ -10,6 +10,7 @@
 #include "envvar.h"
 #include "fixture.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 #include "tempdir.h"
 
 namespace {
@@ -108,7 +109,7 @@ TEST(Install, PutsEveryFileWhereTheInstalledProgramAndTheDesktopLookForIt) {
 
 // The installed programs find the shipped chip file, and the window program keeps its
 // settings in the user's configuration folder, not in bin/.
-TEST(Install, TheInstalledProgramsRunAndWriteOnlyIntoTheUsersFolder) {
+SLOW_TEST(Install, TheInstalledProgramsRunAndWriteOnlyIntoTheUsersFolder) {
   Installation in;
   ASSERT_EQ(in.install.status, 0) << in.install.err;
   EnvVar home("HOME", in.home.c_str());

@@ -18,6 +18,7 @@
 #include "serial/netdevice.h"
 #include "shell/loophost.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ class NetworkPort : public ::testing::TestWithParam<std::string> {};
 
 // Programming and reading back over either kind; then the Reset command: RFC 2217 carries DTR,
 // so the board is reset and greets again; raw TCP has no reset line, which is said once.
-TEST_P(NetworkPort, ProgramsReadsAndResetsAsTheKindAllows) {
+SLOW_TEST_P(NetworkPort, ProgramsReadsAndResetsAsTheKindAllows) {
   TempDir dir;
   NetBoard board(GetParam(), {"chip=16F84A", "timing=instant"}, dir.File("board.out"));
   ASSERT_TRUE(board.Started()) << board.process.Output();
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Both, NetworkPort, ::testing::Values("rfc2217", "tcp"))
 
 // Cancel in the middle of a read with real timing: the board is reset over DTR, greets again,
 // and the next read gives the whole chip.
-TEST(NetworkPortReset, CancelMidReadEndsWithAWorkingReset) {
+SLOW_TEST(NetworkPortReset, CancelMidReadEndsWithAWorkingReset) {
   TempDir dir;
   NetBoard board("rfc2217", {"chip=16F84A", "timing=real"}, dir.File("board.out"));
   ASSERT_TRUE(board.Started()) << board.process.Output();
@@ -167,7 +168,7 @@ TEST(NetworkPortReset, CancelMidReadEndsWithAWorkingReset) {
 // The server goes away in the middle of a programming run: the run ends at once naming the
 // address, and the port is closed. The next command connects again (here first to nothing:
 // refused, said with the reason) and resets the board; the command after it runs.
-TEST(NetworkPortLoss, AServerStoppedMidRunEndsItAndTheNextCommandConnectsAgain) {
+SLOW_TEST(NetworkPortLoss, AServerStoppedMidRunEndsItAndTheNextCommandConnectsAgain) {
   TempDir dir;
   auto board = std::make_unique<NetBoard>("rfc2217", std::vector<std::string>{"chip=16F84A", "timing=real"},
                                           dir.File("board.out"));
@@ -226,7 +227,7 @@ TEST(NetworkPortLoss, AServerStoppedMidRunEndsItAndTheNextCommandConnectsAgain) 
 // ---- korvanta-cli -----------------------------------------------------------------------
 
 // Nothing listens, or the server is no RFC 2217 server: status 5 with the reason, quickly.
-TEST(CliNetwork, APortThatCannotBeOpenedIsStatus5WithTheReason) {
+SLOW_TEST(CliNetwork, APortThatCannotBeOpenedIsStatus5WithTheReason) {
   TempDir dir;
   NetBoard raw("tcp", {"chip=16F84A"}, dir.File("board.out"));
   ASSERT_TRUE(raw.Started()) << raw.process.Output();
@@ -259,7 +260,7 @@ TEST(CliNetwork, APortThatCannotBeOpenedIsStatus5WithTheReason) {
 
 // The server stopped in the middle of a programming run: status 6 within the reply time-out,
 // the record's result line written.
-TEST(CliNetwork, AServerStoppedMidProgrammingIsStatus6WithItsRecord) {
+SLOW_TEST(CliNetwork, AServerStoppedMidProgrammingIsStatus6WithItsRecord) {
   TempDir dir;
   dir.Write("fw.hex", kFirmware);
   NetBoard board("rfc2217", {"chip=16F877A", "timing=real"}, dir.File("board.out"));
@@ -322,7 +323,7 @@ struct RelayBehindSer2net {
 class Ser2netPty : public ::testing::TestWithParam<std::string> {};
 
 // Read, verify and programming through ser2net in either mode.
-TEST_P(Ser2netPty, ReadVerifyAndProgramming) {
+SLOW_TEST_P(Ser2netPty, ReadVerifyAndProgramming) {
   REQUIRE_SER2NET();
   PtyBehindSer2net s(GetParam(), {"chip=16F84A"});
   ASSERT_TRUE(s.ser2net.Started()) << s.dir.Read("ser2net.out");
@@ -343,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, Ser2netPty, ::testing::Values("rfc2217", "tcp"))
 
 // Twenty full programming runs of a 16F877A in a row through ser2net in RFC 2217 mode, each
 // ending "Programming complete.", and the chip holding the last image.
-TEST(Ser2net, TwentyProgrammingRunsOfA16F877AInARow) {
+SLOW_TEST(Ser2net, TwentyProgrammingRunsOfA16F877AInARow) {
   REQUIRE_SER2NET();
   PtyBehindSer2net s("rfc2217", {"chip=16F877A", "timing=instant"});
   ASSERT_TRUE(s.ser2net.Started()) << s.dir.Read("ser2net.out");
@@ -368,7 +369,7 @@ TEST(Ser2net, TwentyProgrammingRunsOfA16F877AInARow) {
 }
 
 // Ctrl-C in the middle of a read through ser2net: the reset reaches the board, which greets again.
-TEST(Ser2net, CancelMidReadEndsWithAWorkingReset) {
+SLOW_TEST(Ser2net, CancelMidReadEndsWithAWorkingReset) {
   REQUIRE_SER2NET();
   RelayBehindSer2net s({"chip=16F84A", "timing=real"});
   ASSERT_TRUE(s.ser2net.Started()) << s.dir.Read("ser2net.out");
@@ -384,7 +385,7 @@ TEST(Ser2net, CancelMidReadEndsWithAWorkingReset) {
 
 // Automatic programming of three chips, the simulated operator swapping them, through ser2net:
 // the resets between and after them reach the board.
-TEST(Ser2net, AutoWithChipSwaps) {
+SLOW_TEST(Ser2net, AutoWithChipSwaps) {
   REQUIRE_SER2NET();
   RelayBehindSer2net s({"chip=16F84A", "swap=50"});
   ASSERT_TRUE(s.ser2net.Started()) << s.dir.Read("ser2net.out");
@@ -397,7 +398,7 @@ TEST(Ser2net, AutoWithChipSwaps) {
 
 // Raw TCP through ser2net: automatic programming works, and the reset at its end, which raw
 // TCP cannot carry, is said once instead of failing.
-TEST(Ser2net, RawAutoSaysOnceThatThereIsNoResetLine) {
+SLOW_TEST(Ser2net, RawAutoSaysOnceThatThereIsNoResetLine) {
   REQUIRE_SER2NET();
   PtyBehindSer2net s("tcp", {"chip=16F84A", "swap=50"});
   ASSERT_TRUE(s.ser2net.Started()) << s.dir.Read("ser2net.out");
@@ -410,7 +411,7 @@ TEST(Ser2net, RawAutoSaysOnceThatThereIsNoResetLine) {
 }
 
 // Two boards at once, each through its own ser2net in RFC 2217 mode.
-TEST(Ser2net, TwoBoardsAtOnce) {
+SLOW_TEST(Ser2net, TwoBoardsAtOnce) {
   REQUIRE_SER2NET();
   RelayBehindSer2net first({"chip=16F84A"}), second({"chip=16F84A"});
   ASSERT_TRUE(first.ser2net.Started() && second.ser2net.Started());

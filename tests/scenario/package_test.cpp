@@ -7,6 +7,7 @@
 
 #include "clirun.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 #include "tempdir.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-TEST(Package, HoldsItsDocumentsAndFileTypeAndLintianFindsNoError) {
+SLOW_TEST(Package, HoldsItsDocumentsAndFileTypeAndLintianFindsNoError) {
   if (!FileExists("/usr/bin/lintian")) FAIL() << "lintian is missing (Debian package lintian; ./test.sh installs it)";
   TempDir out;
   const CliResult pack = Runs(KORVANTA_CPACK_COMMAND, {"--config", std::string(KORVANTA_BUILD_DIR) + "/CPackConfig.cmake",

@@ -8,10 +8,11 @@
 #include "ptypair.h"
 #include "shell/loophost.h"
 #include "shell/textfile.h"
+#include "slowtests.h"
 
 namespace {
 
-TEST(PortRealTime, ASilentBoardOnARealPortGivesTheResetFailureAndTheProbe) {
+SLOW_TEST(PortRealTime, ASilentBoardOnARealPortGivesTheResetFailureAndTheProbe) {
   TempDir dir;
   std::string chipFile;
   ReadFileBytes(SourcePath("resources/chipinfo.cid"), chipFile);

@@ -13,6 +13,7 @@
 #include "protorig.h"
 #include "shell/textfile.h"
 #include "simdevice.h"
+#include "slowtests.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ struct Program {
   std::string Trace() { return dir.Read("trace.log"); }
 };
 
-TEST(QuietProgram, AGoodBoardGivesStatusZero) {
+SLOW_TEST(QuietProgram, AGoodBoardGivesStatusZero) {
   Program p;
   CliResult r = p.Run("", "firmware.hex");
   EXPECT_EQ(r.status, kExitOk) << r.err;
@@ -179,7 +180,7 @@ TEST(QuietProgram, AGoodBoardGivesStatusZero) {
 
 // A board that answers wrongly: the run closes at once (its error exit shows no box in quiet
 // mode).
-TEST(QuietProgram, AFailingBoardEndsWithinSecondsWithTheBoardStatus) {
+SLOW_TEST(QuietProgram, AFailingBoardEndsWithinSecondsWithTheBoardStatus) {
   Program p;
   CliResult r = p.Run(",fault=wrong-letter:ProgramRom", "firmware.hex");
   EXPECT_EQ(r.status, kExitBoard) << r.err;

@@ -11,6 +11,7 @@
 
 #include "boardline.h"
 #include "engine/wire.h"
+#include "slowtests.h"
 
 namespace {
 
@@ -135,7 +136,10 @@ TEST_P(ReplyDelivery, AQuietRunWithAnErrorBoxClosesOnceTheBoxIsAnswered) {
   EXPECT_EQ(Occurrences(line->Sent(), wire::Bytes({0x50, 0x03})), 1);  // programmed once
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, ReplyDelivery, ::testing::Values(LineKind::Virtual, LineKind::Pty), KindName);
+// Over a pseudo-terminal, korvanta-board answers in real time: slow.
+INSTANTIATE_TEST_SUITE_P(Both, ReplyDelivery, ::testing::Values(LineKind::Virtual, LineKind::Pty),
+                         slowtests::Named<LineKind>("ReplyDelivery", KindName,
+                                                    [](LineKind kind) { return kind == LineKind::Pty; }));
 
 // A quiet run whose board stops answering ends once the board is reported: it never resets the
 // board and programs the chip again on its own.

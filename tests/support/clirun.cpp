@@ -39,10 +39,42 @@ bool Drain(int fd, std::string& into) {
 
 }  // namespace
 
+std::string OnTheVirtualClock(const std::string& ports) {
+  // A list of ports ("sim:chip=A,swap=50,sim:chip=B,/dev/ttyUSB0") splits where a part names
+  // a port of its own, as korvanta-cli splits it.
+  auto startsPort = [](const std::string& part) {
+    return part == "sim" || part.rfind("sim:", 0) == 0 || part.find("://") != std::string::npos ||
+           (!part.empty() && (part[0] == '/' || (part[0] >= '0' && part[0] <= '9' && part.size() == 1)));
+  };
+  std::vector<std::string> list;
+  std::stringstream in(ports);
+  for (std::string part; std::getline(in, part, ',');) {
+    if (list.empty() || startsPort(part))
+      list.push_back(part);
+    else
+      list.back() += "," + part;
+  }
+  std::string out;
+  for (std::string port : list) {
+    if ((port == "sim" || port.rfind("sim:", 0) == 0) && port.find("clock=") == std::string::npos)
+      port += std::string(port == "sim" ? ":" : ",") + "clock=virtual";
+    out += (out.empty() ? "" : ",") + port;
+  }
+  return out;
+}
+
 CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& options) {
   CliResult result;
   std::vector<std::string> argv = {options.program.empty() ? CliPath() : options.program};
   argv.insert(argv.end(), args.begin(), args.end());
+  if (options.program.empty() && !options.realClock) {
+    for (size_t i = 1; i < argv.size(); ++i) {
+      if (argv[i] == "--port" && i + 1 < argv.size())
+        argv[i + 1] = OnTheVirtualClock(argv[i + 1]);
+      else if (argv[i].rfind("--port=", 0) == 0)
+        argv[i] = "--port=" + OnTheVirtualClock(argv[i].substr(7));
+    }
+  }
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);

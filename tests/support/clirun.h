@@ -27,6 +27,11 @@ struct CliRunOptions {
   // Runs the program as this user and group instead, with no supplementary groups (a test
   // that runs as root gets an ordinary user's rights this way); -1: as the test runs.
   int uid = -1, gid = -1;
+  // korvanta-cli runs the simulated board of its own process (a --port "sim" or "sim:...")
+  // on a virtual clock (the board's option clock=virtual, added here): the reset pulse and the
+  // time-outs pass at once, in their order. A test of the real waits asks for the real clock
+  // (and is slow).
+  bool realClock = false;
 };
 
 struct CliResult {
@@ -36,6 +41,8 @@ struct CliResult {
 };
 
 std::string CliPath();  // the built korvanta-cli
+// A port of korvanta-cli's simulated board on the virtual clock (other ports as they are).
+std::string OnTheVirtualClock(const std::string& port);
 CliResult RunCli(const std::vector<std::string>& args, const CliRunOptions& options = {});
 
 // The run's status, standard error and standard output, for a failing test's message.

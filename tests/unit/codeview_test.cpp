@@ -172,6 +172,46 @@ TEST(CodeView, AResetBlanksTheView) {
   EXPECT_EQ(fm.CodeImage.Ops.size(), 1u);
 }
 
+// The hint names the image's figures when it is shown, worked out once per image; a reset
+// takes them away until the next image is complete.
+TEST(CodeView, TheHintsFiguresAreWorkedOutWhenShownOncePerImage) {
+  ViewRig v(Chip16F84A());
+  TProjFm& fm = v.fm;
+  fm.Image.RomData[0] = 0x3041;
+  fm.CreateCodeData();
+  EXPECT_EQ(fm.CodeImageCtl.Hint, "Double click to edit");
+  EXPECT_TRUE(fm.CodeImageMemo.sha256.empty());  // nothing hashed before the hint is shown
+  const ImageFigures figures = FiguresOf(fm.Image.Content(fm.IdText()), fm.Chip);
+  const std::string hint = "Double click to edit\n" + DescribeFigures(figures);
+  EXPECT_EQ(fm.CodeImageHint(), hint);
+  EXPECT_EQ(fm.CodeImageMemo.sha256, figures.sha256);
+  EXPECT_EQ(fm.CodeImageHint(), hint);
+
+  // A changed image shows its own figures.
+  fm.Image.RomData[1] = 0x0005;
+  fm.CreateCodeData();
+  const ImageFigures changed = FiguresOf(fm.Image.Content(fm.IdText()), fm.Chip);
+  EXPECT_NE(changed.sha256, figures.sha256);
+  EXPECT_EQ(fm.CodeImageHint(), "Double click to edit\n" + DescribeFigures(changed));
+
+  fm.ResetCodeMemory(true, true);
+  EXPECT_EQ(fm.CodeImageHint(), "Double click to edit");
+}
+
+// Where the code view is not shown (the command line without --dump), a load builds no lines,
+// and the status line says what it always says.
+TEST(CodeView, NotShownBuildsNoLines) {
+  ViewRig v(Chip16F84A());
+  TProjFm& fm = v.fm;
+  fm.CodeViewShown = false;
+  std::vector<std::string> statuses;
+  fm.OnStatusChanged = [&] { statuses.push_back(fm.StatusLabel.Caption); };
+  fm.CreateCodeData();
+  EXPECT_TRUE(fm.CodeLines.empty());
+  EXPECT_EQ(statuses, (std::vector<std::string>{"Sorting data...", "Ready"}));
+  EXPECT_EQ(fm.CodeScroll.Max, 0);
+}
+
 }  // namespace
 
 namespace {
