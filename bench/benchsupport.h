@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/textfile.h"
 #include "serial/portnames.h"
-#include "shell/prompts.h"
-#include "shell/textfile.h"
+#include "base/prompts.h"
 
 namespace bench {
 

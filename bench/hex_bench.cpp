@@ -12,10 +12,10 @@
 #include <string>
 
 #include "benchsupport.h"
+#include "base/loophost.h"
+#include "base/textfile.h"
 #include "chipdb/chipfile.h"
 #include "image/checksum.h"
-#include "shell/loophost.h"
-#include "shell/textfile.h"
 #include "shell/tprojfm.h"
 
 namespace {

@@ -25,9 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/loophost.h"
 #include "serial/tserial.h"
-#include "shell/loophost.h"
-#include "shell/prompts.h"
+#include "base/prompts.h"
 #include "benchsupport.h"
 
 namespace {

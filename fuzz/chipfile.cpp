@@ -7,7 +7,7 @@
 #include "chipdb/corefamily.h"
 #include "fuzzprogram.h"
 #include "fuzzsupport.h"
-#include "shell/textfile.h"
+#include "base/textfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

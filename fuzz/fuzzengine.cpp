@@ -4,8 +4,8 @@
 
 #include "chipdb/chipfile.h"
 #include "fuzzsupport.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
+#include "base/strutil.h"
+#include "base/textfile.h"
 
 FuzzEngine::FuzzEngine() {
   port.SetBaudrate(19200);

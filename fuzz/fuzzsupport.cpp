@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "fuzzprogram.h"
-#include "shell/textfile.h"
+#include "base/textfile.h"
 
 const std::vector<TestChip>& FuzzChips() {
   static const std::vector<TestChip> chips = {Chip16F54(),  Chip12C508A(), Chip12F508(),

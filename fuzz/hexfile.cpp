@@ -2,9 +2,9 @@
 // runs them, the count of data outside the chip, and the overlap check of two files merged.
 // The first byte picks the chip and the EEPROM Override switch.
 #include "fuzzsupport.h"
+#include "base/textfile.h"
 #include "image/hex.h"
 #include "image/overlap.h"
-#include "shell/textfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "fuzzsupport.h"
+#include "base/textfile.h"
 #include "serial/portnames.h"
-#include "shell/textfile.h"
 #include "simoptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

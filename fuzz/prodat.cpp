@@ -4,8 +4,8 @@
 
 #include "fuzzprogram.h"
 #include "fuzzsupport.h"
+#include "base/textfile.h"
 #include "shell/settings.h"
-#include "shell/textfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -8,8 +8,8 @@
 
 #include "fuzzengine.h"
 #include "fuzzsupport.h"
+#include "base/textfile.h"
 #include "serial/portdevice.h"
-#include "shell/textfile.h"
 #include "simboard.h"
 
 namespace {

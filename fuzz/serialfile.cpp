@@ -4,7 +4,7 @@
 
 #include "cli/serialpool.h"
 #include "fuzzsupport.h"
-#include "shell/textfile.h"
+#include "base/textfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/boardmodels.h"
-#include "shell/textfile.h"
+#include "base/boardmodels.h"
+#include "base/textfile.h"
 
 namespace {
 

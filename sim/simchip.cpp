@@ -6,9 +6,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "shell/programfiles.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
+#include "base/programfiles.h"
+#include "base/strutil.h"
+#include "base/textfile.h"
 #include "simoptions.h"
 
 namespace {

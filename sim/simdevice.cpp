@@ -7,10 +7,10 @@
 #include <iostream>
 #include <map>
 
+#include "base/host.h"
+#include "base/textfile.h"
+#include "base/trace.h"
 #include "serial/rxannounce.h"
-#include "shell/host.h"
-#include "shell/textfile.h"
-#include "shell/trace.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "shell/strutil.h"
+#include "base/strutil.h"
 
 namespace {
 

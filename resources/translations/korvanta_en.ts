@@ -40,27 +40,27 @@
 <context>
     <name>TDebugFm</name>
     <message>
-        <location filename="../../src/protocol/debugvector.cpp" line="9"/>
+        <location filename="../../src/shell/debugform.cpp" line="8"/>
         <source>DEBUG Vector</source>
         <translation>Debug Vector</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/debugvector.cpp" line="10"/>
+        <location filename="../../src/shell/debugform.cpp" line="9"/>
         <source>GOTO 0x</source>
         <translation>GOTO 0x</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/debugvector.cpp" line="11"/>
+        <location filename="../../src/shell/debugform.cpp" line="10"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/debugvector.cpp" line="12"/>
+        <location filename="../../src/shell/debugform.cpp" line="11"/>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/debugvector.cpp" line="13"/>
+        <location filename="../../src/shell/debugform.cpp" line="12"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
@@ -68,56 +68,56 @@
 <context>
     <name>TEditCodeFm</name>
     <message>
-        <location filename="../../src/shell/startup.cpp" line="202"/>
+        <location filename="../../src/shell/startup.cpp" line="206"/>
         <source>Address</source>
         <comment>ROMGrid</comment>
         <translation>Address</translation>
     </message>
     <message>
-        <location filename="../../src/shell/startup.cpp" line="203"/>
+        <location filename="../../src/shell/startup.cpp" line="207"/>
         <source>Code</source>
         <comment>ROMGrid</comment>
         <translation>Code</translation>
     </message>
     <message>
-        <location filename="../../src/shell/startup.cpp" line="204"/>
+        <location filename="../../src/shell/startup.cpp" line="208"/>
         <source>Address</source>
         <comment>EEPROMGrid</comment>
         <translation>Address</translation>
     </message>
     <message>
-        <location filename="../../src/shell/startup.cpp" line="205"/>
+        <location filename="../../src/shell/startup.cpp" line="209"/>
         <source>Data</source>
         <comment>EEPROMGrid</comment>
         <translation>Data</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeeditor.cpp" line="11"/>
+        <location filename="../../src/shell/codeeditor.cpp" line="11"/>
         <source>代码编辑</source>
         <translation>Code Editor</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeeditor.cpp" line="12"/>
+        <location filename="../../src/shell/codeeditor.cpp" line="12"/>
         <source>ROM</source>
         <translation>ROM</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeeditor.cpp" line="13"/>
+        <location filename="../../src/shell/codeeditor.cpp" line="13"/>
         <source>EEPROM</source>
         <translation>EEPROM</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeeditor.cpp" line="14"/>
+        <location filename="../../src/shell/codeeditor.cpp" line="14"/>
         <source>确定</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeeditor.cpp" line="15"/>
+        <location filename="../../src/shell/codeeditor.cpp" line="15"/>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeeditor.cpp" line="16"/>
+        <location filename="../../src/shell/codeeditor.cpp" line="16"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
@@ -125,27 +125,27 @@
 <context>
     <name>TEditFm</name>
     <message>
-        <location filename="../../src/chipdb/chipeditor.cpp" line="9"/>
+        <location filename="../../src/shell/chipeditor.cpp" line="9"/>
         <source>芯片编辑</source>
         <translation>Chip List Editor</translation>
     </message>
     <message>
-        <location filename="../../src/chipdb/chipeditor.cpp" line="10"/>
+        <location filename="../../src/shell/chipeditor.cpp" line="10"/>
         <source>关闭</source>
         <translation>Close</translation>
     </message>
     <message>
-        <location filename="../../src/chipdb/chipeditor.cpp" line="11"/>
+        <location filename="../../src/shell/chipeditor.cpp" line="11"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
     <message>
-        <location filename="../../src/chipdb/chipeditor.cpp" line="33"/>
+        <location filename="../../src/shell/chipeditor.cpp" line="33"/>
         <source>Chip</source>
         <translation>Chip</translation>
     </message>
     <message>
-        <location filename="../../src/chipdb/chipeditor.cpp" line="34"/>
+        <location filename="../../src/shell/chipeditor.cpp" line="34"/>
         <source>Included</source>
         <translation>Included</translation>
     </message>
@@ -153,28 +153,28 @@
 <context>
     <name>TEraseFm</name>
     <message>
-        <location filename="../../src/protocol/eraser.cpp" line="4"/>
-        <location filename="../../src/protocol/eraser.cpp" line="5"/>
+        <location filename="../../src/shell/eraser.cpp" line="4"/>
+        <location filename="../../src/shell/eraser.cpp" line="5"/>
         <source>擦除</source>
         <translation>Erase</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/eraser.cpp" line="5"/>
+        <location filename="../../src/shell/eraser.cpp" line="5"/>
         <source>查空</source>
         <translation>Blank Check</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/eraser.cpp" line="6"/>
+        <location filename="../../src/shell/eraser.cpp" line="6"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/eraser.cpp" line="7"/>
+        <location filename="../../src/shell/eraser.cpp" line="7"/>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/eraser.cpp" line="8"/>
+        <location filename="../../src/shell/eraser.cpp" line="8"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
@@ -205,32 +205,32 @@
 <context>
     <name>TFuseEditFM</name>
     <message>
-        <location filename="../../src/fuses/fuseedit.cpp" line="8"/>
+        <location filename="../../src/shell/fuseedit.cpp" line="9"/>
         <source>FUSE Edit</source>
         <translation>FUSE Edit</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fuseedit.cpp" line="16"/>
+        <location filename="../../src/shell/fuseedit.cpp" line="17"/>
         <source>ID</source>
         <translation>ID</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fuseedit.cpp" line="17"/>
+        <location filename="../../src/shell/fuseedit.cpp" line="18"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fuseedit.cpp" line="18"/>
+        <location filename="../../src/shell/fuseedit.cpp" line="19"/>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fuseedit.cpp" line="19"/>
+        <location filename="../../src/shell/fuseedit.cpp" line="20"/>
         <source>默认值(Default)</source>
         <translation>Default</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fuseedit.cpp" line="20"/>
+        <location filename="../../src/shell/fuseedit.cpp" line="21"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
@@ -238,68 +238,68 @@
 <context>
     <name>TFuseValFm</name>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="9"/>
+        <location filename="../../src/shell/fusesee.cpp" line="9"/>
         <source>Fuse 1</source>
         <translation>Fuse 1</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="10"/>
+        <location filename="../../src/shell/fusesee.cpp" line="10"/>
         <source>Fuse 2</source>
         <translation>Fuse 2</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="11"/>
+        <location filename="../../src/shell/fusesee.cpp" line="11"/>
         <source>Fuse 3</source>
         <translation>Fuse 3</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="12"/>
+        <location filename="../../src/shell/fusesee.cpp" line="12"/>
         <source>Fuse 4</source>
         <translation>Fuse 4</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="13"/>
+        <location filename="../../src/shell/fusesee.cpp" line="13"/>
         <source>Fuse 5</source>
         <translation>Fuse 5</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="14"/>
+        <location filename="../../src/shell/fusesee.cpp" line="14"/>
         <source>Fuse 6</source>
         <translation>Fuse 6</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="15"/>
+        <location filename="../../src/shell/fusesee.cpp" line="15"/>
         <source>Fuse 7</source>
         <translation>Fuse 7</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="20"/>
-        <location filename="../../src/fuses/fusesee.cpp" line="33"/>
+        <location filename="../../src/shell/fusesee.cpp" line="20"/>
+        <location filename="../../src/shell/fusesee.cpp" line="33"/>
         <source>Fuse Value(s)</source>
         <translation>Fuse Value(s)</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="28"/>
+        <location filename="../../src/shell/fusesee.cpp" line="28"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="29"/>
+        <location filename="../../src/shell/fusesee.cpp" line="29"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="33"/>
+        <location filename="../../src/shell/fusesee.cpp" line="33"/>
         <source>CAL Value(s)</source>
         <translation>CAL Value(s)</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="34"/>
+        <location filename="../../src/shell/fusesee.cpp" line="34"/>
         <source>CAL 1</source>
         <translation>CAL 1</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/fusesee.cpp" line="35"/>
+        <location filename="../../src/shell/fusesee.cpp" line="35"/>
         <source>CAL 2</source>
         <translation>CAL 2</translation>
     </message>
@@ -307,42 +307,42 @@
 <context>
     <name>TOscCalFm</name>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="10"/>
+        <location filename="../../src/shell/oscal.cpp" line="11"/>
         <source>内部时钟校正</source>
         <translation>Oscillator Calibration</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="11"/>
+        <location filename="../../src/shell/oscal.cpp" line="12"/>
         <source>OSCAL Value</source>
         <translation>OSCAL Value</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="12"/>
+        <location filename="../../src/shell/oscal.cpp" line="13"/>
         <source>Bandgap</source>
         <translation>Bandgap</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="13"/>
+        <location filename="../../src/shell/oscal.cpp" line="14"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="14"/>
+        <location filename="../../src/shell/oscal.cpp" line="15"/>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="15"/>
+        <location filename="../../src/shell/oscal.cpp" line="16"/>
         <source>&amp;Read</source>
         <translation>&amp;Read</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="15"/>
+        <location filename="../../src/shell/oscal.cpp" line="16"/>
         <source>Read chip</source>
         <translation>Read chip</translation>
     </message>
     <message>
-        <location filename="../../src/fuses/oscal.cpp" line="16"/>
+        <location filename="../../src/shell/oscal.cpp" line="17"/>
         <source>Help</source>
         <translation>Help</translation>
     </message>
@@ -350,22 +350,22 @@
 <context>
     <name>TPortFm</name>
     <message>
-        <location filename="../../src/serial/tportfm.cpp" line="4"/>
+        <location filename="../../src/shell/tportfm.cpp" line="4"/>
         <source>改变连接端口</source>
         <translation>Change Port</translation>
     </message>
     <message>
-        <location filename="../../src/serial/tportfm.cpp" line="5"/>
+        <location filename="../../src/shell/tportfm.cpp" line="5"/>
         <source>输入串口编号</source>
         <translation>Port number</translation>
     </message>
     <message>
-        <location filename="../../src/serial/tportfm.cpp" line="6"/>
+        <location filename="../../src/shell/tportfm.cpp" line="6"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
     <message>
-        <location filename="../../src/serial/tportfm.cpp" line="7"/>
+        <location filename="../../src/shell/tportfm.cpp" line="7"/>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
@@ -708,83 +708,83 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <location filename="../../src/shell/tprojfm.cpp" line="26"/>
-        <location filename="../../src/shell/tprojfm.cpp" line="27"/>
+        <location filename="../../src/shell/tprojfm.cpp" line="175"/>
+        <location filename="../../src/shell/tprojfm.cpp" line="176"/>
         <source>芯片选择</source>
         <translation>Chip Selection</translation>
     </message>
     <message>
-        <location filename="../../src/serial/portactivation.cpp" line="53"/>
-        <location filename="../../src/shell/tprojfm.cpp" line="28"/>
+        <location filename="../../src/shell/portcommands.cpp" line="30"/>
+        <location filename="../../src/shell/tprojfm.cpp" line="177"/>
         <source>COM x</source>
         <translation>COM x</translation>
     </message>
     <message>
-        <location filename="../../src/shell/tprojfm.cpp" line="28"/>
+        <location filename="../../src/shell/tprojfm.cpp" line="177"/>
         <source>Double click to change port</source>
         <translation>Double click to change port</translation>
     </message>
     <message>
-        <location filename="../../src/shell/tprojfm.cpp" line="29"/>
+        <location filename="../../src/shell/tprojfm.cpp" line="178"/>
         <source>Serial counter disabled</source>
         <translation>Serial counter disabled</translation>
     </message>
     <message>
-        <location filename="../../src/shell/tprojfm.cpp" line="30"/>
+        <location filename="../../src/shell/tprojfm.cpp" line="179"/>
         <source>端口被关闭</source>
         <translation>Port is closed</translation>
     </message>
     <message>
-        <location filename="../../src/image/codeview.cpp" line="51"/>
-        <location filename="../../src/shell/tprojfm.cpp" line="32"/>
+        <location filename="../../src/shell/codeview.cpp" line="18"/>
+        <location filename="../../src/shell/tprojfm.cpp" line="181"/>
         <source>Double click to edit</source>
         <translation>Double click to edit</translation>
     </message>
     <message>
-        <location filename="../../src/shell/tprojfm.cpp" line="38"/>
+        <location filename="../../src/shell/tprojfm.cpp" line="187"/>
         <source>Hex Files|*.hex|Object Files|*.obj|All Files|*.*</source>
         <translation>Hex Files|*.hex|Object Files|*.obj|All Files|*.*</translation>
     </message>
     <message>
-        <location filename="../../src/shell/tprojfm.cpp" line="41"/>
+        <location filename="../../src/shell/tprojfm.cpp" line="190"/>
         <source>Save HEX File</source>
         <translation>Save HEX File</translation>
     </message>
     <message>
-        <location filename="../../src/shell/tprojfm.cpp" line="44"/>
+        <location filename="../../src/shell/tprojfm.cpp" line="193"/>
         <source>Set MPLAB Path</source>
         <translation>Set MPLAB Path</translation>
     </message>
     <message>
-        <location filename="../../src/serial/portactivation.cpp" line="166"/>
-        <location filename="../../src/serial/portactivation.cpp" line="252"/>
-        <location filename="../../src/serial/portactivation.cpp" line="263"/>
+        <location filename="../../src/shell/portcommands.cpp" line="97"/>
+        <location filename="../../src/shell/portcommands.cpp" line="126"/>
+        <location filename="../../src/shell/portcommands.cpp" line="137"/>
         <source>Turn Serial &amp;On</source>
         <translation>Turn Serial &amp;On</translation>
     </message>
     <message>
-        <location filename="../../src/serial/portactivation.cpp" line="182"/>
-        <location filename="../../src/serial/portactivation.cpp" line="258"/>
+        <location filename="../../src/shell/portcommands.cpp" line="113"/>
+        <location filename="../../src/shell/portcommands.cpp" line="132"/>
         <source>Turn Serial &amp;Off</source>
         <translation>Turn Serial &amp;Off</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/autoprog.cpp" line="23"/>
+        <location filename="../../src/shell/operations.cpp" line="231"/>
         <source>Auto</source>
         <translation>Auto</translation>
     </message>
     <message>
-        <location filename="../../src/protocol/control.cpp" line="92"/>
+        <location filename="../../src/shell/operations.cpp" line="66"/>
         <source>ICSP</source>
         <translation>ICSP</translation>
     </message>
     <message>
-        <location filename="../../src/image/loading.cpp" line="137"/>
+        <location filename="../../src/shell/loading.cpp" line="38"/>
         <source>Merge HEX File</source>
         <translation>Merge HEX File</translation>
     </message>
     <message>
-        <location filename="../../src/image/loading.cpp" line="137"/>
+        <location filename="../../src/shell/loading.cpp" line="38"/>
         <source>Open HEX File</source>
         <translation>Open HEX File</translation>
     </message>
@@ -792,37 +792,37 @@
 <context>
     <name>TracePane</name>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="79"/>
+        <location filename="../../src/gui/tracepane.cpp" line="99"/>
         <source>跟踪记录</source>
         <translation>Trace</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="80"/>
+        <location filename="../../src/gui/tracepane.cpp" line="101"/>
         <source>线路上的字节</source>
         <translation>&amp;Bytes on the line</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="81"/>
+        <location filename="../../src/gui/tracepane.cpp" line="102"/>
         <source>复制</source>
         <translation>&amp;Copy</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="82"/>
+        <location filename="../../src/gui/tracepane.cpp" line="103"/>
         <source>保存...</source>
         <translation>&amp;Save...</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="83"/>
+        <location filename="../../src/gui/tracepane.cpp" line="104"/>
         <source>清空</source>
         <translation>C&amp;lear</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="140"/>
+        <location filename="../../src/gui/tracepane.cpp" line="166"/>
         <source>保存跟踪记录</source>
         <translation>Save Trace</translation>
     </message>
     <message>
-        <location filename="../../src/gui/tracepane.cpp" line="141"/>
+        <location filename="../../src/gui/tracepane.cpp" line="167"/>
         <source>文本文件|*.txt|所有文件|*</source>
         <translation>Text Files|*.txt|All Files|*</translation>
     </message>

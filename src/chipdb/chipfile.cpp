@@ -3,8 +3,8 @@
 
 #include <climits>
 
-#include "shell/strutil.h"
-#include "shell/textfile.h"
+#include "base/strutil.h"
+#include "base/textfile.h"
 
 const char* const kChipFileMissingText = "Chip configuration file is missing or contains no data";
 const char* const kChipFileSyntaxText = "Chip configuration file contains syntax errors.";

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/textfile.h"
 #include "chipdb/chipinfo.h"
-#include "shell/textfile.h"
 
 // ---- Messages of the check and the loading ---------------------------------------------------
 extern const char* const kChipFileMissingText;   // no file, unreadable, or no lines

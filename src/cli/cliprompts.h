@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/questions.h"
 #include "cli/console.h"
 #include "cli/options.h"
-#include "shell/questions.h"
 
 // How each question of the program is answered on the command line: the table that the help
 // and the README show.

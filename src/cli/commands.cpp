@@ -1,11 +1,11 @@
 // The commands of korvanta-cli, each a short run of the project and the engine.
 #include "cli/commands.h"
 
+#include "base/strutil.h"
+#include "base/textfile.h"
 #include "chipdb/chipfile.h"
 #include "cli/session.h"
 #include "image/codeview.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
 
 namespace {
 

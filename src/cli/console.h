@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/events.h"
-#include "shell/prompts.h"
+#include "base/prompts.h"
 
 // Set by SIGINT, SIGTERM and SIGHUP (kInterruptSignals), and once by a failed write to
 // standard output; the handler is installed without SA_RESTART, so a question waiting for its

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/strutil.h"
 #include "cli/ownfile.h"
-#include "shell/strutil.h"
 
 int64_t Events::NowMs() {
   using namespace std::chrono;

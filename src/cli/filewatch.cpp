@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/textfile.h"
 #include "image/hex.h"
-#include "shell/textfile.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/boardmodels.h"
+#include "base/trace.h"
 #include "cli/cliprompts.h"
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exitcodes.h"
 #include "cli/options.h"
-#include "shell/boardmodels.h"
-#include "shell/trace.h"
 #include "simboard.h"
 #include "simoptions.h"
 

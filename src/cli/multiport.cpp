@@ -16,10 +16,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/boardmodels.h"
+#include "base/strutil.h"
 #include "cli/commands.h"
 #include "serial/portnames.h"
-#include "shell/boardmodels.h"
-#include "shell/strutil.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <map>
 
+#include "base/boardmodels.h"
+#include "base/strutil.h"
 #include "serial/netdevice.h"
 #include "serial/portdevice.h"
-#include "shell/boardmodels.h"
-#include "shell/strutil.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/textfile.h"
+#include "base/textfile.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <random>
 #include <set>
 
+#include "base/boardmodels.h"
+#include "base/strutil.h"
+#include "base/textfile.h"
 #include "cli/commands.h"
 #include "cli/filewatch.h"
 #include "cli/serialpool.h"
 #include "cli/session.h"
 #include "engine/wire.h"
-#include "shell/boardmodels.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/textfile.h"
 #include "cli/ownfile.h"
-#include "shell/textfile.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 
 #include <cstring>
 
+#include "base/boardmodels.h"
+#include "base/programfiles.h"
+#include "base/strutil.h"
+#include "base/textfile.h"
+#include "base/trace.h"
 #include "cli/exitcodes.h"
 #include "engine/wire.h"
 #include "image/overlap.h"
 #include "serial/portdevice.h"
 #include "serial/portnames.h"
-#include "shell/boardmodels.h"
-#include "shell/programfiles.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
-#include "shell/trace.h"
 #include "simoptions.h"
 
 namespace {

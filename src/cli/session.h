@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/loophost.h"
 #include "cli/cliprompts.h"
 #include "cli/console.h"
 #include "cli/exitcodes.h"
@@ -19,7 +20,6 @@
 #include "image/checksum.h"
 #include "project/project.h"
 #include "serial/tserial.h"
-#include "shell/loophost.h"
 
 // The loop host, with the program's "repaint now" shown at once (the status line before
 // the reset pulse's wait, for instance).

@@ -1,7 +1,7 @@
 // The chip ID query and the calibration read: the handshake alone, which stops after the
 // configuration read.
+#include "base/strutil.h"
 #include "engine/operations.h"
-#include "shell/strutil.h"
 
 void ConfigurationQuery::ConfigurationRead() {
   if (!chipId) {

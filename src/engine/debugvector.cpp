@@ -1,6 +1,6 @@
 // The debug vector of 18F chips: written from three bytes, read as four.
+#include "base/strutil.h"
 #include "engine/operations.h"
-#include "shell/strutil.h"
 
 void DebugVectorOperation::Take(int len) {
   using namespace wire;

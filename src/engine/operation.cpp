@@ -2,8 +2,8 @@
 // the ID and fuse checks, the erase's answer and the calibration written back.
 #include <algorithm>
 
+#include "base/strutil.h"
 #include "engine/operations.h"
-#include "shell/strutil.h"
 
 void Operation::SetOutcome(Result result, const std::string& text) { engine.SetOutcome(Outcome{result, "", -1, 0, 0, text}); }
 

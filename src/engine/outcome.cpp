@@ -1,6 +1,6 @@
 #include "engine/outcome.h"
 
-#include "shell/strutil.h"
+#include "base/strutil.h"
 
 int ExitStatusOf(Result result) {
   switch (result) {

@@ -1,8 +1,8 @@
 // Program chip: the blank check, the decisions it leads to, an erase where needed, ROM,
 // EEPROM, ID and fuses, with the chip's own calibration protected and what was written read
 // back. The phases below come in the run's order.
+#include "base/strutil.h"
 #include "engine/operations.h"
-#include "shell/strutil.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // programming's chip waits), the board's reset, the return to idle and the reply time-out.
 #include "engine/programmer.h"
 
+#include "base/boardmodels.h"
+#include "base/host.h"
+#include "base/trace.h"
 #include "chipdb/chipfile.h"
 #include "engine/operations.h"
 #include "engine/wire.h"
 #include "serial/tserial.h"
-#include "shell/boardmodels.h"
-#include "shell/host.h"
-#include "shell/trace.h"
 
 namespace {
 

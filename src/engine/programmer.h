@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "base/questions.h"
 #include "chipdb/chipinfo.h"
 #include "engine/outcome.h"
 #include "engine/session.h"
-#include "shell/questions.h"
 
 class Host;
 class TSerial;

@@ -2,8 +2,8 @@
 // reads the chip twice and compares the passes.
 #include <algorithm>
 
+#include "base/strutil.h"
 #include "engine/operations.h"
-#include "shell/strutil.h"
 
 void ReadOperation::Take(int len) {
   using namespace wire;

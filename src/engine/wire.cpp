@@ -1,6 +1,6 @@
 #include "engine/wire.h"
 
-#include "shell/strutil.h"
+#include "base/strutil.h"
 
 namespace wire {
 

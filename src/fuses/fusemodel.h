@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/textfile.h"
 #include "chipdb/chipinfo.h"
-#include "shell/textfile.h"
 
 // The masks of an option's value: a plain option has one mask (first); a "&" option a mask for
 // word 1 (first) and one for word 2 (second). A mask that is not 4 hexadecimal digits is -1.

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "shell/host.h"
+#include "base/host.h"
 
 class QTimer;
 

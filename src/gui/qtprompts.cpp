@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "base/trace.h"
 #include "gui/helpviewer.h"
 #include "gui/skinstyle.h"
-#include "shell/trace.h"
 
 MessageBoxLook LookOfMessageBox(TMsgDlgType type, TMsgDlgButtons buttons) {
   MessageBoxLook look{};

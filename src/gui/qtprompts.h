@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "shell/prompts.h"
+#include "base/prompts.h"
 
 class HelpViewer;
 class QWidget;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/programfiles.h"
+#include "base/programfiles.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "base/textfile.h"
 #include "gui/qtprompts.h"
 #include "gui/skin.h"
 #include "gui/skinstyle.h"
-#include "shell/textfile.h"
 #include "shell/tprojfm.h"
 
 TracePane::TracePane(Skin& skin, QWidget* parent) : QDockWidget(parent), skin(skin) {

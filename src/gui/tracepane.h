@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/trace.h"
+#include "base/trace.h"
 
 class QCheckBox;
 class QPlainTextEdit;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "shell/strutil.h"
+#include "base/strutil.h"
 
 int HexToDec(char c) {
   if (c >= '0' && c <= '9') return c - '0';

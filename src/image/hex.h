@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/textfile.h"
 #include "chipdb/chipinfo.h"
-#include "shell/textfile.h"
 
 // The value of a text of at most 6 hexadecimal digits (either case; empty gives 0), or -1.
 int VerifyHEX(std::string_view text);

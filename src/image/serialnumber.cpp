@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "base/strutil.h"
 #include "image/hex.h"
-#include "shell/strutil.h"
 
 namespace {
 

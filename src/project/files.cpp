@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "base/strutil.h"
+#include "base/textfile.h"
 #include "image/overlap.h"
 #include "project/project.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
 
 namespace {
 

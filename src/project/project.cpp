@@ -2,11 +2,11 @@
 // command's rules, the calibration values and a programming run's checks.
 #include "project/project.h"
 
+#include "base/boardmodels.h"
+#include "base/programfiles.h"
+#include "base/strutil.h"
 #include "chipdb/chipfile.h"
 #include "engine/wire.h"
-#include "shell/boardmodels.h"
-#include "shell/programfiles.h"
-#include "shell/strutil.h"
 
 const char* const kDefaultFusesQuestion =
     "The FUSES are set to the default erased values.\r\rDo you wish to edit the fuses before programming?";

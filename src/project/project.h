@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "base/questions.h"
+#include "base/textfile.h"
 #include "chipdb/chipinfo.h"
 #include "engine/outcome.h"
 #include "fuses/fusemodel.h"
 #include "image/deviceimage.h"
 #include "image/hex.h"
-#include "shell/questions.h"
-#include "shell/textfile.h"
 
 // The settings the work goes by (pro.dat keeps them; the window's menu shows them as check
 // marks, the command line sets them from its options).

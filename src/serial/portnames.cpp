@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/programfiles.h"
+#include "base/strutil.h"
+#include "base/textfile.h"
 #include "serial/netdevice.h"
 #include "serial/portdevice.h"
 #include "serial/ttydevice.h"
-#include "shell/programfiles.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
 
 namespace {
 

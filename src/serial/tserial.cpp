@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstring>
 
-#include "shell/host.h"
-#include "shell/trace.h"
+#include "base/host.h"
+#include "base/trace.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The window's commands, one row each: the menu tree, the buttons and the command map are
 // all made from these tables (and the skin draws each control's icon by the name given here).
-#include "shell/boardmodels.h"
+#include "base/boardmodels.h"
 #include "shell/tprojfm.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The debug vector dialog TDebugFm.
 #include "shell/debugform.h"
 
+#include "base/strutil.h"
 #include "engine/wire.h"
-#include "shell/strutil.h"
 
 TDebugFm::TDebugFm() : TForm("DebugFm") {
   Caption = KORVANTA_CAPTION("DEBUG Vector");

@@ -8,7 +8,7 @@
 
 #include "shell/caption.h"
 #include "shell/controls.h"
-#include "shell/prompts.h"
+#include "base/prompts.h"
 
 class TDebugFm : public TForm {
   KORVANTA_CAPTIONS(TDebugFm)

@@ -5,7 +5,7 @@
 
 #include "shell/caption.h"
 #include "shell/controls.h"
-#include "shell/prompts.h"
+#include "base/prompts.h"
 
 class TEraseFm : public TForm {
   KORVANTA_CAPTIONS(TEraseFm)

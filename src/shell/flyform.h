@@ -6,7 +6,7 @@
 
 #include "shell/caption.h"
 #include "shell/controls.h"
-#include "shell/prompts.h"
+#include "base/prompts.h"
 
 class TFlyForm : public TForm {
   KORVANTA_CAPTIONS(TFlyForm)

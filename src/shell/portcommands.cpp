@@ -1,10 +1,10 @@
 // The port commands of the file menu, the board's reset and the return to idle as the window
 // sees them, and the window's answer to the board's greeting. The port, the reset pulse and
 // the reply time-out themselves are the engine's.
+#include "base/trace.h"
 #include "engine/programmer.h"
 #include "serial/portnames.h"
 #include "shell/tprojfm.h"
-#include "shell/trace.h"
 
 namespace {
 constexpr int kSerialOnWaitMs = 200;

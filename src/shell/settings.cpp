@@ -4,7 +4,7 @@
 #include <cctype>
 #include <climits>
 
-#include "shell/textfile.h"
+#include "base/textfile.h"
 
 int StrToIntDef(const std::string& text, int def) {
   size_t i = 0;

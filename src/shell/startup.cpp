@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "shell/programfiles.h"
+#include "base/programfiles.h"
+#include "base/strutil.h"
+#include "base/textfile.h"
 #include "shell/settings.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
 #include "shell/tprojfm.h"
 
 void TProjFm::FormCreate() {

@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
+#include "base/strutil.h"
+#include "base/trace.h"
 #include "engine/programmer.h"
 #include "engine/wire.h"
-#include "shell/strutil.h"
-#include "shell/trace.h"
 
 // The engine's reports become the window's state and boxes, its questions the window's
 // boxes (answered at once).

@@ -1,5 +1,5 @@
 // The window's own settings: the captions' language, the window's size and the trace pane.
-#include "shell/programfiles.h"
+#include "base/programfiles.h"
 #include "shell/settings.h"
 #include "shell/tprojfm.h"
 

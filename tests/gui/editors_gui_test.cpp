@@ -24,8 +24,8 @@
 #include "gui/keyfilter.h"
 #include "gui/mainwindow.h"
 #include "guirig.h"
+#include "base/trace.h"
 #include "serial/portdevice.h"
-#include "shell/trace.h"
 #include "simboard.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include <QWheelEvent>
 #include <set>
 
+#include "base/trace.h"
 #include "gui/codeviewwidget.h"
 #include "gui/flywindow.h"
 #include "gui/mainwindow.h"
-#include "shell/trace.h"
 #include "guirig.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "gui/mainwindow.h"
 #include "gui/tracepane.h"
 #include "guirig.h"
-#include "shell/trace.h"
+#include "base/trace.h"
 #include "simboard.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "boardline.h"
 #include "clirun.h"
+#include "base/textfile.h"
 #include "engine/wire.h"
-#include "shell/textfile.h"
 #include "slowtests.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "boardline.h"
 #include "clirun.h"
-#include "shell/textfile.h"
+#include "base/textfile.h"
 #include "simdevice.h"
 #include "slowtests.h"
 #include "tools.h"

@@ -13,8 +13,8 @@
 #include "envvar.h"
 #include "fiforescue.h"
 #include "fixture.h"
+#include "base/textfile.h"
 #include "engine/outcome.h"
-#include "shell/textfile.h"
 #include "tempdir.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "clirun.h"
 #include "engine/outcome.h"
 #include "fixture.h"
-#include "shell/textfile.h"
+#include "base/textfile.h"
 #include "slowtests.h"
 #include "tempdir.h"
 #include "tools.h"

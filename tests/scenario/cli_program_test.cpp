@@ -11,8 +11,8 @@
 #include "boardprocess.h"
 #include "clirun.h"
 #include "fixture.h"
+#include "base/textfile.h"
 #include "engine/outcome.h"
-#include "shell/textfile.h"
 #include "slowtests.h"
 #include "tools.h"
 

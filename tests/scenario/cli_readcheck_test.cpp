@@ -6,8 +6,8 @@
 
 #include "boardprocess.h"
 #include "clirun.h"
+#include "base/textfile.h"
 #include "engine/outcome.h"
-#include "shell/textfile.h"
 #include "slowtests.h"
 #include "tempdir.h"
 

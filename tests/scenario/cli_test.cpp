@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "clirun.h"
-#include "shell/textfile.h"
+#include "base/textfile.h"
 #include "slowtests.h"
 #include "tempdir.h"
 #include "tools.h"

@@ -11,10 +11,10 @@
 
 #include "boardline.h"
 #include "clirun.h"
+#include "base/strutil.h"
+#include "base/textfile.h"
 #include "engine/programmer.h"
 #include "engine/wire.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
 #include "slowtests.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/wire.h"
 #include "engineline.h"
 #include "recordingport.h"
-#include "shell/strutil.h"
+#include "base/strutil.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "clirun.h"
 #include "envvar.h"
 #include "fixture.h"
-#include "shell/textfile.h"
+#include "base/textfile.h"
 #include "slowtests.h"
 #include "tempdir.h"
 

@@ -15,9 +15,9 @@
 #include "netboard.h"
 #include "engine/wire.h"
 #include "protorig.h"
+#include "base/loophost.h"
+#include "base/textfile.h"
 #include "serial/netdevice.h"
-#include "shell/loophost.h"
-#include "shell/textfile.h"
 #include "slowtests.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "clirun.h"
-#include "shell/textfile.h"
+#include "base/textfile.h"
 #include "slowtests.h"
 #include "tempdir.h"
 

@@ -6,8 +6,8 @@
 
 #include "fixture.h"
 #include "ptypair.h"
-#include "shell/loophost.h"
-#include "shell/textfile.h"
+#include "base/loophost.h"
+#include "base/textfile.h"
 #include "slowtests.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/wire.h"
 #include "protorig.h"
-#include "shell/strutil.h"
+#include "base/strutil.h"
 #include "simdevice.h"
 
 namespace {

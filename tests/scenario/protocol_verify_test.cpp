@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "protorig.h"
-#include "shell/strutil.h"
+#include "base/strutil.h"
 
 namespace {
 

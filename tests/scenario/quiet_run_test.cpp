@@ -11,7 +11,7 @@
 #include "fiforescue.h"
 #include "fixture.h"
 #include "protorig.h"
-#include "shell/textfile.h"
+#include "base/textfile.h"
 #include "simdevice.h"
 #include "slowtests.h"
 

@@ -6,9 +6,9 @@
 
 #include "boardprocess.h"
 #include "scriptedprompts.h"
+#include "base/loophost.h"
+#include "base/textfile.h"
 #include "serial/tserial.h"
-#include "shell/loophost.h"
-#include "shell/textfile.h"
 #include "simrig.h"
 #include "tempdir.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "protorig.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
+#include "base/strutil.h"
+#include "base/textfile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "shell/textfile.h"
+#include "base/textfile.h"
 #include "simdevice.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "boardprocess.h"
 #include "fixture.h"
 #include "protorig.h"
-#include "shell/loophost.h"
+#include "base/loophost.h"
 
 class BoardLine {
 public:

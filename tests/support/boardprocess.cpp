@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "shell/textfile.h"
+#include "base/textfile.h"
 
 extern char** environ;
 

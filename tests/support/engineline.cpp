@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/textfile.h"
 #include "chipdb/chipfile.h"
-#include "shell/textfile.h"
 #include "simboard.h"
 
 namespace {

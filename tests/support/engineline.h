@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "boardprocess.h"
+#include "base/loophost.h"
 #include "engine/programmer.h"
 #include "image/deviceimage.h"
 #include "serial/tserial.h"
-#include "shell/loophost.h"
 #include "tempdir.h"
 #include "testhost.h"
 #include "wirelog.h"

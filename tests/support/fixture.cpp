@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "shell/textfile.h"
+#include "base/textfile.h"
 #include "simboard.h"
 
 std::string SourcePath(const std::string& relative) { return std::string(KORVANTA_SOURCE_DIR) + "/" + relative; }

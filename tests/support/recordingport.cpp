@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
+#include "base/host.h"
 #include "serial/rxannounce.h"
-#include "shell/host.h"
 
 namespace {
 

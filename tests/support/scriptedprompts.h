@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/prompts.h"
+#include "base/prompts.h"
 
 struct PromptRecord {
   TMsgDlgType type;

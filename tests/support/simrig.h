@@ -10,7 +10,7 @@
 #include <string>
 
 #include "boardlogic.h"
-#include "shell/strutil.h"
+#include "base/strutil.h"
 
 // "50 03 04 00" for readable failures.
 inline std::string HexBytes(const std::string& bytes) {

@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "shell/host.h"
-#include "shell/timerschedule.h"
+#include "base/host.h"
+#include "base/timerschedule.h"
 
 class TestHost : public Host {
 public:

@@ -1,6 +1,6 @@
 #include "wirelog.h"
 
-#include "shell/strutil.h"
+#include "base/strutil.h"
 
 void WireLog::Add(char direction, const std::string& bytes) {
   if (bytes.empty()) return;

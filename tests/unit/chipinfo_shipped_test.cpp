@@ -9,9 +9,9 @@
 
 #include "chipdb/chipfile.h"
 #include "fixture.h"
+#include "base/strutil.h"
+#include "base/textfile.h"
 #include "image/hex.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
 
 namespace {
 

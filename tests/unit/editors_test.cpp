@@ -3,8 +3,8 @@
 
 #include "chipfixture.h"
 #include "fixture.h"
+#include "base/textfile.h"
 #include "shell/insertedtext.h"
-#include "shell/textfile.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "fixture.h"
 #include "chipdb/chipfile.h"
-#include "fuses/fuseedit.h"
 #include "image/hex.h"
+#include "shell/fuseedit.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "chips.h"
 #include "fixture.h"
-#include "shell/strutil.h"
-#include "shell/textfile.h"
-#include "shell/trace.h"
+#include "base/strutil.h"
+#include "base/textfile.h"
+#include "base/trace.h"
 #include "tools.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "chips.h"
 #include "fixture.h"
+#include "base/textfile.h"
 #include "image/hex.h"
-#include "shell/textfile.h"
 #include "tempdir.h"
 
 namespace {

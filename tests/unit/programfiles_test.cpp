@@ -7,8 +7,8 @@
 
 #include "envvar.h"
 #include "fixture.h"
-#include "shell/programfiles.h"
-#include "shell/textfile.h"
+#include "base/programfiles.h"
+#include "base/textfile.h"
 #include "tempdir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "shell/loophost.h"
-#include "shell/trace.h"
+#include "base/loophost.h"
+#include "base/trace.h"
 
 namespace {
 

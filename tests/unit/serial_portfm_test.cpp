@@ -2,7 +2,7 @@
 // or an address.
 #include <gtest/gtest.h>
 
-#include "serial/tportfm.h"
+#include "shell/tportfm.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <list>
 
 #include "envvar.h"
+#include "base/textfile.h"
 #include "serial/netdevice.h"
-#include "serial/portnames.h"
 #include "serial/portdevice.h"
-#include "shell/textfile.h"
+#include "serial/portnames.h"
 #include "tempdir.h"
 #include "testhost.h"
 

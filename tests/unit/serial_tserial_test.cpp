@@ -11,10 +11,10 @@
 #include "ptypair.h"
 #include "recordingport.h"
 #include "scriptedprompts.h"
-#include "serial/ttydevice.h"
+#include "base/loophost.h"
+#include "base/trace.h"
 #include "serial/tserial.h"
-#include "shell/loophost.h"
-#include "shell/trace.h"
+#include "serial/ttydevice.h"
 #include "tempdir.h"
 #include "testhost.h"
 

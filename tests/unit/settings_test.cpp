@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "fixture.h"
+#include "base/textfile.h"
 #include "shell/settings.h"
-#include "shell/textfile.h"
 
 namespace {
 

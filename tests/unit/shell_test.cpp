@@ -5,8 +5,8 @@
 
 #include "chips.h"
 #include "fixture.h"
-#include "shell/boardmodels.h"
-#include "shell/textfile.h"
+#include "base/boardmodels.h"
+#include "base/textfile.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "scriptedprompts.h"
+#include "base/loophost.h"
 #include "serial/tserial.h"
-#include "shell/loophost.h"
 #include "simboard.h"
 #include "simdevice.h"
 #include "simrig.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/textfile.h"
+#include "base/textfile.h"
 #include "tempdir.h"
 
 namespace {
