@@ -27,7 +27,6 @@
 
 #include "base/loophost.h"
 #include "serial/tserial.h"
-#include "base/prompts.h"
 #include "benchsupport.h"
 
 namespace {
@@ -97,7 +96,6 @@ int main(int argc, char** argv) {
   });
 
   LoopHost host;
-  bench::SilentPrompts prompts;
   std::vector<int64_t> turnaround, wake, handOver;
   turnaround.reserve(static_cast<size_t>(exchanges));
   wake.reserve(static_cast<size_t>(exchanges));
@@ -106,7 +104,7 @@ int main(int argc, char** argv) {
   TimedDevice* timed = nullptr;
   int64_t closeNs = 0, endNs = 0;  // closing the port; ending the component and its thread
   {
-    auto owned = std::make_unique<TSerial>(host, prompts);
+    auto owned = std::make_unique<TSerial>(host);
     TSerial& serial = *owned;
     serial.SetBaudrate(19200);
     serial.SetDataBits(d8bit);
