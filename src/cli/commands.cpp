@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 
 #include "chipdb/chipfile.h"
+#include "cli/fuses.h"
 #include "cli/session.h"
 #include "image/codeview.h"
 #include "shell/strutil.h"
@@ -163,10 +164,30 @@ int RunVerify(const CliOptions& o, Console& console) {
   if (int code = StartBoardCommand(s)) return code;
   const int ran = s.RunOperation([&] { s.StartVerify(); });
   if (ran >= 0) return ran;
-  const Result r = s.LastOutcome().result;
+  const Outcome& outcome = s.LastOutcome();
+  const Result r = outcome.result;
   if (r == Result::Completed) return s.Fail(kExitOk);
   if (r == Result::Difference) {
-    console.Error("the chip differs from " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
+    const std::string files = o.files.size() > 1 ? "the HEX files" : o.files[0];
+    const std::string& block = s.engine.Protocol.ConfigBlock;
+    // Without --all the first difference, as the verify found it.
+    std::vector<Difference> found = outcome.differences;
+    if (found.empty()) {
+      Difference d{outcome.memory, outcome.address, outcome.address, outcome.good, outcome.bad, 0};
+      for (int n = 1; n <= 7; ++n)
+        if ("Fuse " + FuseWordLabel(s.project.Chip, n) == outcome.memory) d.word = n;
+      found.push_back(d);
+    }
+    Json list = Json::array();
+    for (const Difference& d : found) list.push_back(DifferenceJson(s.project, d, block));
+    console.result["differences"] = list;
+    if (!o.all) {
+      console.Error("the chip differs from " + files + ": " + DescribeDifference(s.project, found[0], block));
+    } else {
+      console.Error("the chip differs from " + files + " in " + std::to_string(found.size()) +
+                    (found.size() == 1 ? " place:" : " places:"));
+      for (const Difference& d : found) console.Error("  " + DescribeDifference(s.project, d, block));
+    }
     return s.Fail(kExitChipResult);
   }
   console.Error("the verify did not finish");

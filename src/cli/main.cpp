@@ -1,6 +1,7 @@
 // korvanta-cli: the program from the command line, for scripts, makefiles and production
 // benches. A thin host over the program's own handlers and state machine.
 #include <malloc.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exitcodes.h"
+#include "cli/fuses.h"
 #include "cli/options.h"
 #include "shell/boardmodels.h"
 #include "shell/trace.h"
@@ -102,9 +104,10 @@ void GeneralHelp() {
 }
 
 void CommandHelp(const CliCommand& c) {
-  std::printf("Usage: %s\n\n%s\n", c.usage, c.description);
+  std::printf("Usage: %s\n\n%s%s\n", c.usage, c.description, TakesFuseSettings(c) ? kFuseSettingHelp : "");
   if (c.board) std::printf("%s\n", kBoardOptions);
   std::printf("%s", kCommonOptions);
+  if (TakesFuseSettings(c)) std::printf("%s\n", kFuseSettingHelp);
   if (c.board)
     std::printf("\n%s\nProgress goes to standard error: a bar on a terminal, plain lines otherwise.\n"
                 "SIGINT (Ctrl-C), SIGTERM and SIGHUP press Cancel, and so does standard output\n"
@@ -166,7 +169,7 @@ int main(int argc, char** argv) {
   Console console(options.quiet, options.json);
   const std::string& c = options.command;
   // Several ports: each port's run gives its own start and result, and this one the summary.
-  const bool several = options.ports.size() > 1;
+  bool several = options.ports.size() > 1 && std::find(options.fuses.begin(), options.fuses.end(), "list") == options.fuses.end();
   if (!several) {
     console.events.Emit("start", {{"command", c},
                                   {"chip", options.chip},
@@ -185,9 +188,13 @@ int main(int argc, char** argv) {
       {"chips", RunChips},     {"hex", RunHex},          {"read", RunRead},
       {"verify", RunVerify},   {"blank", RunBlank},      {"erase", RunErase},
       {"program", RunProgram}, {"auto", RunAuto},        {"id", RunId},
-      {"calibration", RunCalibration}, {"debug-vector", RunDebugVector},
+      {"calibration", RunCalibration}, {"debug-vector", RunDebugVector}, {"fuses", RunFuses},
   };
-  int code = several ? RunOnPorts(options, console) : commands.at(c)(options, console);
+  // --fuse list names the chip's lists and options, and does nothing else.
+  const bool listFuses = std::find(options.fuses.begin(), options.fuses.end(), "list") != options.fuses.end();
+  int code = listFuses ? RunFuseList(options, console)
+             : several ? RunOnPorts(options, console)
+                       : commands.at(c)(options, console);
   // --watch ends with an interrupt, with the status of its last run.
   if (InterruptPending() && code != kExitCancelled && !options.watch) {
     console.Error("interrupted");

@@ -63,14 +63,41 @@ const char* const kVerifyHelp =
     "Loads the HEX files (the first opened, the others merged, as the hex command does)\n"
     "and verifies the chip against them. The first difference is reported and ends the\n"
     "verify with exit status 7. A chip's own calibration (the OSCAL word, the bandgap bits)\n"
-    "is compared only where the files give it.\n"
+    "is compared only where the files give it. A fuse word that differs is named option by\n"
+    "option.\n"
     "\n"
+    "  --all              read the whole chip and list every difference: each range of ROM\n"
+    "                     words and EEPROM bytes, the ID, and each fuse word with the options\n"
+    "                     that differ (the JSON result's \"differences\")\n"
     "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
     "  --allow-overlap    merge files that give the same address different data\n"
     "  --force-core       load a file for another core type, its words cut\n"
     "  --allow-incomplete\n"
     "                     verify against a HEX file that is not whole (cut short, empty,\n"
     "                     no end record); without it such a file gives status 4\n";
+
+}  // namespace
+
+const char* const kFuseSettingHelp =
+    "  --fuse NAME=VALUE  set a fuse option over what the files hold: NAME a fuse list as\n"
+    "                     the chip file names it, VALUE one of its options (case and spaces\n"
+    "                     do not count; ON and OFF stand for Enabled and Disabled); may be\n"
+    "                     given again for other lists. The words are built as the fuse\n"
+    "                     editor builds them. --fuse list prints the chip's lists and options\n";
+
+namespace {
+
+const char* const kFusesHelp =
+    "Shows each configuration (fuse) word option by option, as the chip file's fuse lists\n"
+    "name them, and in hexadecimal: of the HEX files (the first opened, the others merged,\n"
+    "with --fuse applied), or with --port of the chip in the socket (its configuration\n"
+    "read, nothing written). Without either, the chip's erased words (with --fuse applied).\n"
+    "With --json the result carries each word with its fields.\n"
+    "\n"
+    "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
+    "  --allow-overlap    merge files that give the same address different data\n"
+    "  --force-core       load a file for another core type, its words cut\n"
+    "  --allow-incomplete load a HEX file that is not whole\n";
 
 const char* const kBlankHelp =
     "Blank-checks the chip: ROM, EEPROM, ID and fuses. Exit status 0 for an erased chip,\n"
@@ -176,21 +203,28 @@ const std::vector<CliCommand>& CliCommands() {
        "korvanta-cli chips [--file F] [--model N] [--show NAME]", kChipsHelp, false, false, 0, 0, false, false, false,
        true},
       {"hex", "open and merge HEX files for a chip, write the image, show it",
-       "korvanta-cli hex --chip NAME [--eeprom-override] [--allow-outside] IN.hex... [-o OUT.hex] [--dump]", kHexHelp,
+       "korvanta-cli hex --chip NAME [--eeprom-override] [--allow-outside] [--fuse NAME=VALUE]... IN.hex...\n"
+       "       [-o OUT.hex] [--dump]",
+       kHexHelp,
        true, false, 1, -1, true, true, true, false, true},
       {"read", "read the chip (into a HEX file with -o)",
        "korvanta-cli read --chip NAME [--port P] [--model N] [--icsp] [--check] [-o OUT.hex] [--dump]", kReadHelp, true, true,
        0, 0, true, true, false, false},
       {"verify", "verify the chip against HEX files",
-       "korvanta-cli verify --chip NAME [--port P] [--model N] [--icsp] [--eeprom-override] IN.hex...", kVerifyHelp,
+       "korvanta-cli verify --chip NAME [--port P] [--model N] [--icsp] [--all] [--fuse NAME=VALUE]... IN.hex...",
+       kVerifyHelp,
        true, true, 1, -1, false, false, true, false},
+      {"fuses", "show the fuse words option by option, of HEX files or of the chip",
+       "korvanta-cli fuses --chip NAME [--fuse NAME=VALUE]... [IN.hex...]\n"
+       "       korvanta-cli fuses --chip NAME --port P [--model N] [--icsp]",
+       kFusesHelp, true, true, 0, -1, false, false, true, false},
       {"blank", "blank-check the chip", "korvanta-cli blank --chip NAME [--port P] [--model N] [--icsp]", kBlankHelp,
        true, true, 0, 0, false, false, false, false},
       {"erase", "erase a flash chip", "korvanta-cli erase --chip NAME [--port P] [--model N] [--icsp]", kEraseHelp,
        true, true, 0, 0, false, false, false, false},
       {"program", "program the chip with HEX files",
        "korvanta-cli program --chip NAME [--port P] [--model N] [--icsp] [--calibration keep|file|ask]\n"
-       "       [--ignore-blank] [--default-fuses-ok] [--reload] [--record FILE] IN.hex...",
+       "       [--ignore-blank] [--default-fuses-ok] [--reload] [--record FILE] [--fuse NAME=VALUE]... IN.hex...",
        kProgramHelp, true, true, 1, -1, false, false, true, false, true, true},
       {"auto", "program one chip after another as they are put into the socket",
        "korvanta-cli auto --chip NAME [--port P] [--count N] [--keep-going] [program's options] IN.hex...",
@@ -205,6 +239,11 @@ const std::vector<CliCommand>& CliCommands() {
        true, 0, 0, false, false, false, false, false, false, false, true},
   };
   return commands;
+}
+
+bool TakesFuseSettings(const CliCommand& c) {
+  const std::string name = c.name;
+  return name == "hex" || name == "verify" || name == "program" || name == "auto" || name == "fuses";
 }
 
 const CliCommand* FindCliCommand(const std::string& name) {
@@ -253,6 +292,8 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   if (c.output) sub.add_option("-o,--output", o.output);
   if (c.dump) sub.add_flag("--dump", o.dump);
   if (std::string(c.name) == "read") sub.add_flag("--check", o.check);
+  if (std::string(c.name) == "verify") sub.add_flag("--all", o.all);
+  if (TakesFuseSettings(c)) sub.add_option("--fuse", o.fuses)->allow_extra_args(false);
   if (c.eepromOverride) sub.add_flag("--eeprom-override", o.eepromOverride);
   if (c.show) sub.add_option("--show", o.show);
   if (c.allowOutside) sub.add_flag("--allow-outside", o.allowOutside);
@@ -430,7 +471,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   }
   o.answer = text.yes ? CliAnswer::Yes : text.no ? CliAnswer::No : CliAnswer::Ask;
   for (const char* name : {"--chip", "--file", "--port", "-o", "--show", "--log", "--record", "--write", "--serial",
-                           "--serial-at", "--serial-file"}) {
+                           "--serial-at", "--serial-file", "--fuse"}) {
     const CLI::Option* opt = sub.get_option_no_throw(name);
     if (opt == nullptr) continue;
     const std::vector<std::string> values = opt->count() > 0 ? opt->as<std::vector<std::string>>() : std::vector<std::string>{};
@@ -500,12 +541,27 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     error = std::string(o.serialOverwrite ? "--serial-overwrite" : "--serial-at") + " goes with --serial START";
     return false;
   }
+  for (const std::string& setting : o.fuses) {
+    if (setting != "list" && setting.find('=') == std::string::npos) {
+      error = "--fuse " + setting + ": give NAME=VALUE (--fuse list shows them for the chip)";
+      return false;
+    }
+  }
+  const bool listFuses = std::find(o.fuses.begin(), o.fuses.end(), "list") != o.fuses.end();
+  if (o.command == "fuses" && !o.ports.empty() && !o.files.empty()) {
+    error = "fuses shows the HEX files or, with --port, the chip: give one of them";
+    return false;
+  }
+  if (o.command == "fuses" && !o.ports.empty() && !o.fuses.empty() && !listFuses) {
+    error = "fuses --port shows the chip's fuses as they are: --fuse goes with HEX files";
+    return false;
+  }
   if (c.needsChip && o.chip.empty()) {
     error = o.command + " needs --chip NAME";
     return false;
   }
   const int count = static_cast<int>(o.files.size());
-  if (count < c.minFiles) {
+  if (count < c.minFiles && !listFuses) {
     error = o.command + " needs a HEX file";
     return false;
   }

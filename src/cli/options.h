@@ -25,6 +25,8 @@ struct CliOptions {
   std::string output;             // -o OUT.hex (made absolute)
   bool dump = false;              // --dump
   bool check = false;             // read --check: read the chip twice and compare
+  bool all = false;               // verify --all: every difference, not only the first
+  std::vector<std::string> fuses; // --fuse NAME=VALUE (repeatable), or --fuse list
   std::string show;               // chips --show NAME
   bool quiet = false;             // --quiet
   bool json = false;              // --json: every event as a JSON line on standard output
@@ -70,6 +72,9 @@ struct CliCommand {
 };
 const std::vector<CliCommand>& CliCommands();
 const CliCommand* FindCliCommand(const std::string& name);
+// The command takes --fuse NAME=VALUE; its help lines.
+bool TakesFuseSettings(const CliCommand& c);
+extern const char* const kFuseSettingHelp;
 
 // Parses argv[1..]. false with the reason in error for a usage error. A relative file name
 // is made absolute against the current folder, as the program changes folders as it works.

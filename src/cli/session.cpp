@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/exitcodes.h"
+#include "cli/fuses.h"
 #include "engine/wire.h"
 #include "image/overlap.h"
 #include "serial/portdevice.h"
@@ -155,7 +156,27 @@ void Session::ChipInserted() {
 
 int Session::PrepareChip() {
   if (int code = LoadChipFile()) return code;
-  return SelectChip(o.chip);
+  if (int code = SelectChip(o.chip)) return code;
+  std::string error;
+  if (!ResolveFuseSettings(project, o.fuses, fuseSettings, error)) {
+    console.Error(error);
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+void Session::ApplyFuseSettings() {
+  if (fuseSettings.empty()) return;
+  std::vector<int> unmatched;
+  SetFuseOptions(project.Chip, project.Fuses, fuseSettings, project.Image.FuseValue, &unmatched);
+  for (int tag : unmatched) {
+    const FuseListModel& list = project.Fuses[tag];
+    std::string name = list.label, first = list.options[0].name;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    console.Note("the fuse word of \"" + name + "\" matches none of its options: it is built with " + first +
+                 ", as the fuse editor shows it");
+  }
 }
 
 int Session::LoadImage() {
@@ -278,6 +299,7 @@ int Session::LoadHexFiles() {
       return Fail(kExitHexFile);
     }
   }
+  ApplyFuseSettings();
   return kExitOk;
 }
 
@@ -470,7 +492,7 @@ void Session::StartVerify() {
     ShowOutcome(Result::Refused, "Nothing to verify", mtInformation);
     return;
   }
-  engine.Verify(Target(), project.Image, project.Image.IdText);
+  engine.Verify(Target(), project.Image, project.Image.IdText, o.all);
 }
 
 void Session::StartBlankCheck(bool erase) {
@@ -495,7 +517,12 @@ void Session::StartProgramming(bool series) {
   const auto editFuses = [this] {
     if (IsChipSelected()) project.EditFuses([] { return false; });
   };
-  if (!project.PrepareProgramming(beforeProgramming, editFuses, refused)) {
+  // The files loaded again (--reload) get the --fuse settings again.
+  const auto before = [this] {
+    if (project.Options.AutoUpdate) ApplyFuseSettings();
+    return !beforeProgramming || beforeProgramming();
+  };
+  if (!project.PrepareProgramming(before, editFuses, refused)) {
     engine.SetOutcome(refused);
     return;
   }

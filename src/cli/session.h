@@ -16,6 +16,7 @@
 #include "cli/exitcodes.h"
 #include "cli/options.h"
 #include "engine/programmer.h"
+#include "fuses/fusemodel.h"
 #include "image/checksum.h"
 #include "project/project.h"
 #include "serial/tserial.h"
@@ -50,6 +51,8 @@ public:
   // The HEX files of an image that is written or programmed: data outside the chip's memory
   // fails the command unless --allow-outside is given (the program's message has named it).
   int LoadImage();
+  // The --fuse settings over the image's fuse words (after the files are loaded).
+  void ApplyFuseSettings();
   // The image's checksum and SHA-256.
   ImageFigures Figures() const;
   std::string PortName() const;
@@ -95,6 +98,8 @@ public:
   // before anything is checked or sent: the serial number goes into the image here and the
   // record gets its begin line. false stops the run as refused (the hook has said why).
   std::function<bool()> beforeProgramming;
+  // The options of --fuse, checked against the chip's lists when it is selected.
+  std::vector<FuseSettingChoice> fuseSettings;
   // The calibration read: the OSCAL byte and the bandgap bits as the program shows them.
   std::string oscalText = "FF", bandgapText = "11";
   // Automatic programming: on; a chip's run has ended (its chain waits for the chip's removal);

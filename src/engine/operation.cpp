@@ -98,6 +98,54 @@ int Operation::CompareReadBack(bool rom, const DeviceImage& image) {
   });
 }
 
+int Operation::CompareReadBack(bool rom, const DeviceImage& image, std::vector<Difference>& found) {
+  const std::string memory = rom ? "ROM" : "EEPROM";
+  return TakeMemoryBlocks(rom, [&](int address, int chipValue) {
+    const int imageValue = rom ? image.RomWord(address, Chip().BlankWord) : image.EepromByte(address);
+    if (chipValue == imageValue) return true;
+    if (rom && Chip().CalWord && address == Chip().RomSize - 1 && imageValue == Chip().BlankWord) return true;
+    if (!found.empty() && found.back().memory == memory && found.back().last == address - 1)
+      found.back().last = address;
+    else
+      found.push_back(Difference{memory, address, address, imageValue, chipValue});
+    return true;
+  });
+}
+
+void Operation::CompareIdAndFuses(const std::string& id, const DeviceImage& image, const std::string& block,
+                                  std::vector<Difference>& found) {
+  if (Chip().IdInConfiguration()) {
+    for (size_t k = 1; k <= id.size(); ++k) {
+      if (wire::DigitValue(id[k - 1]) != wire::ConfigIdDigit(block, static_cast<int>(k))) {
+        found.push_back(Difference{"ID"});
+        break;
+      }
+    }
+  }
+  const int bandgap =
+      Chip().BandGapChip && (image.FuseValue[1] & 0x3000) == (Chip().FuseBlank[1] & 0x3000) ? 0x3000 : 0;
+  for (int word = 1; word <= Core().FuseWordsVerified(Chip().FuseCount); ++word) {
+    const int chipWord = wire::ConfigFuseWord(block, word);
+    const int ignored = word == 1 ? bandgap : 0;
+    if ((chipWord & ~ignored) != (image.FuseValue[word] & ~ignored))
+      found.push_back(Difference{"Fuse " + FuseLabel(word), -1, -1, image.FuseValue[word], chipWord, word});
+  }
+}
+
+std::string Operation::DifferenceText(const Difference& d, const std::string& id, const std::string& block) const {
+  if (d.memory == "ID") {
+    std::string chipDigits;
+    for (size_t j = 1; j <= id.size(); ++j) chipDigits += DecToASCII(wire::ConfigIdDigit(block, static_cast<int>(j)));
+    return "ID error\r\rGood " + id + "\rBad " + chipDigits;
+  }
+  if (d.word > 0)
+    return "Fuse error 0x" + FuseLabel(d.word) + "\r\rGood 0x" + HexDigits(static_cast<unsigned>(d.good), 4) + "\rBad 0x" +
+           HexDigits(static_cast<unsigned>(d.bad), 4);
+  const int digits = d.memory == "ROM" ? 4 : 2;
+  return d.memory + " error at 0x" + HexDigits(static_cast<unsigned>(d.first), 4) + "\r\rGood 0x" +
+         HexDigits(static_cast<unsigned>(d.good), digits) + "\rBad 0x" + HexDigits(static_cast<unsigned>(d.bad), digits);
+}
+
 bool Operation::CheckIdAgainstChip(const std::string& id, bool leftCommandMode) {
   for (size_t k = 1; k <= id.size(); ++k) {
     if (wire::DigitValue(id[k - 1]) != wire::ConfigIdDigit(Config(), static_cast<int>(k))) {

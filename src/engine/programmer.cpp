@@ -43,8 +43,8 @@ void Programmer::Read(const ChipTarget& target, DeviceImage& image, bool check) 
   InitialiseProgrammerVariables(std::make_unique<ReadOperation>(*this, target, image, check));
 }
 
-void Programmer::Verify(const ChipTarget& target, const DeviceImage& image, const std::string& id) {
-  InitialiseProgrammerVariables(std::make_unique<VerifyOperation>(*this, target, image, id));
+void Programmer::Verify(const ChipTarget& target, const DeviceImage& image, const std::string& id, bool all) {
+  InitialiseProgrammerVariables(std::make_unique<VerifyOperation>(*this, target, image, id, all));
 }
 
 void Programmer::BlankCheck(const ChipTarget& target) {

@@ -130,7 +130,9 @@ public:
   // Into an emptied image; check: the chip is read twice and the passes compared (a
   // difference keeps nothing).
   void Read(const ChipTarget& target, DeviceImage& image, bool check = false);
-  void Verify(const ChipTarget& target, const DeviceImage& image, const std::string& id);
+  // all: the whole chip is read and compared, and every difference goes into the outcome
+  // (without it the verify ends at the first).
+  void Verify(const ChipTarget& target, const DeviceImage& image, const std::string& id, bool all = false);
   void BlankCheck(const ChipTarget& target);
   void Erase(const ChipTarget& target);  // then checks that the chip is blank
   void Program(const ChipTarget& target, DeviceImage& image, const std::string& id, const ProgramOptions& options);
