@@ -70,7 +70,7 @@ void ShowFuseWords(Session& s, const std::array<int, 8>& words) {
       if (!list.used || list.options.empty() || ShownWord(list) != n) continue;
       const int option = shown[static_cast<size_t>(tag)];
       const std::string name = Trimmed(list.label);
-      s.console.Data("  " + name + std::string(name.size() < 22 ? 22 - name.size() : 1, ' ') + OptionName(list, option));
+      s.console.Data("  " + name + std::string(name.size() < 24 ? 24 - name.size() : 1, ' ') + OptionName(list, option));
       Json field = {{"list", name}, {"option", nullptr}};
       if (option >= 0) {
         field["option"] = OptionName(list, option);
@@ -222,7 +222,7 @@ int RunFuseList(const CliOptions& o, Console& console) {
       if (!any) console.Data("CONFIG " + FuseWordLabel(project.Chip, n));
       any = true;
       const std::string name = Trimmed(list.label);
-      console.Data("  " + name + std::string(name.size() < 22 ? 22 - name.size() : 1, ' ') + OptionNames(list));
+      console.Data("  " + name + std::string(name.size() < 24 ? 24 - name.size() : 1, ' ') + OptionNames(list));
       Json options = Json::array();
       for (const FuseSetting& option : list.options) options.push_back(Trimmed(option.name));
       lists.push_back({{"list", name}, {"address", FuseWordLabel(project.Chip, n)}, {"options", options}});
