@@ -295,3 +295,51 @@ INSTANTIATE_TEST_SUITE_P(Boards, CliVerifyAll,
                              [](VerifyBoard kind) { return kind != VerifyBoard::InProcess; }));
 
 }  // namespace
+
+namespace {
+
+// verify --all over a pseudo-terminal that is cancelled or fails part way through its read:
+// the status of each, and after a Cancel the board fit for the next verify (a fault stays with
+// the board).
+struct VerifyAllFailure {
+  const char* name;
+  const char* fault;  // korvanta-board's fault option ("" none)
+  bool realTiming;
+  const char* interruptAt;  // "" none
+  int status;
+  const char* err;
+};
+
+class CliVerifyAllFails : public ::testing::TestWithParam<VerifyAllFailure> {};
+
+SLOW_TEST_P(CliVerifyAllFails, EndsWithItsStatus) {
+  const VerifyAllFailure& c = GetParam();
+  TempDir dir;
+  const std::string a = Assemble(dir, "a", Firmware887(0x11, 5, false), true);
+  const std::string state = dir.File("chip.state");
+  CliResult p = RunCli({"program", "--chip", "16F887", "--port", "sim:chip=16F887,state=" + state, "-q", "--ignore-blank", a});
+  ASSERT_EQ(p.status, kExitOk) << Describe(p);
+  std::vector<std::string> args = {dir.File("com1"), "chip=16F887", c.realTiming ? "timing=real" : "timing=instant",
+                                   "state=" + state};
+  if (*c.fault) args.push_back(std::string("fault=") + c.fault);
+  BoardProcess board(args, dir.File("board.out"));
+  ASSERT_TRUE(WaitForLink(dir.File("com1"), 5000)) << board.Output();
+  CliRunOptions options;
+  options.interruptAt = c.interruptAt;
+  CliResult r = RunCli({"verify", "--all", "--chip", "16F887", "--port", dir.File("com1"), a}, options);
+  EXPECT_EQ(r.status, c.status) << Describe(r);
+  EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Data verified"), std::string::npos) << r.err;
+  if (*c.fault) return;
+  CliResult again = RunCli({"verify", "--all", "--chip", "16F887", "--port", dir.File("com1"), "-q", a});
+  EXPECT_EQ(again.status, kExitOk) << Describe(again);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliVerifyAllFails,
+    ::testing::Values(VerifyAllFailure{"Cancelled", "", true, "Verifying ROM... 20%", kExitCancelled, "cancelled"},
+                      VerifyAllFailure{"StrayByte", "stray-byte:ReadRom", false, "", kExitBoard, "Received data error."},
+                      VerifyAllFailure{"Silent", "silent-at:ReadEeprom", false, "", kExitBoard, "did not answer"}),
+    [](const ::testing::TestParamInfo<VerifyAllFailure>& info) { return std::string(info.param.name); });
+
+}  // namespace

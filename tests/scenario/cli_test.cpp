@@ -128,7 +128,8 @@ TEST_F(CliBoard, ReadVerifyAndTheDifference) {
   EXPECT_NE(differs.err.find("\nROM error at 0x0008\n\nGood 0x3FFF\nBad 0x1234\n"), std::string::npos) << differs.err;
   CliResult quietDiffers = Run("verify", {hex, "-q"});
   EXPECT_EQ(quietDiffers.status, kChipResult);
-  EXPECT_EQ(quietDiffers.err, "ROM error at 0x0008\n\nGood 0x3FFF\nBad 0x1234\nkorvanta-cli: the chip differs from " + hex + "\n");
+  EXPECT_EQ(quietDiffers.err, "ROM error at 0x0008\n\nGood 0x3FFF\nBad 0x1234\nkorvanta-cli: the chip differs from " + hex +
+                              ": ROM 0x0008: file 0x3FFF, chip 0x1234\n");
 
   std::string proAfter;
   EXPECT_EQ(ReadFileBytes(proDat, proAfter), proExisted) << "korvanta-cli must not write pro.dat";
