@@ -105,6 +105,7 @@ void GeneralHelp() {
 
 void CommandHelp(const CliCommand& c) {
   std::printf("Usage: %s\n\n%s%s\n", c.usage, c.description, TakesFuseSettings(c) ? kFuseSettingHelp : "");
+  if (*CommandExample(c)) std::printf("%s\n", CommandExample(c));
   if (c.board) std::printf("%s\n", kBoardOptions);
   std::printf("%s", kCommonOptions);
   if (TakesFuseSettings(c)) std::printf("%s\n", kFuseSettingHelp);

@@ -74,7 +74,8 @@ const char* const kVerifyHelp =
     "  --force-core       load a file for another core type, its words cut\n"
     "  --allow-incomplete\n"
     "                     verify against a HEX file that is not whole (cut short, empty,\n"
-    "                     no end record); without it such a file gives status 4\n";
+    "                     no end record); without it such a file gives status 4\n"
+;
 
 }  // namespace
 
@@ -97,7 +98,28 @@ const char* const kFusesHelp =
     "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
     "  --allow-overlap    merge files that give the same address different data\n"
     "  --force-core       load a file for another core type, its words cut\n"
-    "  --allow-incomplete load a HEX file that is not whole\n";
+    "  --allow-incomplete load a HEX file that is not whole\n"
+;
+
+const char* const kFusesExample =
+    "For example (blink.hex, the example firmware, assembled by gpasm):\n"
+    "  $ korvanta-cli fuses --chip 16F84A blink.hex\n"
+    "  CONFIG 2007  3FF1\n"
+    "    Oscillator              XT\n"
+    "    WDT                     Disabled\n"
+    "    PWRTE                   Enabled\n"
+    "    Code Protect            Disabled\n";
+
+const char* const kVerifyExample =
+    "For example, a chip programmed with blink.hex against a build that differs in three\n"
+    "places:\n"
+    "  $ korvanta-cli verify --all -q --chip 16F84A --port 1 blink2.hex\n"
+    "  ROM error at 0x0004\n"
+    "  ...\n"
+    "  korvanta-cli: the chip differs from /tmp/fw29/blink2.hex in 3 places:\n"
+    "  korvanta-cli:   ROM 0x0004: file 0x3003, chip 0x3001\n"
+    "  korvanta-cli:   EEPROM 0x0001: file 0x03, chip 0x02\n"
+    "  korvanta-cli:   CONFIG 2007: WDT file Enabled, chip Disabled\n";
 
 const char* const kBlankHelp =
     "Blank-checks the chip: ROM, EEPROM, ID and fuses. Exit status 0 for an erased chip,\n"
@@ -215,8 +237,7 @@ const std::vector<CliCommand>& CliCommands() {
        kVerifyHelp,
        true, true, 1, -1, false, false, true, false},
       {"fuses", "show the fuse words option by option, of HEX files or of the chip",
-       "korvanta-cli fuses --chip NAME [--fuse NAME=VALUE]... [IN.hex...]\n"
-       "       korvanta-cli fuses --chip NAME --port P [--model N] [--icsp]",
+       "korvanta-cli fuses --chip NAME [--fuse NAME=VALUE]... [IN.hex... | --port P [--model N] [--icsp]]",
        kFusesHelp, true, true, 0, -1, false, false, true, false},
       {"blank", "blank-check the chip", "korvanta-cli blank --chip NAME [--port P] [--model N] [--icsp]", kBlankHelp,
        true, true, 0, 0, false, false, false, false},
@@ -239,6 +260,11 @@ const std::vector<CliCommand>& CliCommands() {
        true, 0, 0, false, false, false, false, false, false, false, true},
   };
   return commands;
+}
+
+const char* CommandExample(const CliCommand& c) {
+  const std::string name = c.name;
+  return name == "fuses" ? kFusesExample : name == "verify" ? kVerifyExample : "";
 }
 
 bool TakesFuseSettings(const CliCommand& c) {

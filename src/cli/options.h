@@ -75,6 +75,8 @@ const CliCommand* FindCliCommand(const std::string& name);
 // The command takes --fuse NAME=VALUE; its help lines.
 bool TakesFuseSettings(const CliCommand& c);
 extern const char* const kFuseSettingHelp;
+// A run of the command with its output, for its help ("" when it has none).
+const char* CommandExample(const CliCommand& c);
 
 // Parses argv[1..]. false with the reason in error for a usage error. A relative file name
 // is made absolute against the current folder, as the program changes folders as it works.
