@@ -259,8 +259,17 @@ TEST_P(CliVerifyAll, NamesEveryDifference) {
     ASSERT_TRUE(WaitForLink(dir.File("com1"), 5000)) << board->Output();
     port = dir.File("com1");
   }
-  CliResult r = RunCli({"verify", "--all", "--chip", "16F887", "--port", port, "--json", b});
+  CliResult r = RunCli({"verify", "--all", "--chip", "16F887", "--port", port, "--json", "--log", dir.File("trace.log"), b});
   EXPECT_EQ(r.status, kExitChipResult) << Describe(r);
+  // One pass over the whole chip: the EEPROM is read after the ROM's difference, the board is
+  // neither reset nor waited for, and the chain leaves command mode as a verify does.
+  const std::string trace = dir.Read("trace.log");
+  const size_t verifying = trace.find("status \"Verifying ROM...\"");
+  ASSERT_NE(verifying, std::string::npos) << trace;
+  EXPECT_NE(trace.find("status \"Verifying EEPROM...\"", verifying), std::string::npos);
+  EXPECT_EQ(trace.find("Resetting", verifying), std::string::npos);
+  EXPECT_EQ(trace.find("Waiting for the rest", verifying), std::string::npos);
+  EXPECT_NE(trace.find("tx 01\n", verifying), std::string::npos);
   EXPECT_NE(r.err.find("korvanta-cli: the chip differs from " + b +
                        " in 3 places:\n"
                        "korvanta-cli:   ROM 0x1F00: file 0x3422, chip 0x3411\n"
