@@ -176,6 +176,19 @@ TEST(CliFuses, SettingsAreProgrammedAndReadBack) {
   EXPECT_EQ(same.status, kExitOk) << Describe(same);
 }
 
+// The files loaded again before the chip (--reload) get the settings again.
+TEST(CliFuses, SettingsHoldOverAReload) {
+  TempDir dir;
+  const std::string hex = Assemble(dir, "fw", SourceOf(kDecodeCases[0]), true);
+  const std::string port = "sim:chip=16F628A,state=" + dir.File("chip.state");
+  CliResult p = RunCli({"program", "--chip", "16F628A", "--port", port, "-q", "--reload", "--fuse", "WDT=ON", hex});
+  ASSERT_EQ(p.status, kExitOk) << Describe(p);
+  CliResult chip = RunCli({"fuses", "--chip", "16F628A", "--port", port, "--json"});
+  ASSERT_EQ(chip.status, kExitOk) << Describe(chip);
+  EXPECT_EQ(ShownOptions(ResultEvent(chip))["WDT"], "Enabled") << chip.out;
+  EXPECT_EQ(ShownOptions(ResultEvent(chip))["Oscillator"], "HS") << chip.out;
+}
+
 struct RefusalCase {
   const char* what;
   std::vector<std::string> fuses;
