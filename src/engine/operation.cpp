@@ -80,9 +80,7 @@ int Operation::CompareReadBack(bool rom, const DeviceImage& image) {
   const int digits = rom ? 4 : 2;
   return TakeMemoryBlocks(rom, [&](int address, int chipValue) {
     const int imageValue = rom ? image.RomWord(address, Chip().BlankWord) : image.EepromByte(address);
-    if (chipValue == imageValue) return true;
-    // The calibration word is the chip's own: it is compared only where the image holds one.
-    if (rom && Chip().CalWord && address == Chip().RomSize - 1 && imageValue == Chip().BlankWord) return true;
+    if (chipValue == imageValue || (rom && ChipsOwnCalibration(address, imageValue))) return true;
     Send(Bytes({VoltagesOff}));
     Status("Verify result...");
     Progress(0);
@@ -102,8 +100,7 @@ int Operation::CompareReadBack(bool rom, const DeviceImage& image, std::vector<D
   const std::string memory = rom ? "ROM" : "EEPROM";
   return TakeMemoryBlocks(rom, [&](int address, int chipValue) {
     const int imageValue = rom ? image.RomWord(address, Chip().BlankWord) : image.EepromByte(address);
-    if (chipValue == imageValue) return true;
-    if (rom && Chip().CalWord && address == Chip().RomSize - 1 && imageValue == Chip().BlankWord) return true;
+    if (chipValue == imageValue || (rom && ChipsOwnCalibration(address, imageValue))) return true;
     if (!found.empty() && found.back().memory == memory && found.back().last == address - 1)
       found.back().last = address;
     else
@@ -122,14 +119,23 @@ void Operation::CompareIdAndFuses(const std::string& id, const DeviceImage& imag
       }
     }
   }
-  const int bandgap =
-      Chip().BandGapChip && (image.FuseValue[1] & 0x3000) == (Chip().FuseBlank[1] & 0x3000) ? 0x3000 : 0;
   for (int word = 1; word <= Core().FuseWordsVerified(Chip().FuseCount); ++word) {
     const int chipWord = wire::ConfigFuseWord(block, word);
-    const int ignored = word == 1 ? bandgap : 0;
+    const int ignored = word == 1 ? ChipsOwnFuseBits(image) : 0;
     if ((chipWord & ~ignored) != (image.FuseValue[word] & ~ignored))
       found.push_back(Difference{"Fuse " + FuseLabel(word), -1, -1, image.FuseValue[word], chipWord, word});
   }
+}
+
+// The calibration word is the chip's own: it is compared only where the image holds one.
+bool Operation::ChipsOwnCalibration(int address, int imageValue) const {
+  return Chip().CalWord && address == Chip().RomSize - 1 && imageValue == Chip().BlankWord;
+}
+
+// The bandgap bits of fuse word 1 are the chip's calibration: compared only where the image
+// gives them a value of its own (other than the erased word's).
+int Operation::ChipsOwnFuseBits(const DeviceImage& image) const {
+  return Chip().BandGapChip && (image.FuseValue[1] & 0x3000) == (Chip().FuseBlank[1] & 0x3000) ? 0x3000 : 0;
 }
 
 std::string Operation::DifferenceText(const Difference& d, const std::string& id, const std::string& block) const {
@@ -165,10 +171,7 @@ bool Operation::CheckIdAgainstChip(const std::string& id, bool leftCommandMode) 
 
 void Operation::CompareFuses(const DeviceImage& image, const std::string& block, const std::string& good) {
   const CoreFamily& core = Core();
-  // The bandgap bits of fuse word 1 are the chip's calibration: compared only where the image
-  // gives them a value of its own (other than the erased word's).
-  const int bandgap =
-      Chip().BandGapChip && (image.FuseValue[1] & 0x3000) == (Chip().FuseBlank[1] & 0x3000) ? 0x3000 : 0;
+  const int bandgap = ChipsOwnFuseBits(image);
   for (int word = 1; word <= core.FuseWordsVerified(Chip().FuseCount); ++word) {
     const std::string label = FuseLabel(word);
     const int chipWord = wire::ConfigFuseWord(block, word);

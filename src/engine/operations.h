@@ -116,6 +116,10 @@ public:
   // Every ID digit and fuse word against the chip's, each difference added to `found`.
   void CompareIdAndFuses(const std::string& id, const DeviceImage& image, const std::string& block,
                          std::vector<Difference>& found);
+  // What a verify leaves to the chip: its calibration word where the image has none, and the
+  // bandgap bits of fuse word 1 where the image gives them the erased value.
+  bool ChipsOwnCalibration(int address, int imageValue) const;
+  int ChipsOwnFuseBits(const DeviceImage& image) const;
   // The error box of a difference, as the verify that stops at it shows it.
   std::string DifferenceText(const Difference& d, const std::string& id, const std::string& block) const;
   // The erase's answer, one byte at a time: "C" progress bytes (a chip without ROM), then "Y".

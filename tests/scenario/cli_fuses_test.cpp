@@ -305,6 +305,20 @@ TEST_P(CliVerifyAll, NamesEveryDifference) {
   EXPECT_EQ(same.status, kExitOk) << Describe(same);
 }
 
+// A calibrated chip's own calibration word and bandgap bits are no difference where the file
+// leaves them erased, with --all as without it.
+TEST(CliVerifyAllCalibration, LeavesTheChipsOwnCalibrationAlone) {
+  TempDir dir;
+  std::string error;
+  ASSERT_TRUE(AssembleFixture("p12f675-nocal", true, dir.File("fw.hex"), &error)) << error;
+  const std::string port = "sim:chip=12F675,state=" + dir.File("chip.state");
+  CliResult p = RunCli({"program", "--chip", "12F675", "--port", port, "-q", "--ignore-blank", dir.File("fw.hex")});
+  ASSERT_EQ(p.status, kExitOk) << Describe(p);
+  CliResult v = RunCli({"verify", "--all", "--chip", "12F675", "--port", port, dir.File("fw.hex")});
+  EXPECT_EQ(v.status, kExitOk) << Describe(v);
+  EXPECT_NE(v.err.find("Data verified"), std::string::npos) << v.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, CliVerifyAll,
                          ::testing::Values(VerifyBoard::InProcess, VerifyBoard::PtyInstant, VerifyBoard::PtyReal),
                          slowtests::Named<VerifyBoard>(
