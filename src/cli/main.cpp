@@ -41,6 +41,13 @@ const char* const kCommonOptions =
 const char* const kBoardOptions =
     "Board options:\n"
     "  --chip NAME    the chip as the chip selector names it (16F84A; PIC16F84A is taken too)\n"
+    "  --chip auto    the chip in the socket, found by its chip ID: the ID is read with each\n"
+    "                 core family's handshake (14-bit, 16-bit, 12-bit: those the chip file\n"
+    "                 has chips with an ID of) and the one chip of the chip file with that ID\n"
+    "                 (the revision bits aside) is selected; none or several: status 1, the\n"
+    "                 ID and the candidates named. Chips without an ID (CHIPID FFFF) cannot\n"
+    "                 be found so. auto: the chip in the socket at the start names the\n"
+    "                 series' chip\n"
     "  --port P       the serial port (default 1):\n"
     "                   N              COM N, 1-9: the device named by $KORVANTA_COMN, else\n"
     "                                  by the line COMN=DEVICE of the program's ports.dat,\n"

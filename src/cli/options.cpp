@@ -146,7 +146,10 @@ const char* const kAutoHelp =
     "  --keep-going         go on after a chip that failed\n";
 
 const char* const kIdHelp =
-    "Reads the chip's device ID and revision (the program's chip ID query).\n";
+    "Reads the chip's device ID and revision (the program's chip ID query). Without --chip\n"
+    "it reads the ID as each core family's chips give it and names the chips of the chip\n"
+    "file that have it (\"chip ID 0560, revision 1: 16F84A\"); with --chip auto the one\n"
+    "chip found is the chip, as on every board command.\n";
 
 const char* const kCalibrationHelp =
     "Reads the chip's own calibration: its OSCAL value and, on bandgap chips, the bandgap\n"
@@ -195,8 +198,9 @@ const std::vector<CliCommand>& CliCommands() {
       {"auto", "program one chip after another as they are put into the socket",
        "korvanta-cli auto --chip NAME [--port P] [--count N] [--keep-going] [program's options] IN.hex...",
        kAutoHelp, true, true, 1, -1, false, false, true, false, true, true, true},
-      {"id", "read the chip's device ID and revision", "korvanta-cli id --chip NAME [--port P] [--model N] [--icsp]",
-       kIdHelp, true, true, 0, 0, false, false, false, false},
+      {"id", "read the chip's device ID and revision, and name the chip",
+       "korvanta-cli id [--chip NAME|auto] [--port P] [--model N] [--icsp]", kIdHelp, false, true, 0, 0, false, false,
+       false, false},
       {"calibration", "read the chip's OSCAL value and bandgap bits",
        "korvanta-cli calibration --chip NAME [--port P] [--model N] [--icsp]", kCalibrationHelp, true, true, 0, 0,
        false, false, false, false},
@@ -239,7 +243,7 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   sub.add_flag("--yes,-y", text.yes);
   sub.add_flag("--no,-n", text.no);
   sub.add_flag("--help,-h", o.help);
-  if (c.needsChip) sub.add_option("--chip", o.chip);
+  if (c.needsChip || c.board) sub.add_option("--chip", o.chip);
   if (c.board) {
     sub.add_option("--port", text.ports)->allow_extra_args(false);
     sub.add_flag("--icsp", o.icsp);
@@ -501,7 +505,11 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     return false;
   }
   if (c.needsChip && o.chip.empty()) {
-    error = o.command + " needs --chip NAME";
+    error = o.command + " needs --chip NAME" + (c.board ? std::string(" (or --chip auto)") : std::string());
+    return false;
+  }
+  if (!c.board && UpperCase(o.chip) == "AUTO") {
+    error = "--chip auto finds the chip in the board's socket: " + o.command + " needs --chip NAME";
     return false;
   }
   const int count = static_cast<int>(o.files.size());

@@ -595,7 +595,31 @@ int RunAuto(const CliOptions& o, Console& console) {
 
 int RunId(const CliOptions& o, Console& console) {
   Session s(o, console);
+  if (o.chip.empty()) {
+    // No chip named: the ID as it reads, and the chips that have it.
+    if (int code = s.LoadChipFile()) return code;
+    if (s.project.ChipsWithReadableId().empty()) {
+      console.Error("no chip of the chip file has a chip ID to read it as: give --chip NAME");
+      return kExitFailed;
+    }
+    if (int code = s.Connect()) return code;
+    if (int code = s.SearchChip(s.search)) return code;
+    console.Data(s.search.IdText() + ": " + (s.search.found.empty() ? "no chip of the chip file" : s.search.FoundText()));
+    console.result["chip_id"] = Hex(s.search.Word() & 0x3FE0, 4);
+    console.result["revision"] = s.search.Word() & 0x1F;
+    console.result["chips"] = s.search.found;
+    return s.Fail(kExitOk);
+  }
   if (int code = s.PrepareChip()) return code;
+  if (s.ChipToFind()) {
+    // The search has read the ID of the chip it found.
+    const int word = s.search.Word();
+    const std::string id = Hex(word & 0x3FE0, 4);
+    console.Data(s.project.ChipName + ": chip ID " + id + ", revision " + std::to_string(word & 0x1F));
+    console.result["chip_id"] = id;
+    console.result["revision"] = word & 0x1F;
+    return s.Fail(kExitOk);
+  }
   if (!s.project.ChipIdReadable()) {
     console.Error("the " + s.project.ChipName + " has no chip ID");
     return kExitFailed;

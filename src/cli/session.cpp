@@ -155,7 +155,110 @@ void Session::ChipInserted() {
 
 int Session::PrepareChip() {
   if (int code = LoadChipFile()) return code;
-  return SelectChip(o.chip);
+  if (!ChipToFind()) return SelectChip(o.chip);
+  // The files are loaded for the chip found; one that is not there is named before the board
+  // is touched.
+  for (const std::string& file : o.files) {
+    if (IsNotAFile(file)) {
+      console.Error(NotAFileText(file));
+      return kExitHexFile;
+    }
+    if (!FileExists(file)) {
+      console.Error(file + ": no such file");
+      return kExitHexFile;
+    }
+  }
+  return FindChip();
+}
+
+// ---- The chip found by its ID ----------------------------------------------------------------------
+
+namespace {
+
+std::string ChipIdWordText(int word) {
+  return HexDigits(static_cast<unsigned>(word & 0x3FE0), 4) + ", revision " + std::to_string(word & 0x1F);
+}
+
+// The families in the order they are read: the most chips first.
+const char* const kSearchOrder[] = {"14-bit", "16-bit", "12-bit"};
+
+}  // namespace
+
+std::string Session::ChipSearch::IdText() const {
+  bool same = true;
+  for (const Read& r : reads) same = same && r.word == reads.front().word;
+  if (reads.empty()) return "no chip ID";
+  if (same) return "chip ID " + ChipIdWordText(reads.front().word);
+  std::string text = "chip ID ";
+  for (size_t i = 0; i < reads.size(); ++i)
+    text += (i == 0 ? "" : "; ") + ChipIdWordText(reads[i].word) + " read as a " + reads[i].family + " chip";
+  return text;
+}
+
+std::string Session::ChipSearch::FoundText() const {
+  std::string list;
+  for (size_t i = 0; i < found.size(); ++i) list += (i == 0 ? "" : i + 1 == found.size() ? " or " : ", ") + found[i];
+  return list;
+}
+
+int Session::SearchChip(ChipSearch& result) {
+  result = ChipSearch{};
+  const std::vector<Project::ChipWithId> chips = project.ChipsWithReadableId();
+  for (const char* family : kSearchOrder) {
+    // The family's handshake, with the parameters of one of its chips (one that needs no ICSP
+    // where there is one) and no ID to compare: nothing is asked about what the socket holds.
+    const Project::ChipWithId* probe = nullptr;
+    for (const Project::ChipWithId& c : chips)
+      if (std::string(c.chip.Family().name) == family && (probe == nullptr || (probe->chip.ICSPOnly && !c.chip.ICSPOnly)))
+        probe = &c;
+    if (probe == nullptr) continue;
+    ChipTarget target{probe->chip, probe->name, o.icsp || probe->chip.ICSPOnly, project.ChipFileName()};
+    target.chip.ChipId = 0xFFFF;
+    trace::Line("reading the chip ID as a " + std::string(family) + " chip (the " + probe->name + "'s parameters)");
+    const int ran = RunOperation([&] {
+      if (CheckButtonsAllow(false)) engine.ReadConfiguration(target);
+    });
+    if (ran >= 0) return ran;
+    if (LastOutcome().result != Result::Completed) {
+      console.Error("the chip ID could not be read");
+      return Fail(kExitFailed);
+    }
+    const int word = wire::ConfigChipIdWord(engine.Protocol.ConfigBlock);
+    result.reads.push_back({family, word});
+    // The handshake's comparison: the device ID, the revision bits masked.
+    for (const Project::ChipWithId& c : chips)
+      if (std::string(c.chip.Family().name) == family && c.chip.ChipId == (word & 0x3FE0)) {
+        result.found.push_back(c.name);
+        if (result.foundWord < 0) result.foundWord = word;
+      }
+  }
+  Json reads = Json::array();
+  for (const ChipSearch::Read& r : result.reads)
+    reads.push_back({{"family", r.family},
+                     {"chip_id", HexDigits(static_cast<unsigned>(r.word & 0x3FE0), 4)},
+                     {"revision", r.word & 0x1F}});
+  console.result["search"] = {{"reads", reads}, {"chips", result.found}};
+  return kExitOk;
+}
+
+int Session::FindChip() {
+  if (project.ChipsWithReadableId().empty()) {
+    console.Error("no chip of the chip file has a chip ID to be found by: give --chip NAME");
+    return kExitFailed;
+  }
+  if (int code = Connect()) return code;
+  if (int code = SearchChip(search)) return code;
+  const std::string idText = search.IdText();
+  if (search.found.size() == 1) {
+    console.Note("the socket holds a " + search.found.front() + " (" + idText + ")");
+    return SelectChip(search.found.front());
+  }
+  if (search.found.empty())
+    console.Error("no chip of the chip file has the " + idText +
+                  " (a chip without an ID, CHIPID FFFF in the chip file, cannot be found by it): give --chip NAME");
+  else
+    console.Error("the " + idText + " is that of the " + search.FoundText() + ": give --chip with one of them");
+  return kExitFailed;
 }
 
 int Session::LoadImage() {
@@ -318,6 +421,8 @@ bool Session::OpenPort() {
 }
 
 int Session::Connect() {
+  if (connected && !portLost && serial.Active()) return kExitOk;
+  connected = false;
   // The simulated board in this process on a virtual clock: the waits pass at once.
   const std::string device = IsPortNumber(o.port) ? ResolvePortName(std::atoi(o.port.c_str())) : o.port;
   if (SimClockIsVirtual(device)) host.UseVirtualClock();
@@ -348,6 +453,7 @@ int Session::Connect() {
                   PortName());
     return Fail(kExitBoard);
   }
+  connected = true;
   return kExitOk;
 }
 
