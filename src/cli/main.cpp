@@ -1,6 +1,7 @@
 // korvanta-cli: the program from the command line, for scripts, makefiles and production
 // benches. A thin host over the program's own handlers and state machine.
 #include <malloc.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "cli/console.h"
 #include "cli/exitcodes.h"
 #include "cli/options.h"
+#include "cli/stdstreams.h"
 #include "shell/boardmodels.h"
 #include "shell/trace.h"
 #include "simboard.h"
@@ -26,6 +28,9 @@ const char* const kCommonOptions =
     "  --model N      the board model, 0-5 or its name: 0 RT-1, 1 RT-21 (the default),\n"
     "                 2 RT-22, 3 RT-3, 4 RT-4, 5 RT-5\n"
     "  --quiet, -q    no progress, and of the messages only the errors\n"
+    "  --verbose, -v  print the status texts and message boxes as they happen, each a line\n"
+    "                 with its time, as the trace log writes them; -vv (or -v -v) the bytes\n"
+    "                 on the serial line too\n"
     "  --log FILE     append the trace log to FILE: every message, status text and byte\n"
     "                 on the serial line\n"
     "  --json         every event of the run as a JSON object a line on standard output\n"
@@ -167,10 +172,44 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
   }
+  // "-": standard input is kept in a file of a private folder, which takes its place.
+  StandardStreams streams;
+  for (std::string& file : options.files) {
+    if (file != "-") continue;
+    file = streams.TakeInput(error);
+    if (file.empty()) {
+      std::fprintf(stderr, "korvanta-cli: -: %s\n", error.c_str());
+      return kExitHexFile;
+    }
+    options.stdinFile = file;
+  }
+  if (options.output == "-") {
+    options.stdoutFile = streams.OutputPath(error);
+    if (options.stdoutFile.empty()) {
+      std::fprintf(stderr, "korvanta-cli: -o -: %s\n", error.c_str());
+      return kExitHexFile;
+    }
+  }
   InstallInterruptHandlers();
   RegisterSimBoard();
 
-  Console console(options.quiet, options.json);
+  if (options.verbose > 0) {
+    // The trace's lines as they are written (the bytes from the serial component's thread
+    // too): each in one write, so that lines never mix. A box is shown by the console itself,
+    // in its lines, where it comes.
+    const bool bytes = options.verbose > 1;
+    trace::SetListener([bytes](trace::Kind kind, const std::string& line) {
+      if ((kind == trace::Kind::Bytes && !bytes) || kind == trace::Kind::Message) return;
+      const std::string text = line + "\n";
+      for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(2, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+    });
+  }
+  Console console(options.quiet, options.json, options.verbose > 0);
   const std::string& c = options.command;
   // Several ports: each port's run gives its own start and result, and this one the summary.
   const bool several = options.ports.size() > 1;

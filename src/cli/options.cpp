@@ -238,6 +238,7 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   sub.add_option("--file", o.chipFile);
   sub.add_option("--model", text.model);
   sub.add_flag("--quiet,-q", o.quiet);
+  sub.add_flag("-v,--verbose", o.verbose);
   sub.add_flag("--json", o.json);
   sub.add_option("--log", o.log);
   sub.add_flag("--yes,-y", text.yes);
@@ -272,6 +273,7 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
     sub.add_flag("--serial-overwrite", o.serialOverwrite);
     if (std::string(c.name) == "program") sub.add_flag("--watch", o.watch);
   }
+  if (c.programs || std::string(c.name) == "verify") sub.add_flag("--dry-run", o.dryRun);
   if (c.series) {
     sub.add_option("--count", text.count);
     sub.add_flag("--keep-going", o.keepGoing);
@@ -424,8 +426,16 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   if (o.help || o.version) return true;
   // A switch that takes no value, given twice (CLI11 itself refuses a value given twice).
   for (CLI::Option* opt : sub.get_options()) {
-    if (opt->get_expected_max() != 0 || opt->count() < 2) continue;
+    if (opt->get_expected_max() != 0 || opt->count() < 2 || opt->get_name() == "--verbose") continue;
     error = opt->get_name() + " is given twice";
+    return false;
+  }
+  if (o.verbose > 2) {
+    error = "-v is given more than twice (-v: status texts and messages, -vv: the bytes too)";
+    return false;
+  }
+  if (o.verbose > 0 && o.quiet) {
+    error = "--quiet and --verbose cannot both be given";
     return false;
   }
   if (text.yes && text.no) {
@@ -521,9 +531,33 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     error = o.command + " takes no file (" + o.files[static_cast<size_t>(c.maxFiles)] + ")";
     return false;
   }
-  bool ok = MakeAbsolute(o.chipFile) && MakeAbsolute(o.output) && MakeAbsolute(o.log) && MakeAbsolute(o.record) &&
-            MakeAbsolute(o.serialFile);
-  for (auto& f : o.files) ok = ok && MakeAbsolute(f);
+  if (o.dryRun && (UpperCase(o.chip) == "AUTO" || o.watch)) {
+    error = std::string("--dry-run sends nothing to the board: ") +
+            (o.watch ? "--watch programs again and again" : "--chip auto reads the chip") + "; give --chip NAME";
+    if (o.watch) error = "--dry-run and --watch cannot both be given";
+    return false;
+  }
+  // "-": standard input for a HEX file, standard output for -o.
+  const long fromInput = std::count(o.files.begin(), o.files.end(), "-");
+  if (fromInput > 1) {
+    error = "- (standard input) is given twice";
+    return false;
+  }
+  if (fromInput > 0 && (o.watch || o.reload)) {
+    error = std::string(o.watch ? "--watch" : "--reload") + " reads the files again: standard input (-) cannot be";
+    return false;
+  }
+  if (fromInput > 0 && o.ports.size() > 1) {
+    error = "- (standard input) goes to one board: give one port";
+    return false;
+  }
+  if (o.output == "-" && (o.dump || o.json)) {
+    error = std::string("-o - and ") + (o.dump ? "--dump" : "--json") + " both write to standard output";
+    return false;
+  }
+  bool ok = MakeAbsolute(o.chipFile) && (o.output == "-" || MakeAbsolute(o.output)) && MakeAbsolute(o.log) &&
+            MakeAbsolute(o.record) && MakeAbsolute(o.serialFile);
+  for (auto& f : o.files) ok = ok && (f == "-" || MakeAbsolute(f));
   if (!ok) {
     error = "the current folder cannot be found";
     return false;

@@ -27,6 +27,8 @@ struct CliOptions {
   bool check = false;             // read --check: read the chip twice and compare
   std::string show;               // chips --show NAME
   bool quiet = false;             // --quiet
+  int verbose = 0;                // -v: status texts and boxes as they happen; -vv: the bytes too
+  bool dryRun = false;            // --dry-run (program, auto, verify): everything before the board
   bool json = false;              // --json: every event as a JSON line on standard output
   std::string log;                // --log FILE (made absolute)
   std::string record;             // --record FILE (made absolute): a JSON line per chip
@@ -51,6 +53,13 @@ struct CliOptions {
   bool serialOverwrite = false;   // --serial-overwrite: the place may hold the image's data
   bool watch = false;             // program --watch: program again whenever a file changes
   std::vector<std::string> args;  // the arguments as given, for a run on each of several ports
+  // "-": standard input as a HEX file (its bytes kept in this file, which takes its place in
+  // files) and standard output for -o (the image saved as this file, then copied out).
+  std::string stdinFile, stdoutFile;
+  // A file as the command's lines name it: "standard input" for the file that holds it.
+  std::string Shown(const std::string& file) const {
+    return !stdinFile.empty() && file == stdinFile ? "standard input" : file;
+  }
 };
 
 // The commands and what each takes.

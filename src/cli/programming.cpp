@@ -346,6 +346,12 @@ int ProgramOnce(Session& s, SerialNumbers& serial, ChipRecords& records) {
   return status;
 }
 
+std::vector<std::string> ShownFiles(const CliOptions& o) {
+  std::vector<std::string> shown;
+  for (const std::string& f : o.files) shown.push_back(o.Shown(f));
+  return shown;
+}
+
 std::string FileList(const std::vector<std::string>& files) {
   std::string list;
   for (const std::string& f : files) list += (list.empty() ? "" : ", ") + ExtractFileName(f);
@@ -433,12 +439,55 @@ int PrepareRun(Session& s, SerialNumbers& serial, ChipRecords& records) {
   if (s.o.serial) {
     if (int code = serial.Check()) return code;
   }
+  if (s.o.dryRun) return kExitOk;  // no record, no board: DryRun goes on from here
   if (int code = records.Open()) return code;
   s.beforeProgramming = [&s, &serial, &records] {
     if (s.o.serial && !serial.Place()) return false;
     return records.Begin(serial.Placed());
   };
   return s.Connect();
+}
+
+// --dry-run of program and auto: what a run does before its first byte to the board (the
+// checks and questions of its start, the serial number taken and given back), then what it
+// would program. Data lines on standard output; nothing is recorded, the port not opened.
+int DryRun(Session& s, SerialNumbers& serial) {
+  Project& project = s.project;
+  Outcome refused;
+  const bool ready = project.PrepareProgramming([&] { return !s.o.serial || serial.Place(); },
+                                                [&] { project.EditFuses([] { return false; }); }, refused);
+  const Json placed = serial.Placed();
+  Json given;
+  serial.End(false, given);  // the number goes back
+  if (!ready) {
+    s.console.Error("dry run: the " + project.ChipName + " would not be programmed");
+    if (serial.Unfit()) return kExitUsage;
+    return s.Fail(refused.result == Result::HexFile ? kExitHexFile : kExitFailed);
+  }
+  const ChipInfo& chip = project.Chip;
+  const DeviceImage& image = project.Image;
+  std::string fuses;
+  for (int n = 1; n <= chip.FuseCount && n <= 7; ++n)
+    fuses += (n > 1 ? " " : "") + Hex(image.FuseValue[static_cast<size_t>(n)], 4);
+  const ImageFigures figures = s.Figures();
+  s.console.Data("dry run: would program the " + project.ChipName + (s.o.command == "auto" ? " chips" : "") +
+                 " with " + FileList(ShownFiles(s.o)));
+  s.console.Data("  ROM       " + std::to_string(project.RomCount) + " of " + std::to_string(chip.RomSize) + " words");
+  if (chip.EepromSize > 0)
+    s.console.Data("  EEPROM    " + std::to_string(project.EepromCount) + " of " + std::to_string(chip.EepromSize) + " bytes");
+  s.console.Data("  ID        " + image.IdText);
+  s.console.Data("  fuses     " + fuses);
+  if (!placed.is_null())
+    s.console.Data("  serial    " + placed["text"].get<std::string>() + " at " + s.o.serialAt.text + " (given back)");
+  s.console.Data("  " + DescribeFigures(figures));
+  Json& result = s.console.result;
+  result["dry_run"] = true;
+  result["rom_words"] = project.RomCount;
+  result["eeprom_bytes"] = project.EepromCount;
+  result["id"] = image.IdText;
+  if (!placed.is_null()) result["serial"] = placed;
+  AddFigures(result, figures, project);
+  return s.Fail(kExitOk);
 }
 
 }  // namespace
@@ -448,6 +497,7 @@ int RunProgram(const CliOptions& o, Console& console) {
   SerialNumbers serial(s);
   ChipRecords records(s);
   if (int code = PrepareRun(s, serial, records)) return code;
+  if (o.dryRun) return DryRun(s, serial);
   if (o.watch) return Watch(s, serial, records);
   return ProgramOnce(s, serial, records);
 }
@@ -457,6 +507,7 @@ int RunAuto(const CliOptions& o, Console& console) {
   SerialNumbers serial(s);
   ChipRecords records(s);
   if (int code = PrepareRun(s, serial, records)) return code;
+  if (o.dryRun) return DryRun(s, serial);
   ProtocolSession& protocol = s.engine.Protocol;
   int done = 0, failed = 0;
   int firstFailure = kExitOk;           // the status of the first chip that failed

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/exitcodes.h"
+#include "cli/stdstreams.h"
 #include "engine/wire.h"
 #include "image/overlap.h"
 #include "serial/portdevice.h"
@@ -160,11 +161,11 @@ int Session::PrepareChip() {
   // is touched.
   for (const std::string& file : o.files) {
     if (IsNotAFile(file)) {
-      console.Error(NotAFileText(file));
+      console.Error(NotAFileText(o.Shown(file)));
       return kExitHexFile;
     }
     if (!FileExists(file)) {
-      console.Error(file + ": no such file");
+      console.Error(o.Shown(file) + ": no such file");
       return kExitHexFile;
     }
   }
@@ -319,11 +320,11 @@ bool Session::IsChipSelected() {
 int Session::LoadHexFiles() {
   for (const std::string& file : o.files) {
     if (IsNotAFile(file)) {
-      console.Error(NotAFileText(file));
+      console.Error(NotAFileText(o.Shown(file)));
       return kExitHexFile;
     }
     if (!FileExists(file)) {
-      console.Error(file + ": no such file");
+      console.Error(o.Shown(file) + ": no such file");
       return kExitHexFile;
     }
   }
@@ -340,7 +341,7 @@ int Session::LoadHexFiles() {
     if (!ReadTextLines(file, lines)) continue;  // the reader reports it
     const std::string why = IncompleteHexReason(lines);
     if (why.empty() || ScanHexLines(lines) != -1) continue;  // whole, or refused by the reader
-    console.Error(Project::IncompleteHexText(file, why) + ": give --allow-incomplete to load it anyway");
+    console.Error(Project::IncompleteHexText(o.Shown(file), why) + ": give --allow-incomplete to load it anyway");
     console.result["incomplete"] = {{"file", file}, {"reason", why}};
     return kExitHexFile;
   }
@@ -351,7 +352,7 @@ int Session::LoadHexFiles() {
       HexFileLines f{file, {}};
       std::string error;
       if (!ReadTextLines(file, f.lines, &error)) {
-        console.Error(file + ": " + error);
+        console.Error(o.Shown(file) + ": " + error);
         return kExitHexFile;
       }
       files.push_back(std::move(f));
@@ -377,7 +378,7 @@ int Session::LoadHexFiles() {
     if (IsChipSelected()) project.DoLoadProcedure(i == 0 ? false : !project.Image.Empty(), o.files[i], true);
     // A file joins the loaded files only when the program has taken it.
     if (project.Image.LoadedFiles.size() != before + 1 || project.Image.LoadedFiles.back() != o.files[i]) {
-      console.Error(o.files[i] + ": not loaded");
+      console.Error(o.Shown(o.files[i]) + ": not loaded");
       return Fail(kExitHexFile);
     }
   }
@@ -385,9 +386,17 @@ int Session::LoadHexFiles() {
 }
 
 int Session::SaveImage() {
-  if (IsChipSelected()) project.SaveImage([this] { return Project::WithHexExtension(o.output); });
-  if (project.SaveFailed || project.Image.DataChanged || project.Image.LoadedFiles != std::vector<std::string>{o.output}) {
-    console.Error(o.output + ": not written");
+  // -o -: the image is saved as a file of a private folder, then copied to standard output.
+  const bool toOutput = o.output == "-";
+  const std::string path = toOutput ? o.stdoutFile : o.output;
+  if (IsChipSelected()) project.SaveImage([&path] { return Project::WithHexExtension(path); });
+  if (project.SaveFailed || project.Image.DataChanged || project.Image.LoadedFiles != std::vector<std::string>{path}) {
+    console.Error((toOutput ? std::string("standard output") : o.output) + ": not written");
+    return Fail(kExitHexFile);
+  }
+  std::string error;
+  if (toOutput && !CopyToStandardOutput(path, error)) {
+    console.Error("standard output: not written: " + error);
     return Fail(kExitHexFile);
   }
   return kExitOk;
