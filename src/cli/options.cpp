@@ -285,6 +285,25 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   sub.positionals_at_end(false);
 }
 
+}  // namespace
+
+std::vector<CliSwitch> CliSwitchesOf(const CliCommand& c) {
+  CLI::App app;
+  app.set_help_flag();
+  CliOptions scratch;
+  Switches text;
+  AddSwitches(app, c, scratch, text);
+  std::vector<CliSwitch> switches;
+  for (const CLI::Option* opt : app.get_options()) {
+    const bool value = opt->get_expected_max() != 0;
+    for (const std::string& l : opt->get_lnames()) switches.push_back({"--" + l, value});
+    for (const std::string& s : opt->get_snames()) switches.push_back({"-" + s, value});
+  }
+  return switches;
+}
+
+namespace {
+
 // The first of the arguments left over that is a switch, as the user wrote it.
 std::string FirstSwitch(const std::vector<std::string>& rest) {
   for (const std::string& arg : rest)

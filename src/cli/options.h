@@ -80,6 +80,13 @@ struct CliCommand {
 const std::vector<CliCommand>& CliCommands();
 const CliCommand* FindCliCommand(const std::string& name);
 
+// A switch a command takes, as the parser knows it (each spelling: "--quiet", "-q").
+struct CliSwitch {
+  std::string name;
+  bool takesValue;
+};
+std::vector<CliSwitch> CliSwitchesOf(const CliCommand& command);
+
 // Parses argv[1..]. false with the reason in error for a usage error. A relative file name
 // is made absolute against the current folder, as the program changes folders as it works.
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error);
