@@ -678,6 +678,23 @@ int RunId(const CliOptions& o, Console& console) {
   if (int code = s.Connect()) return code;
   const int ran = s.RunOperation([&] { s.StartChipIdRead(); });
   if (ran >= 0) return ran;
+  if (s.LastOutcome().result == Result::Refused && !s.refusal.empty()) {
+    // Another chip than the one named: the ID it read all the same, and the chips it names
+    // (the refusal has said that it is not the chip named).
+    const std::string& block = s.engine.Protocol.HandshakeConfig;
+    const int device = wire::ConfigDeviceId(block);
+    std::vector<std::string> names;
+    for (const Project::ChipWithId& c : s.project.ChipsWithReadableId())
+      if (c.chip.ChipId == device) names.push_back(c.name);
+    Session::ChipSearch read;
+    read.reads.push_back({s.project.Chip.Family().name, wire::ConfigChipIdWord(block)});
+    read.found = names;
+    console.Data(read.IdText() + ": " + (names.empty() ? "no chip of the chip file" : read.FoundText()));
+    console.result["chip_id"] = Hex(device, 4);
+    console.result["revision"] = wire::ConfigRevision(block);
+    console.result["chips"] = names;
+    return s.Fail(kExitFailed);
+  }
   if (s.LastOutcome().result != Result::Completed) {
     console.Error("the chip ID query did not finish");
     return s.Fail(kExitFailed);

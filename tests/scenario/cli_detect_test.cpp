@@ -125,6 +125,7 @@ TEST(CliChipSearch, UsageAndTheWrongChipNamed) {
                                   "The socket holds a chip with ID 0420 (18F452).\n"))
       << wrong.err;
   EXPECT_TRUE(Contains(wrong.err, "korvanta-cli: the socket holds a chip with ID 0420 (18F452), not a 16F628A")) << wrong.err;
+  EXPECT_EQ(wrong.out, "chip ID 0420, revision 1: 18F452\n");
 }
 
 // Over a pseudo-terminal against korvanta-board, in each timing: the ID reads of each family
