@@ -28,20 +28,24 @@ const char* const kCommonOptions =
     "  --model N      the board model, 0-5 or its name: 0 RT-1, 1 RT-21 (the default),\n"
     "                 2 RT-22, 3 RT-3, 4 RT-4, 5 RT-5\n"
     "  --quiet, -q    no progress, and of the messages only the errors\n"
-    "  --verbose, -v  print the status texts and message boxes as they happen, each a line\n"
-    "                 with its time, as the trace log writes them; -vv (or -v -v) the bytes\n"
-    "                 on the serial line too\n"
+    "  --verbose, -v  print the status texts as they happen, among the messages, each a\n"
+    "                 line with its time as the trace log writes it (progress then shows\n"
+    "                 as plain lines); -vv (or -v -v) the bytes on the serial line too\n"
     "  --log FILE     append the trace log to FILE: every message, status text and byte\n"
     "                 on the serial line\n"
     "  --json         every event of the run as a JSON object a line on standard output\n"
     "                 (start, stage, progress, message, chip, summary, result); the\n"
     "                 command's own lines go to standard error then\n"
-    "  --yes, --no    answer the program's routine questions so (default: ask on the\n"
+    "  --yes, --no    (-y, -n) answer the program's routine questions so (default: ask on the\n"
     "                 terminal; without one a question fails the command, status 9);\n"
     "                 the wrong-chip questions take only their own options (korvanta-cli\n"
     "                 --help lists every question)\n"
     "  --help, -h     this help\n"
-    "  --             what follows is a file, even when it starts with -\n";
+    "  --             what follows is a file, even when it starts with -\n"
+    "  -              a HEX file read from standard input (once: not with --watch or\n"
+    "                 --reload); -o - writes the image to standard output, which then holds\n"
+    "                 nothing else (not with --dump or --json)\n"
+    "  -n is --no: it answers the questions. avrdude's -n (write nothing) is --dry-run here.\n";
 
 const char* const kBoardOptions =
     "Board options:\n"
@@ -69,6 +73,34 @@ const char* const kBoardOptions =
     "  --icsp         program over ICSP (ICSP mode; chips that need it get it anyway)\n"
     "  --force-chip   go on with a chip whose ID is not the selected chip's (without it\n"
     "                 such a chip is refused with status 1, both chips named)\n";
+
+const char* const kExamples =
+    "Examples:\n"
+    "  $ korvanta-cli id --port sim:chip=18F452\n"
+    "  chip ID 0420, revision 1: 18F452\n"
+    "  $ korvanta-cli blank -q --chip auto --port sim:chip=18F1320\n"
+    "  korvanta-cli: the chip ID 07C0, revision 1 is that of the 16F628 or 18F1320: give --chip with one of them\n"
+    "  $ korvanta-cli program --chip 16F84A --dry-run blink.hex\n"
+    "  dry run: would program the 16F84A with blink.hex\n"
+    "    ROM       32 of 1024 words\n"
+    "    EEPROM    2 of 64 bytes\n"
+    "    ID        0102\n"
+    "    fuses     3FF1\n"
+    "    checksum 9F72  sha256 2e92d026f2c3b3b51cf01606af37a74931356dd1fad5851b5f2201af7a782022\n"
+    "  $ cat blink.hex | korvanta-cli hex --chip 16F84A - -o - > copy.hex\n"
+    "  korvanta-cli: wrote standard output\n"
+    "  korvanta-cli: the image of standard input: checksum 9F72  sha256 2e92d026f2c3...\n"
+    "  $ korvanta-cli blank -v --chip 12F675 --port sim:chip=12F675\n"
+    "  09:59:28.440 status \"Ready\"\n"
+    "  09:59:28.440 port sim:chip=12F675 open\n"
+    "  09:59:28.440 status \"Resetting Korvanta...\"\n"
+    "  09:59:29.440 status \"RT-21 board connected\"\n"
+    "  09:59:29.440 status \"Checking for 12F675...\"\n"
+    "  09:59:29.441 status \"Erase Check...\"\n"
+    "  ...\n"
+    "\n"
+    "Shell completion: the package installs it for bash and zsh (commands, each command's\n"
+    "options, chip names from the chip file).\n";
 
 const char* const kExitStatus =
     "Exit status:\n"
@@ -109,8 +141,8 @@ void GeneralHelp() {
       "Commands:\n");
   for (const CliCommand& c : CliCommands()) std::printf("  %-12s  %s\n", c.name, c.summary);
   std::printf("\nkorvanta-cli COMMAND --help shows a command's options; korvanta-cli help sim the\n"
-              "simulated board's.\n\n%s\n%s\n%s\n%s",
-              kCommonOptions, kBoardOptions, QuestionsHelp().c_str(), kExitStatus);
+              "simulated board's.\n\n%s\n%s\n%s\n%s\n%s",
+              kCommonOptions, kBoardOptions, QuestionsHelp().c_str(), kExamples, kExitStatus);
 }
 
 void CommandHelp(const CliCommand& c) {

@@ -70,7 +70,9 @@ const char* const kVerifyHelp =
     "  --force-core       load a file for another core type, its words cut\n"
     "  --allow-incomplete\n"
     "                     verify against a HEX file that is not whole (cut short, empty,\n"
-    "                     no end record); without it such a file gives status 4\n";
+    "                     no end record); without it such a file gives status 4\n"
+    "  --dry-run          load and check the files and print the image's checksum; no port\n"
+    "                     is opened\n";
 
 const char* const kBlankHelp =
     "Blank-checks the chip: ROM, EEPROM, ID and fuses. Exit status 0 for an erased chip,\n"
@@ -121,6 +123,11 @@ const char* const kProgramHelp =
     "                       used up only by a chip that verified; several runs can share F\n"
     "  --serial-overwrite   let the number replace the image's own data at PLACE (without it\n"
     "                       such a place is refused, naming the words)\n"
+    "  --dry-run            do everything before the first byte to the board (the chip file,\n"
+    "                       the files, the overlap and outside checks, the questions of the\n"
+    "                       run's start, a serial number taken and given back, the fuses\n"
+    "                       built) and print on standard output what would be programmed,\n"
+    "                       with its checksum; no port is opened, no record written\n"
     "  --watch              (program) program and verify the chip, then stay, and do it again\n"
     "                       whenever one of the files is replaced, until Ctrl-C, a line per\n"
     "                       run (in quiet mode too); every run ignores the blank check; a\n"
