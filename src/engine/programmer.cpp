@@ -86,6 +86,7 @@ void Programmer::InitialiseProgrammerVariables(std::unique_ptr<Operation> next) 
   operation = std::move(next);
   operation->Begin();
   Protocol.Resetting = false;
+  Protocol.OutcomeStands = false;
   Protocol.LastOutcome = Outcome{};
   ++Protocol.ChainsStarted;
   events.Busy();
@@ -242,6 +243,7 @@ void Programmer::ShowRestOfReply(Operation& op) {
 
 bool Programmer::CutShort() {
   if (!operation || operation->ReplyLeft == 0 || Protocol.ProtocolState == operation->ReplyState) return false;
+  Protocol.OutcomeStands = true;
   Reset(true);
   return true;
 }
@@ -667,7 +669,10 @@ void Programmer::WatchdogTick() {
     // No answer since the last reset.
     ReturnToIdle(false);
     SetStatus("Reset error...");
-    ShowOutcome(Outcome{Result::NoAnswer, "", -1, 0, 0, ResetFailureText()}, mtError);
+    // A board that has not finished sending what the chain no longer takes (a port without
+    // modem lines cannot reset it) keeps the chain's outcome: the failure is only told.
+    if (Protocol.OutcomeStands) Tell(ResetFailureText(), mtError);
+    else ShowOutcome(Outcome{Result::NoAnswer, "", -1, 0, 0, ResetFailureText()}, mtError);
     SetStatus("Ready");
     Protocol.Resetting = false;
     events.EndHere(Protocol.LastOutcome);
