@@ -156,20 +156,8 @@ void Session::ChipInserted() {
 
 int Session::PrepareChip() {
   if (int code = LoadChipFile()) return code;
-  if (!ChipToFind()) return SelectChip(o.chip);
-  // The files are loaded for the chip found; one that is not there is named before the board
-  // is touched.
-  for (const std::string& file : o.files) {
-    if (IsNotAFile(file)) {
-      console.Error(NotAFileText(o.Shown(file)));
-      return kExitHexFile;
-    }
-    if (!FileExists(file)) {
-      console.Error(o.Shown(file) + ": no such file");
-      return kExitHexFile;
-    }
-  }
-  return FindChip();
+  if (int code = ChipToFind() ? FindChip() : SelectChip(o.chip)) return code;
+  return kExitOk;
 }
 
 // ---- The chip found by its ID ----------------------------------------------------------------------
@@ -243,6 +231,18 @@ int Session::SearchChip(ChipSearch& result) {
 }
 
 int Session::FindChip() {
+  // The files are loaded for the chip found; one that is not there is named before the board
+  // is touched.
+  for (const std::string& file : o.files) {
+    if (IsNotAFile(file)) {
+      console.Error(NotAFileText(o.Shown(file)));
+      return kExitHexFile;
+    }
+    if (!FileExists(file)) {
+      console.Error(o.Shown(file) + ": no such file");
+      return kExitHexFile;
+    }
+  }
   if (project.ChipsWithReadableId().empty()) {
     console.Error("no chip of the chip file has a chip ID to be found by: give --chip NAME");
     return kExitFailed;
