@@ -139,7 +139,7 @@ std::string ZshCompletionScript() {
       "      --file|--model) args+=(${words[i]} ${words[i+1]}) ;;\n"
       "    esac\n"
       "  done\n"
-      "  chips=(${(f)\"$(command ${words[1]} $args 2>/dev/null)\"})\n"
+      "  chips=(${(f)\"$(command ${~_korvanta_cli_program:-korvanta-cli} $args 2>/dev/null)\"})\n"
       "  [[ $1 == auto ]] && chips=(auto $chips)\n"
       "  _describe -t chips chip chips\n"
       "}\n"
@@ -155,7 +155,7 @@ std::string ZshCompletionScript() {
       "    _describe -t commands command commands\n"
       "    return\n"
       "  fi\n"
-      "  local command=${words[2]}\n"
+      "  local command=${words[2]} _korvanta_cli_program=${words[1]}\n"
       "  shift 1 words\n"
       "  (( CURRENT-- ))\n"
       "  case $command in\n";
