@@ -3,6 +3,8 @@
 // korvanta-board in both timings.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -128,8 +130,9 @@ TEST(CliChipSearch, UsageAndTheWrongChipNamed) {
   EXPECT_EQ(wrong.out, "chip ID 0420, revision 1: 18F452\n");
 }
 
-// Over a pseudo-terminal against korvanta-board, in each timing: the ID reads of each family
-// and the operation on the chip found.
+// Over a pseudo-terminal against korvanta-board, in each timing: the ID reads of each family,
+// an operation on the chip found (a 12-bit chip, the largest 18F), and an ID the chip file
+// does not hold.
 class CliFindsTheChipOnAPty : public ::testing::TestWithParam<const char*> {};
 const auto kTimings = slowtests::Named<const char*>(
     "CliFindsTheChipOnAPty", [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); },
@@ -138,18 +141,43 @@ const auto kTimings = slowtests::Named<const char*>(
 TEST_P(CliFindsTheChipOnAPty, AndWorksOnIt) {
   const bool real = std::string(GetParam()) == "real";
   TempDir dir;
-  dir.Write("fw.hex", ":020000040000FA\r\n:0400000001EF00F01C\r\n:00000001FF\r\n");
-  BoardProcess board({dir.File("com1"), std::string("timing=") + GetParam(), "chip=18F4620", "state=" + dir.File("chip.state")},
-                     dir.File("board.out"));
-  ASSERT_TRUE(WaitForLink(dir.File("com1"), 5000)) << board.Output();
-  CliResult id = RunCli({"id", "--port", dir.File("com1")});
-  ASSERT_EQ(id.status, kExitOk) << Describe(id) << board.Output();
-  EXPECT_EQ(id.out, "chip ID 0C00, revision 1: 18F4620\n");
-  CliResult blank = RunCli({"blank", "--chip", "auto", "--port", dir.File("com1")});
-  ASSERT_EQ(blank.status, kExitOk) << Describe(blank) << board.Output();
-  EXPECT_TRUE(Contains(blank.err, "korvanta-cli: the socket holds a 18F4620 (chip ID 0C00, revision 1)")) << blank.err;
+  const std::string file = ChipFileWith12BitId(dir);
+  struct Board {
+    std::vector<std::string> options;
+    const char* id;     // the id command's line
+    const char* found;  // the chip blank --chip auto finds; nullptr: refused
+  };
+  const Board boards[] = {
+      {{"chip=18F4620"}, "chip ID 0C00, revision 1: 18F4620\n", "18F4620 (chip ID 0C00, revision 1)"},
+      {{"chipfile=" + file, "chip=12F508"}, "chip ID 0F20, revision 1: 12F508\n", "12F508 (chip ID 0F20, revision 1)"},
+      {{"chip=16F887", "chipid=1220"}, "chip ID 1220, revision 1: no chip of the chip file\n", nullptr},
+  };
+  for (const Board& b : boards) {
+    SCOPED_TRACE(b.options.back());
+    std::vector<std::string> args = {dir.File("com1"), std::string("timing=") + GetParam(), "state=" + dir.File(b.options.back())};
+    args.insert(args.end(), b.options.begin(), b.options.end());
+    BoardProcess board(args, dir.File("board.out"));
+    ASSERT_TRUE(WaitForLink(dir.File("com1"), 5000)) << board.Output();
+    CliResult id = RunCli({"id", "--file", file, "--port", dir.File("com1")});
+    ASSERT_EQ(id.status, kExitOk) << Describe(id) << board.Output();
+    EXPECT_EQ(id.out, b.id);
+    CliResult blank = RunCli({"blank", "--chip", "auto", "--file", file, "--port", dir.File("com1")});
+    if (b.found == nullptr) {
+      EXPECT_EQ(blank.status, kExitFailed) << Describe(blank);
+      EXPECT_TRUE(Contains(blank.err, "korvanta-cli: no chip of the chip file has the chip ID 1220, revision 1")) << blank.err;
+      EXPECT_FALSE(Contains(blank.err, "Checking for")) << blank.err;
+    } else {
+      ASSERT_EQ(blank.status, kExitOk) << Describe(blank) << board.Output();
+      EXPECT_TRUE(Contains(blank.err, std::string("korvanta-cli: the socket holds a ") + b.found)) << blank.err;
+    }
+    board.Stop();
+    ::unlink(dir.File("com1").c_str());
+  }
   // A whole programming run of the largest 18F chip takes minutes in real time: instant only.
   if (real) return;
+  dir.Write("fw.hex", ":020000040000FA\r\n:0400000001EF00F01C\r\n:00000001FF\r\n");
+  BoardProcess board({dir.File("com1"), "timing=instant", "chip=18F4620"}, dir.File("board.out"));
+  ASSERT_TRUE(WaitForLink(dir.File("com1"), 5000)) << board.Output();
   CliResult program = RunCli({"program", "--chip", "auto", "--port", dir.File("com1"), "--default-fuses-ok", dir.File("fw.hex")});
   ASSERT_EQ(program.status, kExitOk) << Describe(program) << board.Output();
   EXPECT_TRUE(Contains(program.err, "korvanta-cli: the socket holds a 18F4620")) << program.err;
