@@ -247,10 +247,13 @@ int main(int argc, char** argv) {
   // Several ports: each port's run gives its own start and result, and this one the summary.
   const bool several = options.ports.size() > 1;
   if (!several) {
+    // The files as given ("-" for standard input).
+    std::vector<std::string> givenFiles;
+    for (const std::string& file : options.files) givenFiles.push_back(file == options.stdinFile ? "-" : file);
     console.events.Emit("start", {{"command", c},
                                   {"chip", options.chip},
                                   {"port", options.port},
-                                  {"files", options.files},
+                                  {"files", givenFiles},
                                   {"version", std::string(kVersionText) + "(" + kProtocolName + ")"}});
   }
   if (!console.events.Written()) {

@@ -173,12 +173,12 @@ private:
 };
 
 // The files as they are now: name and SHA-256 of each.
-Json FileHashes(const std::vector<std::string>& names) {
+Json FileHashes(const CliOptions& o) {
   Json files = Json::array();
-  for (const std::string& file : names) {
+  for (const std::string& file : o.files) {
     std::string bytes;
     ReadFileBytes(file, bytes);
-    files.push_back({{"name", file}, {"sha256", Sha256Hex(bytes)}});
+    files.push_back({{"name", file == o.stdinFile ? std::string("-") : file}, {"sha256", Sha256Hex(bytes)}});
   }
   return files;
 }
@@ -219,7 +219,7 @@ public:
                  {"board_model", BoardModelOf(s.engine.Model).ShortName},
                  {"port", s.PortName()},
                  {"chip", s.project.ChipName}};
-    line["files"] = FileHashes(s.o.files);
+    line["files"] = FileHashes(s.o);
     if (!serial.is_null()) line["serial"] = serial;
     begun = true;
     return Write(line, "the chip is not programmed without it");
@@ -268,7 +268,7 @@ Json ChipRecord(Session& s, const Outcome& outcome, int status, const ImageFigur
   const Json before = ChipOfBlock(chip, s.engine.Protocol.HandshakeConfig, true);
   for (const char* key : {"chip_id", "revision"})
     if (before.contains(key)) record[key] = before[key];
-  record["files"] = FileHashes(s.o.files);
+  record["files"] = FileHashes(s.o);
   AddFigures(record, figures, s.project);
   record["id"] = s.project.Image.IdText;
   const Json after = ChipOfBlock(chip, s.engine.Protocol.ConfigBlock, false);

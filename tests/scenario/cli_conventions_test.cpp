@@ -58,6 +58,11 @@ TEST(CliConventions, StandardInputAndOutput) {
   CliResult bad = RunCli({"hex", "--chip", "16F84A", "-"}, junk);
   EXPECT_EQ(bad.status, kExitHexFile) << Describe(bad);
   EXPECT_TRUE(Contains(bad.err, "korvanta-cli: standard input: not loaded")) << bad.err;
+  // A run from standard input names it "-" in its events and its record.
+  CliResult program = RunCli({"program", "--chip", "16F84A", "--port", "sim", "-", "--json", "--record", dir.File("r.jsonl")}, piped);
+  ASSERT_EQ(program.status, kExitOk) << Describe(program);
+  EXPECT_EQ(JsonLines(program.out).front()["files"], nlohmann::json::array({"-"}));
+  EXPECT_EQ(RecordResults(dir.Read("r.jsonl")).at(0)["files"][0]["name"], "-");
   struct Usage {
     std::vector<std::string> args;
     const char* err;
