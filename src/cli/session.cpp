@@ -233,16 +233,7 @@ int Session::SearchChip(ChipSearch& result) {
 int Session::FindChip() {
   // The files are loaded for the chip found; one that is not there is named before the board
   // is touched.
-  for (const std::string& file : o.files) {
-    if (IsNotAFile(file)) {
-      console.Error(NotAFileText(o.Shown(file)));
-      return kExitHexFile;
-    }
-    if (!FileExists(file)) {
-      console.Error(o.Shown(file) + ": no such file");
-      return kExitHexFile;
-    }
-  }
+  if (int code = CheckHexFilesExist()) return code;
   if (project.ChipsWithReadableId().empty()) {
     console.Error("no chip of the chip file has a chip ID to be found by: give --chip NAME");
     return kExitFailed;
@@ -317,7 +308,7 @@ bool Session::IsChipSelected() {
   return false;
 }
 
-int Session::LoadHexFiles() {
+int Session::CheckHexFilesExist() {
   for (const std::string& file : o.files) {
     if (IsNotAFile(file)) {
       console.Error(NotAFileText(o.Shown(file)));
@@ -328,6 +319,11 @@ int Session::LoadHexFiles() {
       return kExitHexFile;
     }
   }
+  return kExitOk;
+}
+
+int Session::LoadHexFiles() {
+  if (int code = CheckHexFilesExist()) return code;
   // A file cut short, empty or without its end record is named before anything is loaded;
   // a reload (--reload) refuses one as well, unless it is allowed.
   project.IncompleteHexFiles = Project::IncompleteHex::Load;  // checked here

@@ -44,6 +44,8 @@ public:
   int SelectChip(const std::string& name);
   // Opens the first HEX file and merges the others (--eeprom-override first).
   int LoadHexFiles();
+  // Each HEX file is there and a file (else it is named: status 4).
+  int CheckHexFilesExist();
   // Writes the image to -o as the Save command does.
   int SaveImage();
   // The chip file and the chip of --chip. With --chip auto the board is connected and the chip
