@@ -70,6 +70,10 @@ TEST(Install, PutsEveryFileWhereTheInstalledProgramAndTheDesktopLookForIt) {
   const std::string page = Gunzip(in.Share("man/man1/korvanta-cli.1.gz"));
   EXPECT_NE(page.find(".SH \"EXIT STATUS\""), std::string::npos) << page;
   EXPECT_NE(page.find("question needed an answer"), std::string::npos);
+  // The examples of the help as they are, lines kept.
+  EXPECT_NE(page.find(".SH EXAMPLES\n.nf\n$ korvanta\\-cli id \\-\\-port sim:chip=18F452\nchip ID 0420, revision 1: 18F452\n"),
+            std::string::npos)
+      << page;
   CliResult help = RunCli({"--help"});
   std::istringstream lines(help.out);
   bool inCommands = false;
