@@ -433,6 +433,12 @@ int Watch(Session& s, SerialNumbers& serial, ChipRecords& records) {
 // the serial numbers (checked), the record (opened), the hook that begins each chip, and the
 // board. An exit code.
 int PrepareRun(Session& s, SerialNumbers& serial, ChipRecords& records) {
+  // The chip found by its ID is found on the board: the record is opened before that too.
+  const bool recordFirst = s.ChipToFind() && !s.o.dryRun;
+  if (recordFirst) {
+    if (int code = s.LoadChipFile()) return code;
+    if (int code = records.Open()) return code;
+  }
   if (int code = s.PrepareChip()) return code;
   if (int code = s.LoadImage()) return code;
   ApplyRunOptions(s);
@@ -440,7 +446,9 @@ int PrepareRun(Session& s, SerialNumbers& serial, ChipRecords& records) {
     if (int code = serial.Check()) return code;
   }
   if (s.o.dryRun) return kExitOk;  // no record, no board: DryRun goes on from here
-  if (int code = records.Open()) return code;
+  if (!recordFirst) {
+    if (int code = records.Open()) return code;
+  }
   s.beforeProgramming = [&s, &serial, &records] {
     if (s.o.serial && !serial.Place()) return false;
     return records.Begin(serial.Placed());

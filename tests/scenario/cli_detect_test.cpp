@@ -120,6 +120,11 @@ TEST(CliChipSearch, UsageAndTheWrongChipNamed) {
   // A file that is not there is named before the board is touched.
   CliResult missing = RunCli({"verify", "--chip", "auto", "--port", "sim:fault=silent-after:0", dir.File("no.hex")});
   EXPECT_EQ(missing.status, kExitHexFile) << Describe(missing);
+  // So is a record that cannot be opened (on a board that answers nothing).
+  CliResult record = RunCli({"program", "--chip", "auto", "--port", "sim:fault=silent-after:0", "--record",
+                             dir.File("none/r.jsonl"), dir.File("fw.hex")});
+  EXPECT_EQ(record.status, kExitUsage) << Describe(record);
+  EXPECT_FALSE(Contains(record.err, "Resetting")) << record.err;
   // The chip named is not the chip there: the id command says which chip that is.
   CliResult wrong = RunCli({"id", "--chip", "16F628A", "--port", "sim:chip=18F452"});
   EXPECT_EQ(wrong.status, kExitFailed) << Describe(wrong);
