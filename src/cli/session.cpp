@@ -245,7 +245,11 @@ int Session::FindChip() {
     console.Note("the socket holds a " + search.found.front() + " (" + idText + ")");
     return SelectChip(search.found.front());
   }
-  if (search.found.empty())
+  bool nothing = !search.reads.empty();  // every read gave 0: no chip answered
+  for (const ChipSearch::Read& r : search.reads) nothing = nothing && r.word == 0;
+  if (search.found.empty() && nothing)
+    console.Error("no chip answered in the socket (" + idText + "): is a chip in it, the right way round?");
+  else if (search.found.empty())
     console.Error("no chip of the chip file has the " + idText +
                   " (a chip without an ID, CHIPID FFFF in the chip file, cannot be found by it): give --chip NAME");
   else

@@ -84,6 +84,9 @@ const RefusedCase kRefused[] = {
      "chip ID 1220, revision 3: no chip of the chip file\n"},
     {"AChipWithoutAnId", "sim:chip=16F84",
      "korvanta-cli: no chip of the chip file has the chip ID 3FE0, revision 31 (a chip without an ID", nullptr},
+    {"AnEmptySocket", "sim:socket=empty",
+     "korvanta-cli: no chip answered in the socket (chip ID 0000, revision 0): is a chip in it, the right way round?\n",
+     "chip ID 0000, revision 0: no chip of the chip file\n"},
     // A 14-bit and a 16-bit chip of the chip file share this ID.
     {"SeveralChips", "sim:chip=18F1320",
      "korvanta-cli: the chip ID 07C0, revision 1 is that of the 16F628 or 18F1320: give --chip with one of them\n",
