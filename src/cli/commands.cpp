@@ -120,10 +120,10 @@ int RunHex(const CliOptions& o, Console& console) {
   if (int code = s.LoadImage()) return code;
   if (!o.output.empty()) {
     if (int code = s.SaveImage()) return code;
-    console.Note("wrote " + o.output);
+    console.Note("wrote " + (o.output == "-" ? std::string("standard output") : o.output));
   }
   if (o.dump) PrintCodeView(s.project, s.console);
-  ReportFigures(s, "the image of " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
+  ReportFigures(s, "the image of " + std::string(o.files.size() > 1 ? "the HEX files" : o.Shown(o.files[0])));
   return s.Fail(kExitOk);
 }
 
@@ -152,7 +152,8 @@ int RunRead(const CliOptions& o, Console& console) {
   }
   if (!o.output.empty()) {
     if (int code = s.SaveImage()) return code;
-    console.Note("saved the " + s.project.ChipName + " read from the chip to " + o.output);
+    console.Note("saved the " + s.project.ChipName + " read from the chip to " +
+                 (o.output == "-" ? std::string("standard output") : o.output));
   }
   if (o.dump) PrintCodeView(s.project, s.console);
   ReportFigures(s, "the " + s.project.ChipName + " read");
@@ -161,6 +162,22 @@ int RunRead(const CliOptions& o, Console& console) {
 
 int RunVerify(const CliOptions& o, Console& console) {
   Session s(o, console);
+  if (o.dryRun) {
+    // The files as the verify would compare them; no board.
+    if (int code = Prepare(s)) return code;
+    if (s.project.Image.Empty()) {
+      console.Error("dry run: nothing to verify");
+      return kExitFailed;
+    }
+    std::string files;
+    for (const std::string& f : o.files) files += (files.empty() ? "" : ", ") + ExtractFileName(o.Shown(f));
+    const ImageFigures figures = s.Figures();
+    console.Data("dry run: would verify the " + s.project.ChipName + " against " + files);
+    console.Data("  " + DescribeFigures(figures));
+    console.result["dry_run"] = true;
+    AddFigures(console.result, figures, s.project);
+    return s.Fail(kExitOk);
+  }
   if (int code = StartBoardCommand(s)) return code;
   const int ran = s.RunOperation([&] { s.StartVerify(); });
   if (ran >= 0) return ran;
@@ -168,7 +185,7 @@ int RunVerify(const CliOptions& o, Console& console) {
   const Result r = outcome.result;
   if (r == Result::Completed) return s.Fail(kExitOk);
   if (r == Result::Difference) {
-    const std::string files = o.files.size() > 1 ? "the HEX files" : o.files[0];
+    const std::string files = o.files.size() > 1 ? "the HEX files" : o.Shown(o.files[0]);
     const std::string& block = s.engine.Protocol.ConfigBlock;
     // Without --all the first difference, as the verify found it.
     std::vector<Difference> found = outcome.differences;

@@ -268,15 +268,17 @@ private:
   VerifyPass pass;
 };
 
-// The chip ID query and the calibration read: the handshake alone, to its configuration read.
+// The chip ID query, the calibration read and the configuration read alone (a chip looked for by
+// its ID): the handshake alone, to its configuration read.
 class ConfigurationQuery : public Operation {
 public:
-  ConfigurationQuery(Programmer& engine, const ChipTarget& target, bool chipId)
-      : Operation(engine, target, psNone), chipId(chipId) {}
+  enum class Kind { ChipId, Calibration, Block };
+  ConfigurationQuery(Programmer& engine, const ChipTarget& target, Kind kind)
+      : Operation(engine, target, psNone), kind(kind) {}
   void ConfigurationRead() override;
 
 private:
-  const bool chipId;
+  const Kind kind;
 };
 
 class DebugVectorOperation : public Operation {

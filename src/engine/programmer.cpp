@@ -61,11 +61,15 @@ void Programmer::Program(const ChipTarget& target, DeviceImage& image, const std
 }
 
 void Programmer::ReadChipId(const ChipTarget& target) {
-  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, true));
+  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, ConfigurationQuery::Kind::ChipId));
 }
 
 void Programmer::ReadCalibration(const ChipTarget& target) {
-  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, false));
+  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, ConfigurationQuery::Kind::Calibration));
+}
+
+void Programmer::ReadConfiguration(const ChipTarget& target) {
+  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, ConfigurationQuery::Kind::Block));
 }
 
 void Programmer::WriteDebugVector(const ChipTarget& target, const std::array<uint8_t, 3>& vector) {
@@ -450,8 +454,8 @@ void Programmer::TakeChipCheck() {
   if (target.chip.ChipId != 0xFFFF && target.chip.ChipId != device && operation->AsksAboutChip()) {
     SetStatus("Confirming...");
     Ask(Question::ChipId,
-        "The programmer does not recognise the [" + target.name + "] processor\r\rThe socket holds " +
-            ChipWithIdText(target.chipFile, device) + ".\r\rContinue anyway?",
+        "The programmer does not recognise the [" + target.name + "] processor\r\rContinue anyway?\r\rThe socket holds " +
+            ChipWithIdText(target.chipFile, device) + ".",
         [this](bool yes) {
           if (yes) {
             GoOnAfterChipCheck();

@@ -138,6 +138,9 @@ public:
   void Program(const ChipTarget& target, DeviceImage& image, const std::string& id, const ProgramOptions& options);
   void ReadChipId(const ChipTarget& target);
   void ReadCalibration(const ChipTarget& target);
+  // The configuration block alone (Protocol.ConfigBlock), with nothing shown: the chip is looked
+  // for by its ID. A target whose ChipId is 0xFFFF asks nothing about the chip it finds.
+  void ReadConfiguration(const ChipTarget& target);
   void WriteDebugVector(const ChipTarget& target, const std::array<uint8_t, 3>& vector);
   void ReadDebugVector(const ChipTarget& target);
   // The firmware's protocol name; only from idle (nothing else waits for the board).

@@ -189,6 +189,24 @@ TEST(CliFuses, SettingsHoldOverAReload) {
   EXPECT_EQ(ShownOptions(ResultEvent(chip))["Oscillator"], "HS") << chip.out;
 }
 
+// A dry run shows the words the settings build, with the files loaded again too.
+TEST(CliFuses, ADryRunHasTheSettings) {
+  TempDir dir;
+  const std::string hex = Assemble(dir, "fw", SourceOf(kDecodeCases[0]), true);
+  CliResult shown = RunCli({"fuses", "--chip", "16F628A", "--json", "--fuse", "WDT=ON", hex});
+  ASSERT_EQ(shown.status, kExitOk) << Describe(shown);
+  for (const char* command : {"program", "auto", "verify"}) {
+    for (bool reload : {false, true}) {
+      if (reload && std::string(command) == "verify") continue;
+      std::vector<std::string> args = {command, "--chip", "16F628A", "--dry-run", "--json", "--fuse", "WDT=ON", hex};
+      if (reload) args.push_back("--reload");
+      CliResult r = RunCli(args);
+      ASSERT_EQ(r.status, kExitOk) << Describe(r);
+      EXPECT_EQ(ResultEvent(r)["fuses"], ResultEvent(shown)["fuses"]) << command << (reload ? " --reload" : "");
+    }
+  }
+}
+
 struct RefusalCase {
   const char* what;
   std::vector<std::string> fuses;

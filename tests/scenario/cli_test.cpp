@@ -196,7 +196,7 @@ const FailureCase kFailureCases[] = {
     // Another chip in the socket is never taken on --yes: only --force-chip takes it, and
     // nothing but the way out is sent after the chip check.
     {"AnotherChipWithYes", {"blank", "--chip", "16F628A", "--port", "sim", "--yes", "--log", "{dir}trace.log"}, kFailed,
-     "The socket holds a chip with ID 0560 (16F84A).\n\nContinue anyway?\n-> No (only --force-chip answers this "
+     "Continue anyway?\n\nThe socket holds a chip with ID 0560 (16F84A).\n-> No (only --force-chip answers this "
      "question)\nkorvanta-cli: the socket holds a chip with ID 0560 (16F84A), not a 16F628A: give --force-chip to go on "
      "with it\n"},
     {"AnotherChipForced", {"blank", "--chip", "16F628A", "--port", "sim", "--force-chip"}, kOk,
@@ -549,7 +549,7 @@ TEST(CliUsage, HelpAndUsageErrors) {
       {{"read", "--chip", "16F84A", "--chip", "16F628A"}, "korvanta-cli: --chip is given twice\n"},
       {{"read", "--chip", "16F84A", "--record", "r.jsonl"}, "korvanta-cli: read does not take --record\n"},
       {{"debug-vector", "--chip", "18F452", "--write", "G1"}, "korvanta-cli: --write G1: give the byte address"},
-      {{"read", "--port", "sim"}, "korvanta-cli: read needs --chip NAME\n"},
+      {{"read", "--port", "sim"}, "korvanta-cli: read needs --chip NAME (or --chip auto)\n"},
       {{"verify", "--chip", "16F84A"}, "korvanta-cli: verify needs a HEX file\n"},
       {{"blank", "--chip", "16F84A", "x.hex"}, "korvanta-cli: blank takes no file (x.hex)\n"},
       {{"chips", "--port", "sim"}, "korvanta-cli: chips does not take --port\n"},
