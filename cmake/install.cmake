@@ -54,6 +54,9 @@ install(TARGETS korvanta korvanta-cli korvanta-board RUNTIME DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/chipinfo.cid ${CMAKE_SOURCE_DIR}/resources/korvanta.hlp
         DESTINATION share/korvanta)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/korvanta.desktop DESTINATION share/applications)
+# korvanta-cli's shell completion, where bash-completion and zsh look for it.
+install(FILES ${KORVANTA_BASH_COMPLETION} DESTINATION share/bash-completion/completions)
+install(FILES ${KORVANTA_ZSH_COMPLETION} DESTINATION share/zsh/vendor-completions)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/korvanta.svg DESTINATION share/icons/hicolor/scalable/apps)
 # The Intel HEX file type the desktop entry names (the shared MIME database has none).
 install(FILES ${CMAKE_SOURCE_DIR}/resources/korvanta-mime.xml DESTINATION share/mime/packages RENAME korvanta.xml)

@@ -7,7 +7,7 @@
 #
 #   cmake -DSOURCE_DIR=<tree> [-DSTAMP=<file>] [-DLAYERS=<a table of its own>] -P cmake/layers.cmake
 #
-# It reads every #include of src/, sim/, tests/, fuzz/ and bench/: a quoted include with a
+# It reads every #include of src/, sim/, tests/, fuzz/, bench/ and tools/: a quoted include with a
 # folder ("shell/tprojfm.h", "../shell/tprojfm.h") or of a header that lies in sim/ or
 # tests/support/, and Qt's own headers (<QWidget>, <QtCore/...>), which only the skin and what
 # stands on it use. A violation names the file, the line and what the folder may include. The
@@ -37,6 +37,8 @@ set(KORVANTA_DEFAULT_LAYERS
   "tests/tsan:gui"
   "fuzz:tests/support"
   "bench:tests/support gui"
+  "tools/completion:cli"
+  "tools/socketart:Qt"
 )
 if(DEFINED LAYERS)
   set(KORVANTA_LAYERS ${LAYERS})
@@ -105,7 +107,7 @@ function(folder_of path out)
   set(found "")
   if(rel MATCHES "^src/([^/]+)/")
     set(found "${CMAKE_MATCH_1}")
-  elseif(rel MATCHES "^(tests/[^/]+)/")
+  elseif(rel MATCHES "^((tests|tools)/[^/]+)/")
     set(found "${CMAKE_MATCH_1}")
   elseif(rel MATCHES "^(sim|fuzz|bench)/")
     set(found "${CMAKE_MATCH_1}")
@@ -119,7 +121,7 @@ endfunction()
 file(GLOB_RECURSE files LIST_DIRECTORIES FALSE
   "${SOURCE_DIR}/src/*.h" "${SOURCE_DIR}/src/*.cpp" "${SOURCE_DIR}/sim/*.h" "${SOURCE_DIR}/sim/*.cpp"
   "${SOURCE_DIR}/tests/*.h" "${SOURCE_DIR}/tests/*.cpp" "${SOURCE_DIR}/fuzz/*.h" "${SOURCE_DIR}/fuzz/*.cpp"
-  "${SOURCE_DIR}/bench/*.h" "${SOURCE_DIR}/bench/*.cpp")
+  "${SOURCE_DIR}/bench/*.h" "${SOURCE_DIR}/bench/*.cpp" "${SOURCE_DIR}/tools/*.h" "${SOURCE_DIR}/tools/*.cpp")
 list(SORT files)
 
 set(violations 0)

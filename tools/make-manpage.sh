@@ -31,6 +31,11 @@ cli)
   name=korvanta-cli
   description="the Korvanta PIC programmer from the command line"
   general=$("$source" --help)
+  # The examples (runs and their output) go to the page as they are, lines kept: help2man would
+  # take their indented lines for lists.
+  printf '%s\n' "$general" | sed -n '/^Examples:$/,/^$/p' | sed -e '1d' -e '/^$/d' -e 's/^  //' \
+    -e 's/\\/\\e/g' -e 's/-/\\-/g' -e "s/^[.']/\\\\\&&/" >"$work/examples.txt"
+  general=$(printf '%s\n' "$general" | sed '/^Examples:$/,/^$/d')
   commands=$(printf '%s\n' "$general" | sed -n '/^Commands:$/,/^$/p' | awk 'NR > 1 && NF { print $1 }')
   [ -n "$commands" ] || { echo "make-manpage.sh: no commands in $source --help" >&2; exit 1; }
   # Headings of the general help: the blocks of a command's help that start with one are
@@ -84,6 +89,9 @@ for other in korvanta korvanta-cli korvanta-board; do
   see="$see${see:+,\n}.BR $other (1)"
 done
 printf '[SEE ALSO]\n%b\n' "$see" >"$work/see-also.h2m"
+if [ -s "$work/examples.txt" ] 2>/dev/null; then
+  { printf '[EXAMPLES]\n.nf\n'; cat "$work/examples.txt"; printf '.fi\n'; } >>"$work/see-also.h2m"
+fi
 
 # help2man asks a program for its help: this one prints the text made above.
 printf '#!/bin/sh\nexec cat "%s"\n' "$work/help.txt" >"$work/$name"

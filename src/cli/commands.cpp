@@ -4,6 +4,7 @@
 #include "base/strutil.h"
 #include "base/textfile.h"
 #include "chipdb/chipfile.h"
+#include "cli/fuses.h"
 #include "cli/session.h"
 #include "image/codeview.h"
 
@@ -119,10 +120,10 @@ int RunHex(const CliOptions& o, Console& console) {
   if (int code = s.LoadImage()) return code;
   if (!o.output.empty()) {
     if (int code = s.SaveImage()) return code;
-    console.Note("wrote " + o.output);
+    console.Note("wrote " + (o.output == "-" ? std::string("standard output") : o.output));
   }
   if (o.dump) PrintCodeView(s.project, s.console);
-  ReportFigures(s, "the image of " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
+  ReportFigures(s, "the image of " + std::string(o.files.size() > 1 ? "the HEX files" : o.Shown(o.files[0])));
   return s.Fail(kExitOk);
 }
 
@@ -151,7 +152,8 @@ int RunRead(const CliOptions& o, Console& console) {
   }
   if (!o.output.empty()) {
     if (int code = s.SaveImage()) return code;
-    console.Note("saved the " + s.project.ChipName + " read from the chip to " + o.output);
+    console.Note("saved the " + s.project.ChipName + " read from the chip to " +
+                 (o.output == "-" ? std::string("standard output") : o.output));
   }
   if (o.dump) PrintCodeView(s.project, s.console);
   ReportFigures(s, "the " + s.project.ChipName + " read");
@@ -160,13 +162,49 @@ int RunRead(const CliOptions& o, Console& console) {
 
 int RunVerify(const CliOptions& o, Console& console) {
   Session s(o, console);
+  if (o.dryRun) {
+    // The files as the verify would compare them; no board.
+    if (int code = Prepare(s)) return code;
+    if (s.project.Image.Empty()) {
+      console.Error("dry run: nothing to verify");
+      return kExitFailed;
+    }
+    std::string files;
+    for (const std::string& f : o.files) files += (files.empty() ? "" : ", ") + ExtractFileName(o.Shown(f));
+    const ImageFigures figures = s.Figures();
+    console.Data("dry run: would verify the " + s.project.ChipName + " against " + files);
+    console.Data("  " + DescribeFigures(figures));
+    console.result["dry_run"] = true;
+    AddFigures(console.result, figures, s.project);
+    return s.Fail(kExitOk);
+  }
   if (int code = StartBoardCommand(s)) return code;
   const int ran = s.RunOperation([&] { s.StartVerify(); });
   if (ran >= 0) return ran;
-  const Result r = s.LastOutcome().result;
+  const Outcome& outcome = s.LastOutcome();
+  const Result r = outcome.result;
   if (r == Result::Completed) return s.Fail(kExitOk);
   if (r == Result::Difference) {
-    console.Error("the chip differs from " + std::string(o.files.size() > 1 ? "the HEX files" : o.files[0]));
+    const std::string files = o.files.size() > 1 ? "the HEX files" : o.Shown(o.files[0]);
+    const std::string& block = s.engine.Protocol.ConfigBlock;
+    // Without --all the first difference, as the verify found it.
+    std::vector<Difference> found = outcome.differences;
+    if (found.empty()) {
+      Difference d{outcome.memory, outcome.address, outcome.address, outcome.good, outcome.bad, 0};
+      for (int n = 1; n <= 7; ++n)
+        if ("Fuse " + FuseWordLabel(s.project.Chip, n) == outcome.memory) d.word = n;
+      found.push_back(d);
+    }
+    Json list = Json::array();
+    for (const Difference& d : found) list.push_back(DifferenceJson(s.project, d, block));
+    console.result["differences"] = list;
+    if (!o.all) {
+      console.Error("the chip differs from " + files + ": " + DescribeDifference(s.project, found[0], block));
+    } else {
+      console.Error("the chip differs from " + files + " in " + std::to_string(found.size()) +
+                    (found.size() == 1 ? " place:" : " places:"));
+      for (const Difference& d : found) console.Error("  " + DescribeDifference(s.project, d, block));
+    }
     return s.Fail(kExitChipResult);
   }
   console.Error("the verify did not finish");

@@ -87,7 +87,8 @@ bool RedrawingTerminal() {
 
 }  // namespace
 
-Console::Console(bool quiet, bool json) : events(json), quiet(quiet), terminal(RedrawingTerminal()) {}
+Console::Console(bool quiet, bool json, bool verbose)
+    : events(json), quiet(quiet), verbose(verbose), terminal(!verbose && RedrawingTerminal()) {}
 
 void Console::Data(const std::string& line) {
   if (events.Enabled()) {
@@ -155,7 +156,7 @@ void Console::Progress(const std::string& status, int position, int maximum) {
     }
   } else if (newStatus) {
     // Plain lines: the status text when it changes, then each tenth the position reaches.
-    if (!status.empty()) Write(status + "\n");
+    if (!status.empty() && !verbose) Write(status + "\n");
     lastTenth = tenthOf(position);
   } else if (maximum != lastMaximum || position < lastPosition) {
     lastTenth = tenthOf(position);

@@ -31,7 +31,9 @@ std::string ProgressLine(const std::string& status, int position, int maximum, i
 
 class Console {
 public:
-  Console(bool quiet, bool json = false);
+  // verbose: the trace's lines go to standard error as they are written (from any thread): the
+  // progress shows as plain lines, and of them only the percentages (the trace has the status).
+  Console(bool quiet, bool json = false, bool verbose = false);
 
   // The --json events, and what the command adds to its result event.
   Events events;
@@ -66,6 +68,7 @@ private:
   int Width() const;
 
   bool quiet;
+  bool verbose;
   bool terminal;
   bool dataFailed = false;  // standard output could not be written
   // The status shown last, and whether the position has moved under it. Terminal: the

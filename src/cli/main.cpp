@@ -1,6 +1,8 @@
 // korvanta-cli: the program from the command line, for scripts, makefiles and production
 // benches. A thin host over the program's own handlers and state machine.
 #include <malloc.h>
+#include <algorithm>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +16,9 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exitcodes.h"
+#include "cli/fuses.h"
 #include "cli/options.h"
+#include "cli/stdstreams.h"
 #include "simboard.h"
 #include "simoptions.h"
 
@@ -26,21 +30,35 @@ const char* const kCommonOptions =
     "  --model N      the board model, 0-5 or its name: 0 RT-1, 1 RT-21 (the default),\n"
     "                 2 RT-22, 3 RT-3, 4 RT-4, 5 RT-5\n"
     "  --quiet, -q    no progress, and of the messages only the errors\n"
+    "  --verbose, -v  print the status texts as they happen, among the messages, each a\n"
+    "                 line with its time as the trace log writes it (progress then shows\n"
+    "                 as plain lines); -vv (or -v -v) the bytes on the serial line too\n"
     "  --log FILE     append the trace log to FILE: every message, status text and byte\n"
     "                 on the serial line\n"
     "  --json         every event of the run as a JSON object a line on standard output\n"
     "                 (start, stage, progress, message, chip, summary, result); the\n"
     "                 command's own lines go to standard error then\n"
-    "  --yes, --no    answer the program's routine questions so (default: ask on the\n"
+    "  --yes, --no    (-y, -n) answer the program's routine questions so (default: ask on the\n"
     "                 terminal; without one a question fails the command, status 9);\n"
     "                 the wrong-chip questions take only their own options (korvanta-cli\n"
     "                 --help lists every question)\n"
     "  --help, -h     this help\n"
-    "  --             what follows is a file, even when it starts with -\n";
+    "  --             what follows is a file, even when it starts with -\n"
+    "  -              a HEX file read from standard input (once: not with --watch or\n"
+    "                 --reload); -o - writes the image to standard output, which then holds\n"
+    "                 nothing else (not with --dump or --json)\n"
+    "  -n is --no: it answers the questions. avrdude's -n (write nothing) is --dry-run here.\n";
 
 const char* const kBoardOptions =
     "Board options:\n"
     "  --chip NAME    the chip as the chip selector names it (16F84A; PIC16F84A is taken too)\n"
+    "  --chip auto    the chip in the socket, found by its chip ID: the ID is read with each\n"
+    "                 core family's handshake (14-bit, 16-bit, 12-bit: those the chip file\n"
+    "                 has chips with an ID of) and the one chip of the chip file with that ID\n"
+    "                 (the revision bits aside) is selected; none or several: status 1, the\n"
+    "                 ID and the candidates named. Chips without an ID (CHIPID FFFF) cannot\n"
+    "                 be found so. auto: the chip in the socket at the start names the\n"
+    "                 series' chip\n"
     "  --port P       the serial port (default 1):\n"
     "                   N              COM N, 1-9: the device named by $KORVANTA_COMN, else\n"
     "                                  by the line COMN=DEVICE of the program's ports.dat,\n"
@@ -57,6 +75,51 @@ const char* const kBoardOptions =
     "  --icsp         program over ICSP (ICSP mode; chips that need it get it anyway)\n"
     "  --force-chip   go on with a chip whose ID is not the selected chip's (without it\n"
     "                 such a chip is refused with status 1, both chips named)\n";
+
+const char* const kExamples =
+    "Examples:\n"
+    "  $ korvanta-cli id --port sim:chip=18F452\n"
+    "  chip ID 0420, revision 1: 18F452\n"
+    "  $ korvanta-cli blank -q --chip auto --port sim:chip=18F1320\n"
+    "  korvanta-cli: the chip ID 07C0, revision 1 is that of the 16F628 or 18F1320: give --chip with one of them\n"
+    "  $ korvanta-cli program --chip 16F84A --dry-run blink.hex\n"
+    "  dry run: would program the 16F84A with blink.hex\n"
+    "    ROM       32 of 1024 words\n"
+    "    EEPROM    2 of 64 bytes\n"
+    "    ID        0102\n"
+    "    fuses     3FF1\n"
+    "    checksum 9F72  sha256 2e92d026f2c3b3b51cf01606af37a74931356dd1fad5851b5f2201af7a782022\n"
+    "  $ korvanta-cli fuses --chip 16F84A blink.hex\n"
+    "  CONFIG 2007  3FF1\n"
+    "    Oscillator              XT\n"
+    "    WDT                     Disabled\n"
+    "    PWRTE                   Enabled\n"
+    "    Code Protect            Disabled\n"
+    "  $ korvanta-cli program -q --chip 16F84A --port sim:chip=16F84A,state=chip.state --fuse WDT=ON blink.hex\n"
+    "  $ korvanta-cli verify --all -q --chip 16F84A --port sim:chip=16F84A,state=chip.state blink2.hex\n"
+    "  ROM error at 0x0004\n"
+    "  \n"
+    "  Good 0x3003\n"
+    "  Bad 0x3001\n"
+    "  korvanta-cli: the chip differs from /tmp/fw29/blink2.hex in 3 places:\n"
+    "  korvanta-cli:   ROM 0x0004: file 0x3003, chip 0x3001\n"
+    "  korvanta-cli:   EEPROM 0x0001: file 0x03, chip 0x02\n"
+    "  korvanta-cli:   CONFIG 2007: WDT file Enabled, chip Disabled\n"
+    "  $ cat blink.hex | korvanta-cli hex --chip 16F84A - -o - > copy.hex\n"
+    "  korvanta-cli: wrote standard output\n"
+    "  korvanta-cli: the image of standard input: checksum 9F72  sha256\n"
+    "  2e92d026f2c3b3b51cf01606af37a74931356dd1fad5851b5f2201af7a782022\n"
+    "  $ korvanta-cli blank -v --chip 12F675 --port sim:chip=12F675\n"
+    "  09:59:28.440 status \"Ready\"\n"
+    "  09:59:28.440 port sim:chip=12F675 open\n"
+    "  09:59:28.440 status \"Resetting Korvanta...\"\n"
+    "  09:59:29.440 status \"RT-21 board connected\"\n"
+    "  09:59:29.440 status \"Checking for 12F675...\"\n"
+    "  09:59:29.441 status \"Erase Check...\"\n"
+    "  ...\n"
+    "\n"
+    "Shell completion: the package installs it for bash and zsh (commands, each command's\n"
+    "options, chip names from the chip file).\n";
 
 const char* const kExitStatus =
     "Exit status:\n"
@@ -97,12 +160,12 @@ void GeneralHelp() {
       "Commands:\n");
   for (const CliCommand& c : CliCommands()) std::printf("  %-12s  %s\n", c.name, c.summary);
   std::printf("\nkorvanta-cli COMMAND --help shows a command's options; korvanta-cli help sim the\n"
-              "simulated board's.\n\n%s\n%s\n%s\n%s",
-              kCommonOptions, kBoardOptions, QuestionsHelp().c_str(), kExitStatus);
+              "simulated board's.\n\n%s\n%s\n%s\n%s\n%s",
+              kCommonOptions, kBoardOptions, QuestionsHelp().c_str(), kExamples, kExitStatus);
 }
 
 void CommandHelp(const CliCommand& c) {
-  std::printf("Usage: %s\n\n%s\n", c.usage, c.description);
+  std::printf("Usage: %s\n\n%s%s\n", c.usage, c.description, TakesFuseSettings(c) ? kFuseSettingHelp : "");
   if (c.board) std::printf("%s\n", kBoardOptions);
   std::printf("%s", kCommonOptions);
   if (c.board)
@@ -160,18 +223,55 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
   }
+  // "-": standard input is kept in a file of a private folder, which takes its place.
+  StandardStreams streams;
+  for (std::string& file : options.files) {
+    if (file != "-") continue;
+    file = streams.TakeInput(error);
+    if (file.empty()) {
+      std::fprintf(stderr, "korvanta-cli: -: %s\n", error.c_str());
+      return kExitHexFile;
+    }
+    options.stdinFile = file;
+  }
+  if (options.output == "-") {
+    options.stdoutFile = streams.OutputPath(error);
+    if (options.stdoutFile.empty()) {
+      std::fprintf(stderr, "korvanta-cli: -o -: %s\n", error.c_str());
+      return kExitHexFile;
+    }
+  }
   InstallInterruptHandlers();
   RegisterSimBoard();
 
-  Console console(options.quiet, options.json);
+  if (options.verbose > 0) {
+    // The trace's lines as they are written (the bytes from the serial component's thread
+    // too): each in one write, so that lines never mix. A box is shown by the console itself,
+    // in its lines, where it comes.
+    const bool bytes = options.verbose > 1;
+    trace::SetListener([bytes](trace::Kind kind, const std::string& line) {
+      if ((kind == trace::Kind::Bytes && !bytes) || kind == trace::Kind::Message) return;
+      const std::string text = line + "\n";
+      for (size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(2, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+    });
+  }
+  Console console(options.quiet, options.json, options.verbose > 0);
   const std::string& c = options.command;
   // Several ports: each port's run gives its own start and result, and this one the summary.
-  const bool several = options.ports.size() > 1;
+  bool several = options.ports.size() > 1 && std::find(options.fuses.begin(), options.fuses.end(), "list") == options.fuses.end();
   if (!several) {
+    // The files as given ("-" for standard input).
+    std::vector<std::string> givenFiles;
+    for (const std::string& file : options.files) givenFiles.push_back(file == options.stdinFile ? "-" : file);
     console.events.Emit("start", {{"command", c},
                                   {"chip", options.chip},
                                   {"port", options.port},
-                                  {"files", options.files},
+                                  {"files", givenFiles},
                                   {"version", std::string(kVersionText) + "(" + kProtocolName + ")"}});
   }
   if (!console.events.Written()) {
@@ -185,9 +285,13 @@ int main(int argc, char** argv) {
       {"chips", RunChips},     {"hex", RunHex},          {"read", RunRead},
       {"verify", RunVerify},   {"blank", RunBlank},      {"erase", RunErase},
       {"program", RunProgram}, {"auto", RunAuto},        {"id", RunId},
-      {"calibration", RunCalibration}, {"debug-vector", RunDebugVector},
+      {"calibration", RunCalibration}, {"debug-vector", RunDebugVector}, {"fuses", RunFuses},
   };
-  int code = several ? RunOnPorts(options, console) : commands.at(c)(options, console);
+  // --fuse list names the chip's lists and options, and does nothing else.
+  const bool listFuses = std::find(options.fuses.begin(), options.fuses.end(), "list") != options.fuses.end();
+  int code = listFuses ? RunFuseList(options, console)
+             : several ? RunOnPorts(options, console)
+                       : commands.at(c)(options, console);
   // --watch ends with an interrupt, with the status of its last run.
   if (InterruptPending() && code != kExitCancelled && !options.watch) {
     console.Error("interrupted");

@@ -63,14 +63,44 @@ const char* const kVerifyHelp =
     "Loads the HEX files (the first opened, the others merged, as the hex command does)\n"
     "and verifies the chip against them. The first difference is reported and ends the\n"
     "verify with exit status 7. A chip's own calibration (the OSCAL word, the bandgap bits)\n"
-    "is compared only where the files give it.\n"
+    "is compared only where the files give it. A fuse word that differs is named option by\n"
+    "option.\n"
     "\n"
+    "  --all              read the whole chip and list every difference: each range of ROM\n"
+    "                     words and EEPROM bytes, the ID, and each fuse word with the options\n"
+    "                     that differ (the JSON result's \"differences\")\n"
     "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
     "  --allow-overlap    merge files that give the same address different data\n"
     "  --force-core       load a file for another core type, its words cut\n"
     "  --allow-incomplete\n"
     "                     verify against a HEX file that is not whole (cut short, empty,\n"
-    "                     no end record); without it such a file gives status 4\n";
+    "                     no end record); without it such a file gives status 4\n"
+    "  --dry-run          load and check the files and print the image's checksum; no port\n"
+    "                     is opened\n";
+
+}  // namespace
+
+const char* const kFuseSettingHelp =
+    "  --fuse NAME=VALUE  set a fuse option over what the files hold: NAME a fuse list as\n"
+    "                     the chip file names it, VALUE one of its options (case and spaces\n"
+    "                     do not count; ON and OFF stand for Enabled and Disabled); may be\n"
+    "                     given again for other lists. The words are built as the fuse\n"
+    "                     editor builds them. --fuse list prints the chip's lists and options\n";
+
+namespace {
+
+const char* const kFusesHelp =
+    "Shows each configuration (fuse) word option by option, as the chip file's fuse lists\n"
+    "name them, and in hexadecimal: of the HEX files (the first opened, the others merged,\n"
+    "with --fuse applied), or with --port of the chip in the socket (its configuration\n"
+    "read, nothing written). Without either, the chip's erased words (with --fuse applied).\n"
+    "With --json the result carries each word with its fields.\n"
+    "\n"
+    "  --eeprom-override  read EEPROM data one byte per word (the EEPROM Override option)\n"
+    "  --allow-overlap    merge files that give the same address different data\n"
+    "  --force-core       load a file for another core type, its words cut\n"
+    "  --allow-incomplete load a HEX file that is not whole\n"
+;
 
 const char* const kBlankHelp =
     "Blank-checks the chip: ROM, EEPROM, ID and fuses. Exit status 0 for an erased chip,\n"
@@ -121,6 +151,11 @@ const char* const kProgramHelp =
     "                       used up only by a chip that verified; several runs can share F\n"
     "  --serial-overwrite   let the number replace the image's own data at PLACE (without it\n"
     "                       such a place is refused, naming the words)\n"
+    "  --dry-run            do everything before the first byte to the board (the chip file,\n"
+    "                       the files, the overlap and outside checks, the questions of the\n"
+    "                       run's start, a serial number taken and given back, the fuses\n"
+    "                       built) and print on standard output what would be programmed,\n"
+    "                       with its checksum; no port is opened, no record written\n"
     "  --watch              (program) program and verify the chip, then stay, and do it again\n"
     "                       whenever one of the files is replaced, until Ctrl-C, a line per\n"
     "                       run (in quiet mode too); every run ignores the blank check; a\n"
@@ -146,7 +181,10 @@ const char* const kAutoHelp =
     "  --keep-going         go on after a chip that failed\n";
 
 const char* const kIdHelp =
-    "Reads the chip's device ID and revision (the program's chip ID query).\n";
+    "Reads the chip's device ID and revision (the program's chip ID query). Without --chip\n"
+    "it reads the ID as each core family's chips give it and names the chips of the chip\n"
+    "file that have it (\"chip ID 0560, revision 1: 16F84A\"); with --chip auto the one\n"
+    "chip found is the chip, as on every board command.\n";
 
 const char* const kCalibrationHelp =
     "Reads the chip's own calibration: its OSCAL value and, on bandgap chips, the bandgap\n"
@@ -176,35 +214,47 @@ const std::vector<CliCommand>& CliCommands() {
        "korvanta-cli chips [--file F] [--model N] [--show NAME]", kChipsHelp, false, false, 0, 0, false, false, false,
        true},
       {"hex", "open and merge HEX files for a chip, write the image, show it",
-       "korvanta-cli hex --chip NAME [--eeprom-override] [--allow-outside] IN.hex... [-o OUT.hex] [--dump]", kHexHelp,
+       "korvanta-cli hex --chip NAME [--eeprom-override] [--allow-outside] [--fuse NAME=VALUE]... IN.hex...\n"
+       "       [-o OUT.hex] [--dump]",
+       kHexHelp,
        true, false, 1, -1, true, true, true, false, true},
       {"read", "read the chip (into a HEX file with -o)",
-       "korvanta-cli read --chip NAME [--port P] [--model N] [--icsp] [--check] [-o OUT.hex] [--dump]", kReadHelp, true, true,
+       "korvanta-cli read --chip NAME|auto [--port P] [--model N] [--icsp] [--check] [-o OUT.hex] [--dump]", kReadHelp, true, true,
        0, 0, true, true, false, false},
       {"verify", "verify the chip against HEX files",
-       "korvanta-cli verify --chip NAME [--port P] [--model N] [--icsp] [--eeprom-override] IN.hex...", kVerifyHelp,
+       "korvanta-cli verify --chip NAME|auto [--port P] [--model N] [--icsp] [--all] [--fuse NAME=VALUE]... IN.hex...",
+       kVerifyHelp,
        true, true, 1, -1, false, false, true, false},
-      {"blank", "blank-check the chip", "korvanta-cli blank --chip NAME [--port P] [--model N] [--icsp]", kBlankHelp,
+      {"fuses", "show the fuse words option by option, of HEX files or of the chip",
+       "korvanta-cli fuses --chip NAME [--fuse NAME=VALUE]... [IN.hex... | --port P [--model N] [--icsp]]",
+       kFusesHelp, true, true, 0, -1, false, false, true, false},
+      {"blank", "blank-check the chip", "korvanta-cli blank --chip NAME|auto [--port P] [--model N] [--icsp]", kBlankHelp,
        true, true, 0, 0, false, false, false, false},
-      {"erase", "erase a flash chip", "korvanta-cli erase --chip NAME [--port P] [--model N] [--icsp]", kEraseHelp,
+      {"erase", "erase a flash chip", "korvanta-cli erase --chip NAME|auto [--port P] [--model N] [--icsp]", kEraseHelp,
        true, true, 0, 0, false, false, false, false},
       {"program", "program the chip with HEX files",
-       "korvanta-cli program --chip NAME [--port P] [--model N] [--icsp] [--calibration keep|file|ask]\n"
-       "       [--ignore-blank] [--default-fuses-ok] [--reload] [--record FILE] IN.hex...",
+       "korvanta-cli program --chip NAME|auto [--port P] [--model N] [--icsp] [--calibration keep|file|ask]\n"
+       "       [--ignore-blank] [--default-fuses-ok] [--reload] [--record FILE] [--fuse NAME=VALUE]... IN.hex...",
        kProgramHelp, true, true, 1, -1, false, false, true, false, true, true},
       {"auto", "program one chip after another as they are put into the socket",
-       "korvanta-cli auto --chip NAME [--port P] [--count N] [--keep-going] [program's options] IN.hex...",
+       "korvanta-cli auto --chip NAME|auto [--port P] [--count N] [--keep-going] [program's options] IN.hex...",
        kAutoHelp, true, true, 1, -1, false, false, true, false, true, true, true},
-      {"id", "read the chip's device ID and revision", "korvanta-cli id --chip NAME [--port P] [--model N] [--icsp]",
-       kIdHelp, true, true, 0, 0, false, false, false, false},
+      {"id", "read the chip's device ID and revision, and name the chip",
+       "korvanta-cli id [--chip NAME|auto] [--port P] [--model N] [--icsp]", kIdHelp, false, true, 0, 0, false, false,
+       false, false},
       {"calibration", "read the chip's OSCAL value and bandgap bits",
-       "korvanta-cli calibration --chip NAME [--port P] [--model N] [--icsp]", kCalibrationHelp, true, true, 0, 0,
+       "korvanta-cli calibration --chip NAME|auto [--port P] [--model N] [--icsp]", kCalibrationHelp, true, true, 0, 0,
        false, false, false, false},
       {"debug-vector", "read or write the debug vector of an 18F chip",
-       "korvanta-cli debug-vector --chip NAME [--port P] [--model N] [--icsp] [--write ADDR]", kDebugVectorHelp, true,
+       "korvanta-cli debug-vector --chip NAME|auto [--port P] [--model N] [--icsp] [--write ADDR]", kDebugVectorHelp, true,
        true, 0, 0, false, false, false, false, false, false, false, true},
   };
   return commands;
+}
+
+bool TakesFuseSettings(const CliCommand& c) {
+  const std::string name = c.name;
+  return name == "hex" || name == "verify" || name == "program" || name == "auto" || name == "fuses";
 }
 
 const CliCommand* FindCliCommand(const std::string& name) {
@@ -234,12 +284,13 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   sub.add_option("--file", o.chipFile);
   sub.add_option("--model", text.model);
   sub.add_flag("--quiet,-q", o.quiet);
+  sub.add_flag("-v,--verbose", o.verbose);
   sub.add_flag("--json", o.json);
   sub.add_option("--log", o.log);
   sub.add_flag("--yes,-y", text.yes);
   sub.add_flag("--no,-n", text.no);
   sub.add_flag("--help,-h", o.help);
-  if (c.needsChip) sub.add_option("--chip", o.chip);
+  if (c.needsChip || c.board) sub.add_option("--chip", o.chip);
   if (c.board) {
     sub.add_option("--port", text.ports)->allow_extra_args(false);
     sub.add_flag("--icsp", o.icsp);
@@ -253,6 +304,8 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   if (c.output) sub.add_option("-o,--output", o.output);
   if (c.dump) sub.add_flag("--dump", o.dump);
   if (std::string(c.name) == "read") sub.add_flag("--check", o.check);
+  if (std::string(c.name) == "verify") sub.add_flag("--all", o.all);
+  if (TakesFuseSettings(c)) sub.add_option("--fuse", o.fuses)->allow_extra_args(false);
   if (c.eepromOverride) sub.add_flag("--eeprom-override", o.eepromOverride);
   if (c.show) sub.add_option("--show", o.show);
   if (c.allowOutside) sub.add_flag("--allow-outside", o.allowOutside);
@@ -268,6 +321,7 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
     sub.add_flag("--serial-overwrite", o.serialOverwrite);
     if (std::string(c.name) == "program") sub.add_flag("--watch", o.watch);
   }
+  if (c.programs || std::string(c.name) == "verify") sub.add_flag("--dry-run", o.dryRun);
   if (c.series) {
     sub.add_option("--count", text.count);
     sub.add_flag("--keep-going", o.keepGoing);
@@ -278,6 +332,25 @@ void AddSwitches(CLI::App& sub, const CliCommand& c, CliOptions& o, Switches& te
   sub.set_help_flag();
   sub.positionals_at_end(false);
 }
+
+}  // namespace
+
+std::vector<CliSwitch> CliSwitchesOf(const CliCommand& c) {
+  CLI::App app;
+  app.set_help_flag();
+  CliOptions scratch;
+  Switches text;
+  AddSwitches(app, c, scratch, text);
+  std::vector<CliSwitch> switches;
+  for (const CLI::Option* opt : app.get_options()) {
+    const bool value = opt->get_expected_max() != 0;
+    for (const std::string& l : opt->get_lnames()) switches.push_back({"--" + l, value});
+    for (const std::string& s : opt->get_snames()) switches.push_back({"-" + s, value});
+  }
+  return switches;
+}
+
+namespace {
 
 // The first of the arguments left over that is a switch, as the user wrote it.
 std::string FirstSwitch(const std::vector<std::string>& rest) {
@@ -420,8 +493,16 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   if (o.help || o.version) return true;
   // A switch that takes no value, given twice (CLI11 itself refuses a value given twice).
   for (CLI::Option* opt : sub.get_options()) {
-    if (opt->get_expected_max() != 0 || opt->count() < 2) continue;
+    if (opt->get_expected_max() != 0 || opt->count() < 2 || opt->get_name() == "--verbose") continue;
     error = opt->get_name() + " is given twice";
+    return false;
+  }
+  if (o.verbose > 2) {
+    error = "-v is given more than twice (-v: status texts and messages, -vv: the bytes too)";
+    return false;
+  }
+  if (o.verbose > 0 && o.quiet) {
+    error = "--quiet and --verbose cannot both be given";
     return false;
   }
   if (text.yes && text.no) {
@@ -430,7 +511,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   }
   o.answer = text.yes ? CliAnswer::Yes : text.no ? CliAnswer::No : CliAnswer::Ask;
   for (const char* name : {"--chip", "--file", "--port", "-o", "--show", "--log", "--record", "--write", "--serial",
-                           "--serial-at", "--serial-file"}) {
+                           "--serial-at", "--serial-file", "--fuse"}) {
     const CLI::Option* opt = sub.get_option_no_throw(name);
     if (opt == nullptr) continue;
     const std::vector<std::string> values = opt->count() > 0 ? opt->as<std::vector<std::string>>() : std::vector<std::string>{};
@@ -500,12 +581,35 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     error = std::string(o.serialOverwrite ? "--serial-overwrite" : "--serial-at") + " goes with --serial START";
     return false;
   }
+  for (const std::string& setting : o.fuses) {
+    if (setting != "list" && setting.find('=') == std::string::npos) {
+      error = "--fuse " + setting + ": give NAME=VALUE (--fuse list shows them for the chip)";
+      return false;
+    }
+  }
+  const bool listFuses = std::find(o.fuses.begin(), o.fuses.end(), "list") != o.fuses.end();
+  if (o.command == "fuses" && !o.ports.empty() && !o.files.empty()) {
+    error = "fuses shows the HEX files or, with --port, the chip: give one of them";
+    return false;
+  }
+  if (o.command == "fuses" && o.ports.empty() && UpperCase(o.chip) == "AUTO") {
+    error = "fuses --chip auto finds the chip on the board: give --port";
+    return false;
+  }
+  if (o.command == "fuses" && !o.ports.empty() && !o.fuses.empty() && !listFuses) {
+    error = "fuses --port shows the chip's fuses as they are: --fuse goes with HEX files";
+    return false;
+  }
   if (c.needsChip && o.chip.empty()) {
-    error = o.command + " needs --chip NAME";
+    error = o.command + " needs --chip NAME" + (c.board ? std::string(" (or --chip auto)") : std::string());
+    return false;
+  }
+  if (!c.board && UpperCase(o.chip) == "AUTO") {
+    error = "--chip auto finds the chip in the board's socket: " + o.command + " needs --chip NAME";
     return false;
   }
   const int count = static_cast<int>(o.files.size());
-  if (count < c.minFiles) {
+  if (count < c.minFiles && !listFuses) {
     error = o.command + " needs a HEX file";
     return false;
   }
@@ -513,9 +617,33 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     error = o.command + " takes no file (" + o.files[static_cast<size_t>(c.maxFiles)] + ")";
     return false;
   }
-  bool ok = MakeAbsolute(o.chipFile) && MakeAbsolute(o.output) && MakeAbsolute(o.log) && MakeAbsolute(o.record) &&
-            MakeAbsolute(o.serialFile);
-  for (auto& f : o.files) ok = ok && MakeAbsolute(f);
+  if (o.dryRun && (UpperCase(o.chip) == "AUTO" || o.watch)) {
+    error = std::string("--dry-run sends nothing to the board: ") +
+            (o.watch ? "--watch programs again and again" : "--chip auto reads the chip") + "; give --chip NAME";
+    if (o.watch) error = "--dry-run and --watch cannot both be given";
+    return false;
+  }
+  // "-": standard input for a HEX file, standard output for -o.
+  const long fromInput = std::count(o.files.begin(), o.files.end(), "-");
+  if (fromInput > 1) {
+    error = "- (standard input) is given twice";
+    return false;
+  }
+  if (fromInput > 0 && (o.watch || o.reload)) {
+    error = std::string(o.watch ? "--watch" : "--reload") + " reads the files again: standard input (-) cannot be";
+    return false;
+  }
+  if (fromInput > 0 && o.ports.size() > 1) {
+    error = "- (standard input) goes to one board: give one port";
+    return false;
+  }
+  if (o.output == "-" && (o.dump || o.json)) {
+    error = std::string("-o - and ") + (o.dump ? "--dump" : "--json") + " both write to standard output";
+    return false;
+  }
+  bool ok = MakeAbsolute(o.chipFile) && (o.output == "-" || MakeAbsolute(o.output)) && MakeAbsolute(o.log) &&
+            MakeAbsolute(o.record) && MakeAbsolute(o.serialFile);
+  for (auto& f : o.files) ok = ok && (f == "-" || MakeAbsolute(f));
   if (!ok) {
     error = "the current folder cannot be found";
     return false;

@@ -25,8 +25,12 @@ struct CliOptions {
   std::string output;             // -o OUT.hex (made absolute)
   bool dump = false;              // --dump
   bool check = false;             // read --check: read the chip twice and compare
+  bool all = false;               // verify --all: every difference, not only the first
+  std::vector<std::string> fuses; // --fuse NAME=VALUE (repeatable), or --fuse list
   std::string show;               // chips --show NAME
   bool quiet = false;             // --quiet
+  int verbose = 0;                // -v: status texts and boxes as they happen; -vv: the bytes too
+  bool dryRun = false;            // --dry-run (program, auto, verify): everything before the board
   bool json = false;              // --json: every event as a JSON line on standard output
   std::string log;                // --log FILE (made absolute)
   std::string record;             // --record FILE (made absolute): a JSON line per chip
@@ -51,6 +55,13 @@ struct CliOptions {
   bool serialOverwrite = false;   // --serial-overwrite: the place may hold the image's data
   bool watch = false;             // program --watch: program again whenever a file changes
   std::vector<std::string> args;  // the arguments as given, for a run on each of several ports
+  // "-": standard input as a HEX file (its bytes kept in this file, which takes its place in
+  // files) and standard output for -o (the image saved as this file, then copied out).
+  std::string stdinFile, stdoutFile;
+  // A file as the command's lines name it: "standard input" for the file that holds it.
+  std::string Shown(const std::string& file) const {
+    return !stdinFile.empty() && file == stdinFile ? "standard input" : file;
+  }
 };
 
 // The commands and what each takes.
@@ -70,6 +81,16 @@ struct CliCommand {
 };
 const std::vector<CliCommand>& CliCommands();
 const CliCommand* FindCliCommand(const std::string& name);
+// The command takes --fuse NAME=VALUE; its help lines.
+bool TakesFuseSettings(const CliCommand& c);
+extern const char* const kFuseSettingHelp;
+
+// A switch a command takes, as the parser knows it (each spelling: "--quiet", "-q").
+struct CliSwitch {
+  std::string name;
+  bool takesValue;
+};
+std::vector<CliSwitch> CliSwitchesOf(const CliCommand& command);
 
 // Parses argv[1..]. false with the reason in error for a usage error. A relative file name
 // is made absolute against the current folder, as the program changes folders as it works.

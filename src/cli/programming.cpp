@@ -173,12 +173,12 @@ private:
 };
 
 // The files as they are now: name and SHA-256 of each.
-Json FileHashes(const std::vector<std::string>& names) {
+Json FileHashes(const CliOptions& o) {
   Json files = Json::array();
-  for (const std::string& file : names) {
+  for (const std::string& file : o.files) {
     std::string bytes;
     ReadFileBytes(file, bytes);
-    files.push_back({{"name", file}, {"sha256", Sha256Hex(bytes)}});
+    files.push_back({{"name", file == o.stdinFile ? std::string("-") : file}, {"sha256", Sha256Hex(bytes)}});
   }
   return files;
 }
@@ -219,7 +219,7 @@ public:
                  {"board_model", BoardModelOf(s.engine.Model).ShortName},
                  {"port", s.PortName()},
                  {"chip", s.project.ChipName}};
-    line["files"] = FileHashes(s.o.files);
+    line["files"] = FileHashes(s.o);
     if (!serial.is_null()) line["serial"] = serial;
     begun = true;
     return Write(line, "the chip is not programmed without it");
@@ -268,7 +268,7 @@ Json ChipRecord(Session& s, const Outcome& outcome, int status, const ImageFigur
   const Json before = ChipOfBlock(chip, s.engine.Protocol.HandshakeConfig, true);
   for (const char* key : {"chip_id", "revision"})
     if (before.contains(key)) record[key] = before[key];
-  record["files"] = FileHashes(s.o.files);
+  record["files"] = FileHashes(s.o);
   AddFigures(record, figures, s.project);
   record["id"] = s.project.Image.IdText;
   const Json after = ChipOfBlock(chip, s.engine.Protocol.ConfigBlock, false);
@@ -344,6 +344,12 @@ int ProgramOnce(Session& s, SerialNumbers& serial, ChipRecords& records) {
   // The chip's result is out; a record that cannot take it fails the run.
   if (!records.End(record)) status = kExitRecord;
   return status;
+}
+
+std::vector<std::string> ShownFiles(const CliOptions& o) {
+  std::vector<std::string> shown;
+  for (const std::string& f : o.files) shown.push_back(o.Shown(f));
+  return shown;
 }
 
 std::string FileList(const std::vector<std::string>& files) {
@@ -427,18 +433,73 @@ int Watch(Session& s, SerialNumbers& serial, ChipRecords& records) {
 // the serial numbers (checked), the record (opened), the hook that begins each chip, and the
 // board. An exit code.
 int PrepareRun(Session& s, SerialNumbers& serial, ChipRecords& records) {
+  // The chip found by its ID is found on the board: the record is opened before that too.
+  const bool recordFirst = s.ChipToFind() && !s.o.dryRun;
+  if (recordFirst) {
+    if (int code = s.LoadChipFile()) return code;
+    if (int code = records.Open()) return code;
+  }
   if (int code = s.PrepareChip()) return code;
   if (int code = s.LoadImage()) return code;
   ApplyRunOptions(s);
   if (s.o.serial) {
     if (int code = serial.Check()) return code;
   }
-  if (int code = records.Open()) return code;
+  if (s.o.dryRun) return kExitOk;  // no record, no board: DryRun goes on from here
+  if (!recordFirst) {
+    if (int code = records.Open()) return code;
+  }
   s.beforeProgramming = [&s, &serial, &records] {
     if (s.o.serial && !serial.Place()) return false;
     return records.Begin(serial.Placed());
   };
   return s.Connect();
+}
+
+// --dry-run of program and auto: what a run does before its first byte to the board (the
+// checks and questions of its start, the serial number taken and given back), then what it
+// would program. Data lines on standard output; nothing is recorded, the port not opened.
+int DryRun(Session& s, SerialNumbers& serial) {
+  Project& project = s.project;
+  Outcome refused;
+  const bool ready = project.PrepareProgramming(
+      [&] {
+        if (project.Options.AutoUpdate) s.ApplyFuseSettings();  // over the files loaded again
+        return !s.o.serial || serial.Place();
+      },
+                                                [&] { project.EditFuses([] { return false; }); }, refused);
+  const Json placed = serial.Placed();
+  Json given;
+  serial.End(false, given);  // the number goes back
+  if (!ready) {
+    s.console.Error("dry run: the " + project.ChipName + " would not be programmed");
+    if (serial.Unfit()) return kExitUsage;
+    return s.Fail(refused.result == Result::HexFile ? kExitHexFile : kExitFailed);
+  }
+  const ChipInfo& chip = project.Chip;
+  const DeviceImage& image = project.Image;
+  std::string fuses;
+  for (int n = 1; n <= chip.FuseCount && n <= 7; ++n)
+    fuses += (n > 1 ? " " : "") + Hex(image.FuseValue[static_cast<size_t>(n)], 4);
+  const ImageFigures figures = s.Figures();
+  s.console.Data("dry run: would program the " + project.ChipName + (s.o.command == "auto" ? " chips" : "") +
+                 " with " + FileList(ShownFiles(s.o)));
+  s.console.Data("  ROM       " + std::to_string(project.RomCount) + " of " + std::to_string(chip.RomSize) + " words");
+  if (chip.EepromSize > 0)
+    s.console.Data("  EEPROM    " + std::to_string(project.EepromCount) + " of " + std::to_string(chip.EepromSize) + " bytes");
+  s.console.Data("  ID        " + image.IdText);
+  s.console.Data("  fuses     " + fuses);
+  if (!placed.is_null())
+    s.console.Data("  serial    " + placed["text"].get<std::string>() + " at " + s.o.serialAt.text + " (given back)");
+  s.console.Data("  " + DescribeFigures(figures));
+  Json& result = s.console.result;
+  result["dry_run"] = true;
+  result["rom_words"] = project.RomCount;
+  result["eeprom_bytes"] = project.EepromCount;
+  result["id"] = image.IdText;
+  if (!placed.is_null()) result["serial"] = placed;
+  AddFigures(result, figures, project);
+  return s.Fail(kExitOk);
 }
 
 }  // namespace
@@ -448,6 +509,7 @@ int RunProgram(const CliOptions& o, Console& console) {
   SerialNumbers serial(s);
   ChipRecords records(s);
   if (int code = PrepareRun(s, serial, records)) return code;
+  if (o.dryRun) return DryRun(s, serial);
   if (o.watch) return Watch(s, serial, records);
   return ProgramOnce(s, serial, records);
 }
@@ -457,6 +519,7 @@ int RunAuto(const CliOptions& o, Console& console) {
   SerialNumbers serial(s);
   ChipRecords records(s);
   if (int code = PrepareRun(s, serial, records)) return code;
+  if (o.dryRun) return DryRun(s, serial);
   ProtocolSession& protocol = s.engine.Protocol;
   int done = 0, failed = 0;
   int firstFailure = kExitOk;           // the status of the first chip that failed
@@ -595,7 +658,31 @@ int RunAuto(const CliOptions& o, Console& console) {
 
 int RunId(const CliOptions& o, Console& console) {
   Session s(o, console);
+  if (o.chip.empty()) {
+    // No chip named: the ID as it reads, and the chips that have it.
+    if (int code = s.LoadChipFile()) return code;
+    if (s.project.ChipsWithReadableId().empty()) {
+      console.Error("no chip of the chip file has a chip ID to read it as: give --chip NAME");
+      return kExitFailed;
+    }
+    if (int code = s.Connect()) return code;
+    if (int code = s.SearchChip(s.search)) return code;
+    console.Data(s.search.IdText() + ": " + (s.search.found.empty() ? "no chip of the chip file" : s.search.FoundText()));
+    console.result["chip_id"] = Hex(s.search.Word() & 0x3FE0, 4);
+    console.result["revision"] = s.search.Word() & 0x1F;
+    console.result["chips"] = s.search.found;
+    return s.Fail(kExitOk);
+  }
   if (int code = s.PrepareChip()) return code;
+  if (s.ChipToFind()) {
+    // The search has read the ID of the chip it found.
+    const int word = s.search.Word();
+    const std::string id = Hex(word & 0x3FE0, 4);
+    console.Data(s.project.ChipName + ": chip ID " + id + ", revision " + std::to_string(word & 0x1F));
+    console.result["chip_id"] = id;
+    console.result["revision"] = word & 0x1F;
+    return s.Fail(kExitOk);
+  }
   if (!s.project.ChipIdReadable()) {
     console.Error("the " + s.project.ChipName + " has no chip ID");
     return kExitFailed;
@@ -603,6 +690,23 @@ int RunId(const CliOptions& o, Console& console) {
   if (int code = s.Connect()) return code;
   const int ran = s.RunOperation([&] { s.StartChipIdRead(); });
   if (ran >= 0) return ran;
+  if (s.LastOutcome().result == Result::Refused && !s.refusal.empty()) {
+    // Another chip than the one named: the ID it read all the same, and the chips it names
+    // (the refusal has said that it is not the chip named).
+    const std::string& block = s.engine.Protocol.HandshakeConfig;
+    const int device = wire::ConfigDeviceId(block);
+    std::vector<std::string> names;
+    for (const Project::ChipWithId& c : s.project.ChipsWithReadableId())
+      if (c.chip.ChipId == device) names.push_back(c.name);
+    Session::ChipSearch read;
+    read.reads.push_back({s.project.Chip.Family().name, wire::ConfigChipIdWord(block)});
+    read.found = names;
+    console.Data(read.IdText() + ": " + (names.empty() ? "no chip of the chip file" : read.FoundText()));
+    console.result["chip_id"] = Hex(device, 4);
+    console.result["revision"] = wire::ConfigRevision(block);
+    console.result["chips"] = names;
+    return s.Fail(kExitFailed);
+  }
   if (s.LastOutcome().result != Result::Completed) {
     console.Error("the chip ID query did not finish");
     return s.Fail(kExitFailed);

@@ -11,6 +11,8 @@
 #include "base/textfile.h"
 #include "base/trace.h"
 #include "cli/exitcodes.h"
+#include "cli/fuses.h"
+#include "cli/stdstreams.h"
 #include "engine/wire.h"
 #include "image/overlap.h"
 #include "serial/portdevice.h"
@@ -155,7 +157,124 @@ void Session::ChipInserted() {
 
 int Session::PrepareChip() {
   if (int code = LoadChipFile()) return code;
-  return SelectChip(o.chip);
+  if (int code = ChipToFind() ? FindChip() : SelectChip(o.chip)) return code;
+  std::string error;
+  if (!ResolveFuseSettings(project, o.fuses, fuseSettings, error)) {
+    console.Error(error);
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+void Session::ApplyFuseSettings() {
+  if (fuseSettings.empty()) return;
+  std::vector<int> unmatched;
+  SetFuseOptions(project.Chip, project.Fuses, fuseSettings, project.Image.FuseValue, &unmatched);
+  for (int tag : unmatched) {
+    const FuseListModel& list = project.Fuses[tag];
+    std::string name = list.label, first = list.options[0].name;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    console.Note("the fuse word of \"" + name + "\" matches none of its options: it is built with " + first +
+                 ", as the fuse editor shows it");
+  }
+}
+
+// ---- The chip found by its ID ----------------------------------------------------------------------
+
+namespace {
+
+std::string ChipIdWordText(int word) {
+  return HexDigits(static_cast<unsigned>(word & 0x3FE0), 4) + ", revision " + std::to_string(word & 0x1F);
+}
+
+// The families in the order they are read: the most chips first.
+const char* const kSearchOrder[] = {"14-bit", "16-bit", "12-bit"};
+
+}  // namespace
+
+std::string Session::ChipSearch::IdText() const {
+  bool same = true;
+  for (const Read& r : reads) same = same && r.word == reads.front().word;
+  if (reads.empty()) return "no chip ID";
+  if (same) return "chip ID " + ChipIdWordText(reads.front().word);
+  std::string text = "chip ID ";
+  for (size_t i = 0; i < reads.size(); ++i)
+    text += (i == 0 ? "" : "; ") + ChipIdWordText(reads[i].word) + " read as a " + reads[i].family + " chip";
+  return text;
+}
+
+std::string Session::ChipSearch::FoundText() const {
+  std::string list;
+  for (size_t i = 0; i < found.size(); ++i) list += (i == 0 ? "" : i + 1 == found.size() ? " or " : ", ") + found[i];
+  return list;
+}
+
+int Session::SearchChip(ChipSearch& result) {
+  result = ChipSearch{};
+  const std::vector<Project::ChipWithId> chips = project.ChipsWithReadableId();
+  for (const char* family : kSearchOrder) {
+    // The family's handshake, with the parameters of one of its chips (one that needs no ICSP
+    // where there is one) and no ID to compare: nothing is asked about what the socket holds.
+    const Project::ChipWithId* probe = nullptr;
+    for (const Project::ChipWithId& c : chips)
+      if (std::string(c.chip.Family().name) == family && (probe == nullptr || (probe->chip.ICSPOnly && !c.chip.ICSPOnly)))
+        probe = &c;
+    if (probe == nullptr) continue;
+    ChipTarget target{probe->chip, probe->name, o.icsp || probe->chip.ICSPOnly, project.ChipFileName()};
+    target.chip.ChipId = 0xFFFF;
+    trace::Line("reading the chip ID as a " + std::string(family) + " chip (the " + probe->name + "'s parameters)");
+    const int ran = RunOperation([&] {
+      if (CheckButtonsAllow(false)) engine.ReadConfiguration(target);
+    });
+    if (ran >= 0) return ran;
+    if (LastOutcome().result != Result::Completed) {
+      console.Error("the chip ID could not be read");
+      return Fail(kExitFailed);
+    }
+    const int word = wire::ConfigChipIdWord(engine.Protocol.ConfigBlock);
+    result.reads.push_back({family, word});
+    // The handshake's comparison: the device ID, the revision bits masked.
+    for (const Project::ChipWithId& c : chips)
+      if (std::string(c.chip.Family().name) == family && c.chip.ChipId == (word & 0x3FE0)) {
+        result.found.push_back(c.name);
+        if (result.foundWord < 0) result.foundWord = word;
+      }
+  }
+  Json reads = Json::array();
+  for (const ChipSearch::Read& r : result.reads)
+    reads.push_back({{"family", r.family},
+                     {"chip_id", HexDigits(static_cast<unsigned>(r.word & 0x3FE0), 4)},
+                     {"revision", r.word & 0x1F}});
+  console.result["search"] = {{"reads", reads}, {"chips", result.found}};
+  return kExitOk;
+}
+
+int Session::FindChip() {
+  // The files are loaded for the chip found; one that is not there is named before the board
+  // is touched.
+  if (int code = CheckHexFilesExist()) return code;
+  if (project.ChipsWithReadableId().empty()) {
+    console.Error("no chip of the chip file has a chip ID to be found by: give --chip NAME");
+    return kExitFailed;
+  }
+  if (int code = Connect()) return code;
+  if (int code = SearchChip(search)) return code;
+  const std::string idText = search.IdText();
+  if (search.found.size() == 1) {
+    console.Note("the socket holds a " + search.found.front() + " (" + idText + ")");
+    return SelectChip(search.found.front());
+  }
+  bool nothing = !search.reads.empty();  // every read gave 0: no chip answered
+  for (const ChipSearch::Read& r : search.reads) nothing = nothing && r.word == 0;
+  if (search.found.empty() && nothing)
+    console.Error("no chip answered in the socket (" + idText + "): is a chip in it, the right way round?");
+  else if (search.found.empty())
+    console.Error("no chip of the chip file has the " + idText +
+                  " (a chip without an ID, CHIPID FFFF in the chip file, cannot be found by it): give --chip NAME");
+  else
+    console.Error("the " + idText + " is that of the " + search.FoundText() + ": give --chip with one of them");
+  return kExitFailed;
 }
 
 int Session::LoadImage() {
@@ -213,17 +332,22 @@ bool Session::IsChipSelected() {
   return false;
 }
 
-int Session::LoadHexFiles() {
+int Session::CheckHexFilesExist() {
   for (const std::string& file : o.files) {
     if (IsNotAFile(file)) {
-      console.Error(NotAFileText(file));
+      console.Error(NotAFileText(o.Shown(file)));
       return kExitHexFile;
     }
     if (!FileExists(file)) {
-      console.Error(file + ": no such file");
+      console.Error(o.Shown(file) + ": no such file");
       return kExitHexFile;
     }
   }
+  return kExitOk;
+}
+
+int Session::LoadHexFiles() {
+  if (int code = CheckHexFilesExist()) return code;
   // A file cut short, empty or without its end record is named before anything is loaded;
   // a reload (--reload) refuses one as well, unless it is allowed.
   project.IncompleteHexFiles = Project::IncompleteHex::Load;  // checked here
@@ -237,7 +361,7 @@ int Session::LoadHexFiles() {
     if (!ReadTextLines(file, lines)) continue;  // the reader reports it
     const std::string why = IncompleteHexReason(lines);
     if (why.empty() || ScanHexLines(lines) != -1) continue;  // whole, or refused by the reader
-    console.Error(Project::IncompleteHexText(file, why) + ": give --allow-incomplete to load it anyway");
+    console.Error(Project::IncompleteHexText(o.Shown(file), why) + ": give --allow-incomplete to load it anyway");
     console.result["incomplete"] = {{"file", file}, {"reason", why}};
     return kExitHexFile;
   }
@@ -248,7 +372,7 @@ int Session::LoadHexFiles() {
       HexFileLines f{file, {}};
       std::string error;
       if (!ReadTextLines(file, f.lines, &error)) {
-        console.Error(file + ": " + error);
+        console.Error(o.Shown(file) + ": " + error);
         return kExitHexFile;
       }
       files.push_back(std::move(f));
@@ -274,17 +398,26 @@ int Session::LoadHexFiles() {
     if (IsChipSelected()) project.DoLoadProcedure(i == 0 ? false : !project.Image.Empty(), o.files[i], true);
     // A file joins the loaded files only when the program has taken it.
     if (project.Image.LoadedFiles.size() != before + 1 || project.Image.LoadedFiles.back() != o.files[i]) {
-      console.Error(o.files[i] + ": not loaded");
+      console.Error(o.Shown(o.files[i]) + ": not loaded");
       return Fail(kExitHexFile);
     }
   }
+  ApplyFuseSettings();
   return kExitOk;
 }
 
 int Session::SaveImage() {
-  if (IsChipSelected()) project.SaveImage([this] { return Project::WithHexExtension(o.output); });
-  if (project.SaveFailed || project.Image.DataChanged || project.Image.LoadedFiles != std::vector<std::string>{o.output}) {
-    console.Error(o.output + ": not written");
+  // -o -: the image is saved as a file of a private folder, then copied to standard output.
+  const bool toOutput = o.output == "-";
+  const std::string path = toOutput ? o.stdoutFile : o.output;
+  if (IsChipSelected()) project.SaveImage([&path] { return Project::WithHexExtension(path); });
+  if (project.SaveFailed || project.Image.DataChanged || project.Image.LoadedFiles != std::vector<std::string>{path}) {
+    console.Error((toOutput ? std::string("standard output") : o.output) + ": not written");
+    return Fail(kExitHexFile);
+  }
+  std::string error;
+  if (toOutput && !CopyToStandardOutput(path, error)) {
+    console.Error("standard output: not written: " + error);
     return Fail(kExitHexFile);
   }
   return kExitOk;
@@ -318,6 +451,8 @@ bool Session::OpenPort() {
 }
 
 int Session::Connect() {
+  if (connected && !portLost && serial.Active()) return kExitOk;
+  connected = false;
   // The simulated board in this process on a virtual clock: the waits pass at once.
   const std::string device = IsPortNumber(o.port) ? ResolvePortName(std::atoi(o.port.c_str())) : o.port;
   if (SimClockIsVirtual(device)) host.UseVirtualClock();
@@ -348,6 +483,7 @@ int Session::Connect() {
                   PortName());
     return Fail(kExitBoard);
   }
+  connected = true;
   return kExitOk;
 }
 
@@ -470,7 +606,7 @@ void Session::StartVerify() {
     ShowOutcome(Result::Refused, "Nothing to verify", mtInformation);
     return;
   }
-  engine.Verify(Target(), project.Image, project.Image.IdText);
+  engine.Verify(Target(), project.Image, project.Image.IdText, o.all);
 }
 
 void Session::StartBlankCheck(bool erase) {
@@ -495,7 +631,12 @@ void Session::StartProgramming(bool series) {
   const auto editFuses = [this] {
     if (IsChipSelected()) project.EditFuses([] { return false; });
   };
-  if (!project.PrepareProgramming(beforeProgramming, editFuses, refused)) {
+  // The files loaded again (--reload) get the --fuse settings again.
+  const auto before = [this] {
+    if (project.Options.AutoUpdate) ApplyFuseSettings();
+    return !beforeProgramming || beforeProgramming();
+  };
+  if (!project.PrepareProgramming(before, editFuses, refused)) {
     engine.SetOutcome(refused);
     return;
   }

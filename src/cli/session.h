@@ -12,11 +12,13 @@
 #include <string>
 
 #include "base/loophost.h"
+#include "base/strutil.h"
 #include "cli/cliprompts.h"
 #include "cli/console.h"
 #include "cli/exitcodes.h"
 #include "cli/options.h"
 #include "engine/programmer.h"
+#include "fuses/fusemodel.h"
 #include "image/checksum.h"
 #include "project/project.h"
 #include "serial/tserial.h"
@@ -43,13 +45,44 @@ public:
   int SelectChip(const std::string& name);
   // Opens the first HEX file and merges the others (--eeprom-override first).
   int LoadHexFiles();
+  // Each HEX file is there and a file (else it is named: status 4).
+  int CheckHexFilesExist();
   // Writes the image to -o as the Save command does.
   int SaveImage();
-  // The chip file and the chip of --chip.
+  // The chip file and the chip of --chip. With --chip auto the board is connected and the chip
+  // in the socket found by its ID (FindChip).
   int PrepareChip();
+  // --chip auto, or no --chip where the command takes none (id): the chip is found by its ID.
+  bool ChipToFind() const { return o.chip.empty() || UpperCase(o.chip) == "AUTO"; }
+  // What a chip search read: the chip ID word as each core family's handshake read it (their
+  // programming variables differ, and so may what a chip of another family answers), and the
+  // offered chips whose ID the read of their own family gave.
+  struct ChipSearch {
+    struct Read {
+      std::string family;  // "14-bit"...
+      int word = 0;        // the chip ID word: device ID (0x3FE0) and revision (0x1F)
+    };
+    std::vector<Read> reads;
+    std::vector<std::string> found;
+    int foundWord = -1;  // the word of the read that found a chip (-1: none did)
+    // The word to tell: the one that found a chip, else the first read.
+    int Word() const { return foundWord >= 0 ? foundWord : reads.empty() ? 0 : reads.front().word; }
+    // "chip ID 0560, revision 1", and each family's where they read differently.
+    std::string IdText() const;
+    // "16F628 or 18F1320"
+    std::string FoundText() const;
+  };
+  // Reads the chip ID once for each core family that offered chips with an ID belong to (the
+  // port is open): an exit code.
+  int SearchChip(ChipSearch& search);
+  // The chip search, and the chip it found selected; none or several found: status 1.
+  int FindChip();
+  ChipSearch search;  // the last chip search
   // The HEX files of an image that is written or programmed: data outside the chip's memory
   // fails the command unless --allow-outside is given (the program's message has named it).
   int LoadImage();
+  // The --fuse settings over the image's fuse words (after the files are loaded).
+  void ApplyFuseSettings();
   // The image's checksum and SHA-256.
   ImageFigures Figures() const;
   std::string PortName() const;
@@ -91,10 +124,14 @@ public:
   Programmer engine;
   // A network port whose connection went: the next command connects again first.
   bool portLost = false;
+  // The board has greeted on the open port (a second Connect does nothing).
+  bool connected = false;
   // Called as each programming run starts, once the files are reloaded (when they are) and
   // before anything is checked or sent: the serial number goes into the image here and the
   // record gets its begin line. false stops the run as refused (the hook has said why).
   std::function<bool()> beforeProgramming;
+  // The options of --fuse, checked against the chip's lists when it is selected.
+  std::vector<FuseSettingChoice> fuseSettings;
   // The calibration read: the OSCAL byte and the bandgap bits as the program shows them.
   std::string oscalText = "FF", bandgapText = "11";
   // Automatic programming: on; a chip's run has ended (its chain waits for the chip's removal);

@@ -4,7 +4,8 @@
 #include "engine/operations.h"
 
 void ConfigurationQuery::ConfigurationRead() {
-  if (!chipId) {
+  if (kind == Kind::Block) return;  // the owner takes it from ConfigBlock
+  if (kind == Kind::Calibration) {
     Events().CalibrationRead(Config());
     return;
   }

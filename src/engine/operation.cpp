@@ -80,9 +80,7 @@ int Operation::CompareReadBack(bool rom, const DeviceImage& image) {
   const int digits = rom ? 4 : 2;
   return TakeMemoryBlocks(rom, [&](int address, int chipValue) {
     const int imageValue = rom ? image.RomWord(address, Chip().BlankWord) : image.EepromByte(address);
-    if (chipValue == imageValue) return true;
-    // The calibration word is the chip's own: it is compared only where the image holds one.
-    if (rom && Chip().CalWord && address == Chip().RomSize - 1 && imageValue == Chip().BlankWord) return true;
+    if (chipValue == imageValue || (rom && ChipsOwnCalibration(address, imageValue))) return true;
     Send(Bytes({VoltagesOff}));
     Status("Verify result...");
     Progress(0);
@@ -96,6 +94,62 @@ int Operation::CompareReadBack(bool rom, const DeviceImage& image) {
     EndEvent();
     return false;
   });
+}
+
+int Operation::CompareReadBack(bool rom, const DeviceImage& image, std::vector<Difference>& found) {
+  const std::string memory = rom ? "ROM" : "EEPROM";
+  return TakeMemoryBlocks(rom, [&](int address, int chipValue) {
+    const int imageValue = rom ? image.RomWord(address, Chip().BlankWord) : image.EepromByte(address);
+    if (chipValue == imageValue || (rom && ChipsOwnCalibration(address, imageValue))) return true;
+    if (!found.empty() && found.back().memory == memory && found.back().last == address - 1)
+      found.back().last = address;
+    else
+      found.push_back(Difference{memory, address, address, imageValue, chipValue});
+    return true;
+  });
+}
+
+void Operation::CompareIdAndFuses(const std::string& id, const DeviceImage& image, const std::string& block,
+                                  std::vector<Difference>& found) {
+  if (Chip().IdInConfiguration()) {
+    for (size_t k = 1; k <= id.size(); ++k) {
+      if (wire::DigitValue(id[k - 1]) != wire::ConfigIdDigit(block, static_cast<int>(k))) {
+        found.push_back(Difference{"ID"});
+        break;
+      }
+    }
+  }
+  for (int word = 1; word <= Core().FuseWordsVerified(Chip().FuseCount); ++word) {
+    const int chipWord = wire::ConfigFuseWord(block, word);
+    const int ignored = word == 1 ? ChipsOwnFuseBits(image) : 0;
+    if ((chipWord & ~ignored) != (image.FuseValue[word] & ~ignored))
+      found.push_back(Difference{"Fuse " + FuseLabel(word), -1, -1, image.FuseValue[word], chipWord, word});
+  }
+}
+
+// The calibration word is the chip's own: it is compared only where the image holds one.
+bool Operation::ChipsOwnCalibration(int address, int imageValue) const {
+  return Chip().CalWord && address == Chip().RomSize - 1 && imageValue == Chip().BlankWord;
+}
+
+// The bandgap bits of fuse word 1 are the chip's calibration: compared only where the image
+// gives them a value of its own (other than the erased word's).
+int Operation::ChipsOwnFuseBits(const DeviceImage& image) const {
+  return Chip().BandGapChip && (image.FuseValue[1] & 0x3000) == (Chip().FuseBlank[1] & 0x3000) ? 0x3000 : 0;
+}
+
+std::string Operation::DifferenceText(const Difference& d, const std::string& id, const std::string& block) const {
+  if (d.memory == "ID") {
+    std::string chipDigits;
+    for (size_t j = 1; j <= id.size(); ++j) chipDigits += DecToASCII(wire::ConfigIdDigit(block, static_cast<int>(j)));
+    return "ID error\r\rGood " + id + "\rBad " + chipDigits;
+  }
+  if (d.word > 0)
+    return "Fuse error 0x" + FuseLabel(d.word) + "\r\rGood 0x" + HexDigits(static_cast<unsigned>(d.good), 4) + "\rBad 0x" +
+           HexDigits(static_cast<unsigned>(d.bad), 4);
+  const int digits = d.memory == "ROM" ? 4 : 2;
+  return d.memory + " error at 0x" + HexDigits(static_cast<unsigned>(d.first), 4) + "\r\rGood 0x" +
+         HexDigits(static_cast<unsigned>(d.good), digits) + "\rBad 0x" + HexDigits(static_cast<unsigned>(d.bad), digits);
 }
 
 bool Operation::CheckIdAgainstChip(const std::string& id, bool leftCommandMode) {
@@ -117,10 +171,7 @@ bool Operation::CheckIdAgainstChip(const std::string& id, bool leftCommandMode) 
 
 void Operation::CompareFuses(const DeviceImage& image, const std::string& block, const std::string& good) {
   const CoreFamily& core = Core();
-  // The bandgap bits of fuse word 1 are the chip's calibration: compared only where the image
-  // gives them a value of its own (other than the erased word's).
-  const int bandgap =
-      Chip().BandGapChip && (image.FuseValue[1] & 0x3000) == (Chip().FuseBlank[1] & 0x3000) ? 0x3000 : 0;
+  const int bandgap = ChipsOwnFuseBits(image);
   for (int word = 1; word <= core.FuseWordsVerified(Chip().FuseCount); ++word) {
     const std::string label = FuseLabel(word);
     const int chipWord = wire::ConfigFuseWord(block, word);

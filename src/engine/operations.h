@@ -102,6 +102,10 @@ public:
   // (reported, VoltagesOff sent, state 500, event ended) or a Cancel acted on, 0 while more is
   // to come, 1 once the whole memory matched.
   int CompareReadBack(bool rom, const DeviceImage& image);
+  // The same for a verify that compares everything: each difference is added to `found` (a run
+  // of neighbouring addresses as one range) and the compare goes on; -1 only for a Cancel acted
+  // on or a faulty reply.
+  int CompareReadBack(bool rom, const DeviceImage& image, std::vector<Difference>& found);
   // The ID digits against the chip's; false (after the report) at a difference. With the
   // voltages still on they are switched off (state 500); a chain that has already left command
   // mode only waits for the board's "Q" (state 501).
@@ -109,6 +113,15 @@ public:
   // The image's fuse words against those of a configuration block: the error box of the first
   // difference, or the information box `good` when there is none (empty: no box).
   void CompareFuses(const DeviceImage& image, const std::string& block, const std::string& good);
+  // Every ID digit and fuse word against the chip's, each difference added to `found`.
+  void CompareIdAndFuses(const std::string& id, const DeviceImage& image, const std::string& block,
+                         std::vector<Difference>& found);
+  // What a verify leaves to the chip: its calibration word where the image has none, and the
+  // bandgap bits of fuse word 1 where the image gives them the erased value.
+  bool ChipsOwnCalibration(int address, int imageValue) const;
+  int ChipsOwnFuseBits(const DeviceImage& image) const;
+  // The error box of a difference, as the verify that stops at it shows it.
+  std::string DifferenceText(const Difference& d, const std::string& id, const std::string& block) const;
   // The erase's answer, one byte at a time: "C" progress bytes (a chip without ROM), then "Y".
   // true once the "Y" has come; false while progress comes, and on any other byte (faulty).
   bool TakeEraseProgress();
@@ -149,13 +162,21 @@ private:
 class VerifyPass {
 public:
   enum class Then { Report, IdAndFuses, Fuses16 };
-  VerifyPass(const DeviceImage& image, std::string id, Then then) : image(image), id(std::move(id)), then(then) {}
+  VerifyPass(const DeviceImage& image, std::string id, Then then, bool all = false)
+      : image(image), id(std::move(id)), then(then), all(all) {}
   // A reply in states 100 to 110.
   void Take(Operation& op, int len);
 
   const DeviceImage& image;
   const std::string id;
   const Then then;
+  // The Verify command's whole compare: the chip is read to its end and every difference kept.
+  const bool all;
+  std::vector<Difference> found;
+
+private:
+  int Compare(Operation& op, bool rom);
+  void Judge(Operation& op);  // the end of a whole compare
 };
 
 // A read, or a checked read: the chip read twice, the second pass compared with the first.
@@ -188,8 +209,8 @@ private:
 
 class VerifyOperation : public Operation {
 public:
-  VerifyOperation(Programmer& engine, const ChipTarget& target, const DeviceImage& image, const std::string& id)
-      : Operation(engine, target, psVerifyStart), pass(image, id, VerifyPass::Then::Report) {}
+  VerifyOperation(Programmer& engine, const ChipTarget& target, const DeviceImage& image, const std::string& id, bool all)
+      : Operation(engine, target, psVerifyStart), pass(image, id, VerifyPass::Then::Report, all) {}
   void Begin() override { ProgressMax(Chip().RomSize); }
   void Take(int len) override { pass.Take(*this, len); }
 
@@ -247,15 +268,17 @@ private:
   VerifyPass pass;
 };
 
-// The chip ID query and the calibration read: the handshake alone, to its configuration read.
+// The chip ID query, the calibration read and the configuration read alone (a chip looked for by
+// its ID): the handshake alone, to its configuration read.
 class ConfigurationQuery : public Operation {
 public:
-  ConfigurationQuery(Programmer& engine, const ChipTarget& target, bool chipId)
-      : Operation(engine, target, psNone), chipId(chipId) {}
+  enum class Kind { ChipId, Calibration, Block };
+  ConfigurationQuery(Programmer& engine, const ChipTarget& target, Kind kind)
+      : Operation(engine, target, psNone), kind(kind) {}
   void ConfigurationRead() override;
 
 private:
-  const bool chipId;
+  const Kind kind;
 };
 
 class DebugVectorOperation : public Operation {

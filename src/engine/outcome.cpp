@@ -48,5 +48,6 @@ std::string DescribeOutcome(const Outcome& o) {
     text += " at 0x" + HexDigits(static_cast<unsigned>(o.address), 4) + " good 0x" +
             HexDigits(static_cast<unsigned>(o.good), digits) + " bad 0x" + HexDigits(static_cast<unsigned>(o.bad), digits);
   }
+  if (o.differences.size() > 1) text += " and " + std::to_string(o.differences.size() - 1) + " more";
   return text;
 }

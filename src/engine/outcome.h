@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class Result {
   None,        // nothing has ended yet
@@ -21,6 +22,16 @@ enum class Result {
   Unanswered,  // a question came up with no one to answer it (the command line without a terminal)
 };
 
+// One differing range of a verify that compares everything: ROM words or EEPROM bytes first to
+// last (their values those of the first), the ID (no address), or a fuse word ("Fuse 2007").
+struct Difference {
+  std::string memory;  // "ROM", "EEPROM", "ID", "Fuse 2007"...
+  int first = -1, last = -1;  // the range's addresses; -1 where none
+  int good = 0;        // the image's value (of the first address)
+  int bad = 0;         // the chip's value
+  int word = 0;        // a fuse word's number, 1 to 7 (0: not a fuse word)
+};
+
 struct Outcome {
   Result result = Result::None;
   std::string memory;  // Difference, NotWritten: "ROM", "EEPROM", "ID", "Fuse 2007", "Calibration"...
@@ -28,6 +39,9 @@ struct Outcome {
   int good = 0;        // the image's value
   int bad = 0;         // the chip's value
   std::string text;    // the message that reported it (a blank report, an error box)
+  // A verify that compares everything (Programmer::Verify with all): every differing range in
+  // the order of the chip's memory; the fields above are those of the first.
+  std::vector<Difference> differences{};
 };
 
 // The exit status of a run: 0 only for its good result. korvanta-cli adds its own usage and

@@ -43,8 +43,8 @@ void Programmer::Read(const ChipTarget& target, DeviceImage& image, bool check) 
   InitialiseProgrammerVariables(std::make_unique<ReadOperation>(*this, target, image, check));
 }
 
-void Programmer::Verify(const ChipTarget& target, const DeviceImage& image, const std::string& id) {
-  InitialiseProgrammerVariables(std::make_unique<VerifyOperation>(*this, target, image, id));
+void Programmer::Verify(const ChipTarget& target, const DeviceImage& image, const std::string& id, bool all) {
+  InitialiseProgrammerVariables(std::make_unique<VerifyOperation>(*this, target, image, id, all));
 }
 
 void Programmer::BlankCheck(const ChipTarget& target) {
@@ -61,11 +61,15 @@ void Programmer::Program(const ChipTarget& target, DeviceImage& image, const std
 }
 
 void Programmer::ReadChipId(const ChipTarget& target) {
-  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, true));
+  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, ConfigurationQuery::Kind::ChipId));
 }
 
 void Programmer::ReadCalibration(const ChipTarget& target) {
-  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, false));
+  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, ConfigurationQuery::Kind::Calibration));
+}
+
+void Programmer::ReadConfiguration(const ChipTarget& target) {
+  InitialiseProgrammerVariables(std::make_unique<ConfigurationQuery>(*this, target, ConfigurationQuery::Kind::Block));
 }
 
 void Programmer::WriteDebugVector(const ChipTarget& target, const std::array<uint8_t, 3>& vector) {
@@ -82,6 +86,7 @@ void Programmer::InitialiseProgrammerVariables(std::unique_ptr<Operation> next) 
   operation = std::move(next);
   operation->Begin();
   Protocol.Resetting = false;
+  Protocol.OutcomeStands = false;
   Protocol.LastOutcome = Outcome{};
   ++Protocol.ChainsStarted;
   events.Busy();
@@ -238,6 +243,7 @@ void Programmer::ShowRestOfReply(Operation& op) {
 
 bool Programmer::CutShort() {
   if (!operation || operation->ReplyLeft == 0 || Protocol.ProtocolState == operation->ReplyState) return false;
+  Protocol.OutcomeStands = true;
   Reset(true);
   return true;
 }
@@ -448,8 +454,8 @@ void Programmer::TakeChipCheck() {
   if (target.chip.ChipId != 0xFFFF && target.chip.ChipId != device && operation->AsksAboutChip()) {
     SetStatus("Confirming...");
     Ask(Question::ChipId,
-        "The programmer does not recognise the [" + target.name + "] processor\r\rThe socket holds " +
-            ChipWithIdText(target.chipFile, device) + ".\r\rContinue anyway?",
+        "The programmer does not recognise the [" + target.name + "] processor\r\rContinue anyway?\r\rThe socket holds " +
+            ChipWithIdText(target.chipFile, device) + ".",
         [this](bool yes) {
           if (yes) {
             GoOnAfterChipCheck();
@@ -663,7 +669,10 @@ void Programmer::WatchdogTick() {
     // No answer since the last reset.
     ReturnToIdle(false);
     SetStatus("Reset error...");
-    ShowOutcome(Outcome{Result::NoAnswer, "", -1, 0, 0, ResetFailureText()}, mtError);
+    // A board that has not finished sending what the chain no longer takes (a port without
+    // modem lines cannot reset it) keeps the chain's outcome: the failure is only told.
+    if (Protocol.OutcomeStands) Tell(ResetFailureText(), mtError);
+    else ShowOutcome(Outcome{Result::NoAnswer, "", -1, 0, 0, ResetFailureText()}, mtError);
     SetStatus("Ready");
     Protocol.Resetting = false;
     events.EndHere(Protocol.LastOutcome);

@@ -130,12 +130,17 @@ public:
   // Into an emptied image; check: the chip is read twice and the passes compared (a
   // difference keeps nothing).
   void Read(const ChipTarget& target, DeviceImage& image, bool check = false);
-  void Verify(const ChipTarget& target, const DeviceImage& image, const std::string& id);
+  // all: the whole chip is read and compared, and every difference goes into the outcome
+  // (without it the verify ends at the first).
+  void Verify(const ChipTarget& target, const DeviceImage& image, const std::string& id, bool all = false);
   void BlankCheck(const ChipTarget& target);
   void Erase(const ChipTarget& target);  // then checks that the chip is blank
   void Program(const ChipTarget& target, DeviceImage& image, const std::string& id, const ProgramOptions& options);
   void ReadChipId(const ChipTarget& target);
   void ReadCalibration(const ChipTarget& target);
+  // The configuration block alone (Protocol.ConfigBlock), with nothing shown: the chip is looked
+  // for by its ID. A target whose ChipId is 0xFFFF asks nothing about the chip it finds.
+  void ReadConfiguration(const ChipTarget& target);
   void WriteDebugVector(const ChipTarget& target, const std::array<uint8_t, 3>& vector);
   void ReadDebugVector(const ChipTarget& target);
   // The firmware's protocol name; only from idle (nothing else waits for the board).

@@ -23,6 +23,9 @@ struct ProtocolSession {
   int WatchdogTicks = 0;   // Timer1 ticks since data last arrived
   bool Resetting = false;  // a time-out now is a failed board reset
   bool ProbeSent = false;  // the probe went out; the next time-out resets the board
+  // The chain was cut short once its outcome was in (a difference found early in a long reply):
+  // that outcome stands whatever the reset after it gives.
+  bool OutcomeStands = false;
 
   // How the last operation ended (also refusals before it started), and whether the board
   // greeted after its last reset.

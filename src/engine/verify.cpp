@@ -1,5 +1,6 @@
-// Verify: the chip against the image, reporting the first difference. The same states run the
-// verify pass of a programming run on 16-bit cores and on core type 10.
+// Verify: the chip against the image, reporting the first difference, or (all) every one once
+// the whole chip is read. The same states run the verify pass of a programming run on 16-bit
+// cores and on core type 10.
 #include "engine/operations.h"
 
 void VerifyPass::Take(Operation& op, int len) {
@@ -12,7 +13,7 @@ void VerifyPass::Take(Operation& op, int len) {
       op.AskForMemory(true, psVerifyRom, "Verifying ROM...");
       return;
     case psVerifyRom:  // ROM compare, 8 words a block
-      if (op.CompareReadBack(true, image) <= 0) return;
+      if (Compare(op, true) <= 0) return;
       op.Progress(0);
       if (chip.EepromSize == 0) {
         op.Send(fusesFollow ? Bytes({Echo, 'v'}) : Bytes({VoltagesOff}));
@@ -29,7 +30,7 @@ void VerifyPass::Take(Operation& op, int len) {
       op.AskForMemory(false, psVerifyEeprom, "Verifying EEPROM...");
       return;
     case psVerifyEeprom:  // EEPROM compare, 16 bytes a block
-      if (op.CompareReadBack(false, image) <= 0) return;
+      if (Compare(op, false) <= 0) return;
       op.Progress(0);
       if (then == Then::IdAndFuses) {
         op.Send(Bytes({CycleVoltages}));
@@ -49,6 +50,10 @@ void VerifyPass::Take(Operation& op, int len) {
         op.Status("Verify result...");
       }
       op.Progress(0);
+      if (all) {
+        Judge(op);
+        return;
+      }
       if (chip.IdInConfiguration() && !op.CheckIdAgainstChip(id, !fusesFollow)) {
         op.EndEvent();
         return;
@@ -66,4 +71,24 @@ void VerifyPass::Take(Operation& op, int len) {
     default:
       return;
   }
+}
+
+int VerifyPass::Compare(Operation& op, bool rom) {
+  return all ? op.CompareReadBack(rom, image, found) : op.CompareReadBack(rom, image);
+}
+
+// The whole chip is in (the chain has left command mode): the ID and the fuse words are
+// compared too, and the outcome carries every difference, its box the first one's.
+void VerifyPass::Judge(Operation& op) {
+  op.CompareIdAndFuses(id, image, op.Config(), found);
+  if (found.empty()) {
+    op.SetOutcome(Result::Completed, "Data verified");
+    op.Tell("Data verified", mtInformation);
+    return;
+  }
+  const Difference& first = found.front();
+  Outcome outcome{Result::Difference, first.memory, first.first, first.good, first.bad, op.DifferenceText(first, id, op.Config())};
+  if (first.memory == "ID") outcome.good = outcome.bad = 0;
+  outcome.differences = found;
+  op.ShowOutcome(outcome, mtError);
 }

@@ -1,8 +1,12 @@
 // The fuse options of a chip and the fuse editor's word-building rules.
 #include "fuses/fusemodel.h"
 
+#include <cctype>
+
 #include "chipdb/chipfile.h"
 #include "image/hex.h"
+
+#include <cctype>
 
 FuseOption ParseFuseOption(const std::string& value) {
   FuseOption option;
@@ -130,5 +134,71 @@ void ChooseFuseOptions(const ChipInfo& chip, const FuseModel& model, const std::
         break;
       }
     }
+  }
+}
+
+std::string FuseNameKey(const std::string& name) {
+  std::string key;
+  for (char c : name)
+    if (c != ' ' && c != '\t') key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
+
+int FindFuseList(const FuseModel& model, const std::string& name) {
+  const std::string key = FuseNameKey(name);
+  for (int tag = 1; tag <= kFuseLists; ++tag)
+    if (model[tag].used && !model[tag].options.empty() && FuseNameKey(model[tag].label) == key) return tag;
+  return 0;
+}
+
+int FindFuseOption(const FuseListModel& list, const std::string& value) {
+  auto find = [&list](const std::string& key) {
+    for (size_t i = 0; i < list.options.size(); ++i)
+      if (FuseNameKey(list.options[i].name) == key) return static_cast<int>(i);
+    return -1;
+  };
+  const std::string key = FuseNameKey(value);
+  if (const int i = find(key); i >= 0) return i;
+  if (key == "ON") return find("ENABLED");
+  if (key == "OFF") return find("DISABLED");
+  return -1;
+}
+
+FuseChoice FuseOptionsShown(const ChipInfo& chip, const FuseModel& model, const std::array<int, 8>& words) {
+  FuseChoice choice;
+  choice.fill(-1);
+  ChooseFuseOptions(chip, model, words, choice);
+  return choice;
+}
+
+void SetFuseOptions(const ChipInfo& chip, const FuseModel& model, const std::vector<FuseSettingChoice>& settings,
+                    std::array<int, 8>& words, std::vector<int>* unmatched) {
+  if (settings.empty()) return;
+  FuseChoice choice = FirstFuseOptions(model);
+  ChooseFuseOptions(chip, model, words, choice);
+  const FuseChoice shown = FuseOptionsShown(chip, model, words);
+  std::array<bool, 8> rebuilt{};
+  for (const FuseSettingChoice& s : settings) {
+    if (s.tag < 1 || s.tag > kFuseLists) continue;
+    choice[static_cast<size_t>(s.tag)] = s.option;
+    const FuseListModel& list = model[s.tag];
+    if (list.Both()) {
+      if (list.fuseWord == 1) rebuilt[1] = rebuilt[2] = true;
+    } else {
+      rebuilt[static_cast<size_t>(list.Word())] = true;
+    }
+  }
+  std::array<int, 8> built = words;
+  BuildFuseWords(chip, model, choice, built);
+  for (int n = 1; n <= 7; ++n)
+    if (rebuilt[static_cast<size_t>(n)]) words[static_cast<size_t>(n)] = built[static_cast<size_t>(n)];
+  if (unmatched == nullptr) return;
+  for (int tag = 1; tag <= kFuseLists; ++tag) {
+    const FuseListModel& list = model[tag];
+    if (list.options.empty() || shown[static_cast<size_t>(tag)] >= 0) continue;
+    bool set = false;
+    for (const FuseSettingChoice& s : settings) set = set || s.tag == tag;
+    const int w = list.Both() ? 1 : list.Word();
+    if (!set && rebuilt[static_cast<size_t>(w)]) unmatched->push_back(tag);
   }
 }

@@ -71,3 +71,26 @@ void BuildFuseWords(const ChipInfo& chip, const FuseModel& model, const FuseChoi
 // The options that the fuse words show: in every list with options, the first whose masks agree
 // with the words on the bits the list controls; a list where none agrees keeps its choice.
 void ChooseFuseOptions(const ChipInfo& chip, const FuseModel& model, const std::array<int, 8>& words, FuseChoice& choice);
+
+// ---- Options by name (the command line's --fuse NAME=VALUE)
+// A name as it is matched: its spaces dropped, its letters upper case ("MCLR Pin": "MCLRPIN").
+std::string FuseNameKey(const std::string& name);
+// The list (its tag) whose label a name gives, or 0.
+int FindFuseList(const FuseModel& model, const std::string& name);
+// The option (its index) of a list that a value names, or -1. ON and OFF stand for Enabled and
+// Disabled in a list that has those options and none named ON or OFF.
+int FindFuseOption(const FuseListModel& list, const std::string& value);
+// The options each list shows for the words, -1 for a list with options where none agrees.
+FuseChoice FuseOptionsShown(const ChipInfo& chip, const FuseModel& model, const std::array<int, 8>& words);
+// One option set by name: the list's tag and the option's index.
+struct FuseSettingChoice {
+  int tag = 0;
+  int option = -1;
+};
+// Sets options over the fuse words as the fuse editor does when these are changed in it: every
+// list shows the option its words give (the first option where none agrees, as in an editor
+// just filled), the settings are chosen, and the words are built from the choice. Only the
+// words that a setting's list edits are built anew; the others keep their value. The tags of
+// lists whose words matched no option, and whose bits are built anew, go to `unmatched`.
+void SetFuseOptions(const ChipInfo& chip, const FuseModel& model, const std::vector<FuseSettingChoice>& settings,
+                    std::array<int, 8>& words, std::vector<int>* unmatched = nullptr);

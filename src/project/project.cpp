@@ -138,6 +138,22 @@ void Project::SelectTheChip(int index, const std::string& name) {
   Chip.ProgramFlags = ProgramFlagsOf(Chip);
 }
 
+std::vector<Project::ChipWithId> Project::ChipsWithReadableId() const {
+  std::vector<ChipWithId> chips;
+  size_t index = 0;
+  for (size_t l = 0; l < ChipList.size() && index < ChipNames.size(); ++l) {
+    if (!IsOfferedEntry(ChipList, l)) continue;
+    ChipWithId c{ChipNames[index++], ChipInfo{}};
+    c.chip.FuseListWord.fill(-1);
+    c.chip.IdLength = 4;
+    ReadChipHeader(ChipList, l, c.chip);
+    c.chip.ChooseFamily();
+    c.chip.ProgramFlags = ProgramFlagsOf(c.chip);
+    if (c.chip.ChipId != 0xFFFF && c.chip.Family().readsChipId) chips.push_back(std::move(c));
+  }
+  return chips;
+}
+
 bool Project::NeedsIcspSwitchedOn(bool startingUp) {
   if (!Chip.ICSPOnly || Options.Icsp) return false;
   if (!startingUp) events.Message(kIcspRequiredText, mtInformation);

@@ -118,6 +118,13 @@ public:
   // The chip a device ID belongs to, as the chip file names it: "a chip with ID 0F80 (12F629)".
   std::string ChipWithIdText(int id) const;
   bool ChipIdReadable() const { return Chip.ChipId != 0xFFFF && Chip.Family().readsChipId; }
+  // The offered chips that can be found by their chip ID (one there, on a core that reads it),
+  // in the selector's order, each with its parameters as selecting it would set them.
+  struct ChipWithId {
+    std::string name;
+    ChipInfo chip;
+  };
+  std::vector<ChipWithId> ChipsWithReadableId() const;
 
   // ---- The image -----------------------------------------------------------------------------
   DeviceImage Image;

@@ -128,7 +128,8 @@ TEST_F(CliBoard, ReadVerifyAndTheDifference) {
   EXPECT_NE(differs.err.find("\nROM error at 0x0008\n\nGood 0x3FFF\nBad 0x1234\n"), std::string::npos) << differs.err;
   CliResult quietDiffers = Run("verify", {hex, "-q"});
   EXPECT_EQ(quietDiffers.status, kChipResult);
-  EXPECT_EQ(quietDiffers.err, "ROM error at 0x0008\n\nGood 0x3FFF\nBad 0x1234\nkorvanta-cli: the chip differs from " + hex + "\n");
+  EXPECT_EQ(quietDiffers.err, "ROM error at 0x0008\n\nGood 0x3FFF\nBad 0x1234\nkorvanta-cli: the chip differs from " + hex +
+                              ": ROM 0x0008: file 0x3FFF, chip 0x1234\n");
 
   std::string proAfter;
   EXPECT_EQ(ReadFileBytes(proDat, proAfter), proExisted) << "korvanta-cli must not write pro.dat";
@@ -195,7 +196,7 @@ const FailureCase kFailureCases[] = {
     // Another chip in the socket is never taken on --yes: only --force-chip takes it, and
     // nothing but the way out is sent after the chip check.
     {"AnotherChipWithYes", {"blank", "--chip", "16F628A", "--port", "sim", "--yes", "--log", "{dir}trace.log"}, kFailed,
-     "The socket holds a chip with ID 0560 (16F84A).\n\nContinue anyway?\n-> No (only --force-chip answers this "
+     "Continue anyway?\n\nThe socket holds a chip with ID 0560 (16F84A).\n-> No (only --force-chip answers this "
      "question)\nkorvanta-cli: the socket holds a chip with ID 0560 (16F84A), not a 16F628A: give --force-chip to go on "
      "with it\n"},
     {"AnotherChipForced", {"blank", "--chip", "16F628A", "--port", "sim", "--force-chip"}, kOk,
@@ -548,7 +549,7 @@ TEST(CliUsage, HelpAndUsageErrors) {
       {{"read", "--chip", "16F84A", "--chip", "16F628A"}, "korvanta-cli: --chip is given twice\n"},
       {{"read", "--chip", "16F84A", "--record", "r.jsonl"}, "korvanta-cli: read does not take --record\n"},
       {{"debug-vector", "--chip", "18F452", "--write", "G1"}, "korvanta-cli: --write G1: give the byte address"},
-      {{"read", "--port", "sim"}, "korvanta-cli: read needs --chip NAME\n"},
+      {{"read", "--port", "sim"}, "korvanta-cli: read needs --chip NAME (or --chip auto)\n"},
       {{"verify", "--chip", "16F84A"}, "korvanta-cli: verify needs a HEX file\n"},
       {{"blank", "--chip", "16F84A", "x.hex"}, "korvanta-cli: blank takes no file (x.hex)\n"},
       {{"chips", "--port", "sim"}, "korvanta-cli: chips does not take --port\n"},

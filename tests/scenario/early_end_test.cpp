@@ -229,7 +229,7 @@ struct CliCase {
 };
 
 // Each run on its own board, so that the three run side by side.
-enum class CliRun { Verify, Program, Read };
+enum class CliRun { Verify, VerifyInterrupted, Program, Read };
 class CliEarlyEnd : public ::testing::TestWithParam<std::tuple<CliCase, CliRun>> {};
 
 // An Intel HEX record.
@@ -273,6 +273,24 @@ TEST_P(CliEarlyEnd, DifferencesExitSevenAndCancelEight) {
       EXPECT_EQ(verify.status, kExitChipResult) << Describe(verify);
       EXPECT_NE(verify.err.find("ROM error at 0x0000\n\nGood 0x0123\n"), std::string::npos) << verify.err;
       EXPECT_EQ(verify.err.find("Received data error"), std::string::npos) << verify.err;
+      break;
+    }
+    case CliRun::VerifyInterrupted: {
+      // An interrupt while the board still sends the ROM the verify no longer takes: the
+      // difference stands (7), the board is reset rather than waited for. On the real timing the
+      // rest of the reply is shown coming in first.
+      dir.Write("fw.hex", word0 + end);
+      CliRunOptions interrupt;
+      interrupt.interruptAt = "Waiting for the rest of the ROM...";
+      interrupt.realClock = true;
+      CliResult verify = RunCli({"verify", "--chip", c.chip, "--port", port, dir.File("fw.hex")}, interrupt);
+      EXPECT_EQ(verify.status, kExitChipResult) << Describe(verify);
+      EXPECT_NE(verify.err.find("ROM error at 0x0000\n\nGood 0x0123\n"), std::string::npos) << verify.err;
+      EXPECT_EQ(verify.err.find("Received data error"), std::string::npos) << verify.err;
+      if (std::strstr(c.options, "timing=real") != nullptr) {
+        EXPECT_NE(verify.err.find("Waiting for the rest of the ROM..."), std::string::npos) << verify.err;
+        EXPECT_NE(verify.err.find("the result is in"), std::string::npos) << verify.err;
+      }
       break;
     }
     case CliRun::Program: {
@@ -321,13 +339,18 @@ const auto kCliEarlyEndNames = slowtests::Named<std::tuple<CliCase, CliRun>>(
     [](const ::testing::TestParamInfo<std::tuple<CliCase, CliRun>>& info) {
       const CliRun run = std::get<1>(info.param);
       return std::string(std::get<0>(info.param).name) +
-             (run == CliRun::Verify ? "_Verify" : run == CliRun::Program ? "_Program" : "_ReadCancelled");
+             (run == CliRun::Verify              ? "_Verify"
+              : run == CliRun::VerifyInterrupted ? "_VerifyInterruptedWhileTheRestComes"
+              : run == CliRun::Program           ? "_Program"
+                                                 : "_ReadCancelled");
     },
-    [](const std::tuple<CliCase, CliRun>& p) { return std::get<0>(p).pty || std::get<1>(p) == CliRun::Read; });
+    [](const std::tuple<CliCase, CliRun>& p) {
+      return std::get<0>(p).pty || std::get<1>(p) == CliRun::Read || std::get<1>(p) == CliRun::VerifyInterrupted;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Boards, CliEarlyEnd,
                          ::testing::Combine(::testing::ValuesIn(kCliCases),
-                                            ::testing::Values(CliRun::Verify, CliRun::Program, CliRun::Read)),
+                                            ::testing::Values(CliRun::Verify, CliRun::VerifyInterrupted, CliRun::Program, CliRun::Read)),
                          kCliEarlyEndNames);
 
 }  // namespace

@@ -150,8 +150,8 @@ TEST_P(EngineRun, AQuestionAnsweredLaterPausesTheTimeOut) {
     engine.Read(target, image);
     ASSERT_TRUE(line->RunUntil([&] { return line->decisions.Open(); }, 10000));
     EXPECT_EQ(line->decisions.asked, std::vector<std::string>{"The programmer does not recognise the [16F84A] processor\r\r"
-                                                              "The socket holds a chip with ID 0FC0 (12F675).\r\r"
-                                                              "Continue anyway?"});
+                                                              "Continue anyway?\r\r"
+                                                              "The socket holds a chip with ID 0FC0 (12F675)."});
     EXPECT_TRUE(engine.QuestionOpen());
     line->RunFor(2000);
     EXPECT_EQ(line->Probes(), 0);

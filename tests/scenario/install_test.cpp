@@ -70,6 +70,10 @@ TEST(Install, PutsEveryFileWhereTheInstalledProgramAndTheDesktopLookForIt) {
   const std::string page = Gunzip(in.Share("man/man1/korvanta-cli.1.gz"));
   EXPECT_NE(page.find(".SH \"EXIT STATUS\""), std::string::npos) << page;
   EXPECT_NE(page.find("question needed an answer"), std::string::npos);
+  // The examples of the help as they are, lines kept.
+  EXPECT_NE(page.find(".SH EXAMPLES\n.nf\n$ korvanta\\-cli id \\-\\-port sim:chip=18F452\nchip ID 0420, revision 1: 18F452\n"),
+            std::string::npos)
+      << page;
   CliResult help = RunCli({"--help"});
   std::istringstream lines(help.out);
   bool inCommands = false;
@@ -105,6 +109,54 @@ TEST(Install, PutsEveryFileWhereTheInstalledProgramAndTheDesktopLookForIt) {
   EXPECT_NE(Gunzip(in.Share("man/man1/korvanta.1.gz")).find("/Q"), std::string::npos);
   EXPECT_NE(Gunzip(in.Share("man/man1/korvanta-board.1.gz")).find("timing=instant|real"), std::string::npos);
 #endif
+}
+
+// The installed bash completion, run by bash itself as it completes a line (COMP_WORDS set,
+// the function called): commands, each command's switches as the parser has them, chip names
+// from the chip file (--file on the line), "auto" where a board finds the chip.
+TEST(Install, TheBashCompletionCompletesCommandsSwitchesAndChips) {
+  Installation in;
+  ASSERT_EQ(in.install.status, 0) << in.install.err;
+  const std::string script = in.Share("bash-completion/completions/korvanta-cli");
+  ASSERT_TRUE(FileExists(script));
+  EXPECT_TRUE(FileExists(in.Share("zsh/vendor-completions/_korvanta-cli")));
+  in.root.Write("two.cid",
+                "CHIPNAME=16F84A\nINCLUDE=Y\nSOCKETIMAGE=18PIN\nERASEMODE=1\nFLASHCHIP=Y\nPOWERSEQUENCE=VCCVPP1\n"
+                "PROGRAMDELAY=10\nPROGRAMTRIES=1\nOVERPROGRAM=0\nCORETYPE=BIT14_A\nROMSIZE=0400\nEEPROMSIZE=0040\n"
+                "FUSEBLANK=3FFF\nCPWARN=N\nCALWORD=N\nBANDGAP=N\nICSPONLY=N\nCHIPID=0560\n\n"
+                "CHIPNAME=16F84B\nINCLUDE=Y\nSOCKETIMAGE=18PIN\nERASEMODE=1\nFLASHCHIP=Y\nPOWERSEQUENCE=VCCVPP1\n"
+                "PROGRAMDELAY=10\nPROGRAMTRIES=1\nOVERPROGRAM=0\nCORETYPE=BIT14_A\nROMSIZE=0400\nEEPROMSIZE=0040\n"
+                "FUSEBLANK=3FFF\nCPWARN=N\nCALWORD=N\nBANDGAP=N\nICSPONLY=N\nCHIPID=0560\n");
+  struct Case {
+    std::vector<std::string> words;  // after the program's name; the last is the word completed
+    std::string completions;
+  };
+  const std::string cid = in.root.File("two.cid");
+  const std::vector<Case> cases = {
+      {{"pro"}, "program"},
+      {{"help", "deb"}, "debug-vector"},
+      {{"program", "--dry"}, "--dry-run"},
+      {{"verify", "--verb"}, "--verbose"},
+      {{"hex", "--dry"}, ""},  // hex takes no --dry-run
+      {{"read", "--file", cid, "--chip", ""}, "auto 16F84A 16F84B"},
+      {{"read", "--file", cid, "--chip", "=", "16F84B"}, "16F84B"},
+      {{"hex", "--file", cid, "--chip", ""}, "16F84A 16F84B"},  // no board: no auto
+      {{"chips", "--file", cid, "--show", "16F84"}, "16F84A 16F84B"},
+      {{"read", "--chip", "16F62"}, "16F627 16F628 16F627A 16F628A"},  // the shipped chip file
+      {{"blank", "--model", "RT-2"}, "RT-21 RT-22"},
+      {{"program", "--calibration", "k"}, "keep"},
+  };
+  for (const Case& c : cases) {
+    std::string words = "'" + in.Bin("korvanta-cli") + "'";
+    for (const std::string& w : c.words) words += " '" + w + "'";
+    const std::string line = "source '" + script + "'; COMP_WORDS=(" + words + "); COMP_CWORD=" +
+                             std::to_string(c.words.size()) + "; _korvanta_cli; echo \"${COMPREPLY[*]}\"";
+    CliRunOptions bash;
+    bash.program = "/bin/bash";
+    CliResult r = RunCli({"--norc", "-c", line}, bash);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.completions + "\n") << words << "\n" << r.err;
+  }
 }
 
 // The installed programs find the shipped chip file, and the window program keeps its

@@ -176,8 +176,8 @@ TEST(ChipCheck, AnotherChipIdAsksAndNoEndsTheChain) {
     rig.rig.prompts.onMessage = [&](const PromptRecord&) { timerStopped = !fm.Timer1.Enabled(); };
     rig.Feed(Config(c.idWord));  // another chip in the socket
     rig.Feed("v");
-    EXPECT_EQ(rig.rig.prompts.LastText(), "The programmer does not recognise the [16F84A] processor\r\rThe socket holds " +
-                                              std::string(c.found) + ".\r\rContinue anyway?");
+    EXPECT_EQ(rig.rig.prompts.LastText(), "The programmer does not recognise the [16F84A] processor\r\rContinue anyway?\r\rThe socket holds " +
+                                              std::string(c.found) + ".");
     EXPECT_EQ(rig.rig.prompts.shown.back().buttons, static_cast<TMsgDlgButtons>(mbYesNo));
     EXPECT_TRUE(timerStopped);
     if (answer == mrNo) {

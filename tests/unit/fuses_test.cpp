@@ -2,6 +2,7 @@
 
 #include "fixture.h"
 #include "chipdb/chipfile.h"
+#include "fuses/fusemodel.h"
 #include "image/hex.h"
 #include "shell/fuseedit.h"
 
@@ -152,6 +153,74 @@ TEST(FuseEditor, AmpersandOptionsSetBothWordsOnlyFromAWord1List) {
   fm.FuseEditFM.Lists[3].ItemIndex = 0;
   fm.UpdateFuses16();
   EXPECT_EQ(fm.FuseEditFM.Lists[3].ItemIndex, 1);
+}
+
+TEST(FuseNames, ListsAndOptionsAreFoundWithoutCaseAndSpaces) {
+  CoreRig rig;
+  TProjFm& fm = rig.Create();
+  Select14Bit(fm);
+  fm.Fuses[1].label = "WDT";
+  fm.Fuses[2].label = "Osc Mode";
+  EXPECT_EQ(FindFuseList(fm.Fuses, "wdt"), 1);
+  EXPECT_EQ(FindFuseList(fm.Fuses, " oscmode"), 2);
+  EXPECT_EQ(FindFuseList(fm.Fuses, "OSC  MODE"), 2);
+  EXPECT_EQ(FindFuseList(fm.Fuses, "Osc-Mode"), 0);
+  EXPECT_EQ(FindFuseList(fm.Fuses, "WDTE"), 0);
+  struct {
+    int tag;
+    const char* value;
+    int option;
+  } cases[] = {{1, "disabled", 1}, {1, "OFF", 1}, {1, "on", 0}, {1, "En abled", 0}, {1, "maybe", -1},
+               {2, "hs", 2},       {2, "OFF", -1}, {2, "", -1}};
+  for (auto c : cases) EXPECT_EQ(FindFuseOption(fm.Fuses[c.tag], c.value), c.option) << c.value;
+  // A list with options named ON and OFF takes them as they are.
+  SetFuseList(fm, 3, 1, {{"OFF", "3FFF"}, {"Enabled", "3FEF"}, {"ON", "3FDF"}});
+  EXPECT_EQ(FindFuseOption(fm.Fuses[3], "on"), 2);
+}
+
+// Options set by name give the word the fuse editor builds when the same options are chosen in
+// it over the loaded word; a word no setting touches keeps its value.
+TEST(FuseNames, SettingsBuildTheFuseEditorsWord) {
+  CoreRig rig;
+  TProjFm& fm = rig.Create();
+  Select14Bit(fm);
+  fm.Chip.FuseCount = 2;
+  fm.Chip.FuseBlank[2] = 0x3FFF;
+  SetFuseList(fm, 3, 2, {{"Low", "3FFF"}, {"High", "3FFE"}});  // on word 2
+  struct Case {
+    int word1;
+    std::vector<FuseSettingChoice> settings;
+  } cases[] = {
+      {0x3FFF, {{1, 1}}},          // WDT off over an erased word
+      {0x3FF9, {{1, 0}}},          // WDT on, HS kept
+      {0x3FFD, {{2, 3}, {1, 1}}},  // two lists of one word
+      {0x3FFE, {{2, 0}}},
+  };
+  for (const Case& c : cases) {
+    std::array<int, 8> words = fm.Image.FuseValue;
+    words[1] = c.word1;
+    words[2] = 0x3FFE;  // the word-2 list shows High
+    std::vector<int> unmatched;
+    SetFuseOptions(fm.Chip, fm.Fuses, c.settings, words, &unmatched);
+    EXPECT_TRUE(unmatched.empty());
+    EXPECT_EQ(words[2], 0x3FFE);
+    // The fuse editor: the lists show the loaded words, the same options are chosen, OK.
+    fm.Image.FuseValue[1] = c.word1;
+    fm.Image.FuseValue[2] = 0x3FFE;
+    fm.UpdateFuses1214();
+    for (const FuseSettingChoice& s : c.settings) fm.FuseEditFM.Lists[s.tag].ItemIndex = s.option;
+    fm.CreateFuseValueFromFuseEdits();
+    EXPECT_EQ(words[1], fm.Image.FuseValue[1]) << std::hex << c.word1;
+  }
+  // A word whose bits match no option of a list: that list is built with its first option, and
+  // named.
+  SetFuseList(fm, 4, 1, {{"A", "3FFF"}, {"B", "3F9F"}});  // bits 5 and 6 together
+  std::array<int, 8> words = fm.Image.FuseValue;
+  words[1] = 0x3FBF;
+  std::vector<int> unmatched;
+  SetFuseOptions(fm.Chip, fm.Fuses, {{1, 1}}, words, &unmatched);
+  EXPECT_EQ(unmatched, std::vector<int>{4});
+  EXPECT_EQ(words[1], 0x3FFB);
 }
 
 TEST(FuseEditor, FuseButtonEditsOkAndRestoresOnCancel) {
