@@ -6,7 +6,7 @@
 
 #include "clirun.h"
 #include "engine/outcome.h"
-#include "fixture.h"
+#include "sourcetree.h"
 #include "base/textfile.h"
 #include "tempdir.h"
 

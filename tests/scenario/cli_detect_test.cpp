@@ -11,7 +11,7 @@
 #include "boardprocess.h"
 #include "engine/outcome.h"
 #include "clirun.h"
-#include "fixture.h"
+#include "sourcetree.h"
 #include "base/textfile.h"
 #include "slowtests.h"
 #include "tempdir.h"

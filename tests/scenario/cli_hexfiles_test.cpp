@@ -12,7 +12,7 @@
 #include "clirun.h"
 #include "envvar.h"
 #include "fiforescue.h"
-#include "fixture.h"
+#include "sourcetree.h"
 #include "base/textfile.h"
 #include "engine/outcome.h"
 #include "tempdir.h"

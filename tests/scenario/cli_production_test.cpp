@@ -12,7 +12,7 @@
 #include "boardprocess.h"
 #include "clirun.h"
 #include "engine/outcome.h"
-#include "fixture.h"
+#include "sourcetree.h"
 #include "base/textfile.h"
 #include "slowtests.h"
 #include "tempdir.h"

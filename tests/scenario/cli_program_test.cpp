@@ -10,7 +10,8 @@
 
 #include "boardprocess.h"
 #include "clirun.h"
-#include "fixture.h"
+#include "sourcetree.h"
+#include "tempdir.h"
 #include "base/textfile.h"
 #include "engine/outcome.h"
 #include "slowtests.h"

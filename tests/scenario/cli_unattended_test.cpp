@@ -16,7 +16,7 @@
 #include "boardprocess.h"
 #include "clirun.h"
 #include "envvar.h"
-#include "fixture.h"
+#include "sourcetree.h"
 #include "base/textfile.h"
 #include "engine/outcome.h"
 #include "slowtests.h"

@@ -8,7 +8,7 @@
 
 #include "clirun.h"
 #include "envvar.h"
-#include "fixture.h"
+#include "sourcetree.h"
 #include "base/textfile.h"
 #include "slowtests.h"
 #include "tempdir.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fixture.h"
+#include "sourcetree.h"
 
 extern char** environ;
 

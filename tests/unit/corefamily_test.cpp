@@ -10,7 +10,7 @@
 
 #include "chipdb/chipfile.h"
 #include "chipdb/corefamily.h"
-#include "fixture.h"
+#include "sourcetree.h"
 
 namespace {
 
