@@ -1,8 +1,9 @@
-# The layers: which folder may include which. Every folder of src/ is a layer library of its
-# own (CMakeLists.txt); each names here the folders directly beneath it, and may include those
-# and whatever lies beneath them, never a folder above or beside it. All of src/ is one include
-# root (#include "engine/programmer.h"), so the compiler would find a header of any folder: this
-# check is what makes a wrong include fail the build. It runs before any layer compiles
+# The layers' check: which folder may include which, by the table of layertable.cmake. Every
+# folder of src/ is a layer library of its own (CMakeLists.txt), linking the folders the table
+# puts directly beneath it; it may include those and whatever lies beneath them, never a folder
+# above or beside it. All of src/ is one include root (#include "engine/programmer.h"), so the
+# compiler would find a header of any folder: this check is what makes a wrong include fail the
+# build. It runs before any layer compiles
 # (the target korvanta_layers), and as the test include_layers.
 #
 #   cmake -DSOURCE_DIR=<tree> [-DSTAMP=<file>] [-DLAYERS=<a table of its own>] -P cmake/layers.cmake
@@ -16,30 +17,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(KORVANTA_DEFAULT_LAYERS
-  "base:"
-  "chipdb:base"
-  "image:chipdb"
-  "fuses:image"
-  "serial:base"
-  "engine:serial image"
-  "project:engine fuses"
-  "shell:project"
-  "sim:serial"
-  "cli:project sim"
-  "gui:shell Qt"
-  "app:gui sim"
-  # The tests and tools, by what they test: none but the skin's own include Qt.
-  "tests/support:shell cli"
-  "tests/unit:tests/support"
-  "tests/scenario:tests/support"
-  "tests/gui:tests/support gui"
-  "tests/tsan:gui"
-  "fuzz:tests/support"
-  "bench:tests/support gui"
-  "tools/completion:cli"
-  "tools/socketart:Qt"
-)
+include(${CMAKE_CURRENT_LIST_DIR}/layertable.cmake)
 if(DEFINED LAYERS)
   set(KORVANTA_LAYERS ${LAYERS})
 else()
