@@ -101,7 +101,7 @@ const char* const kExamples =
     "  \n"
     "  Good 0x3003\n"
     "  Bad 0x3001\n"
-    "  korvanta-cli: the chip differs from /tmp/fw29/blink2.hex in 3 places:\n"
+    "  korvanta-cli: the chip differs from /tmp/fw/blink2.hex in 3 places:\n"
     "  korvanta-cli:   ROM 0x0004: file 0x3003, chip 0x3001\n"
     "  korvanta-cli:   EEPROM 0x0001: file 0x03, chip 0x02\n"
     "  korvanta-cli:   CONFIG 2007: WDT file Enabled, chip Disabled\n"
