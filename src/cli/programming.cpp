@@ -667,10 +667,15 @@ int RunId(const CliOptions& o, Console& console) {
     }
     if (int code = s.Connect()) return code;
     if (int code = s.SearchChip(s.search)) return code;
-    console.Data(s.search.IdText() + ": " + (s.search.found.empty() ? "no chip of the chip file" : s.search.FoundText()));
     console.result["chip_id"] = Hex(s.search.Word() & 0x3FE0, 4);
     console.result["revision"] = s.search.Word() & 0x1F;
     console.result["chips"] = s.search.found;
+    if (s.search.NothingAnswered()) {
+      // An ID of 0 is no chip's: the socket is empty or its chip does not answer.
+      console.Error(Session::NoChipAnsweredText(s.search.IdText()));
+      return s.Fail(kExitFailed);
+    }
+    console.Data(s.search.IdText() + ": " + (s.search.found.empty() ? "no chip of the chip file" : s.search.FoundText()));
     return s.Fail(kExitOk);
   }
   if (int code = s.PrepareChip()) return code;

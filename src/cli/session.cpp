@@ -63,9 +63,16 @@ Session::Session(const CliOptions& options, Console& console)
   };
   prompts.OnRefused = [this](Question question) {
     if (question == Question::ChipId) {
+      const int word = wire::ConfigChipIdWord(engine.Protocol.HandshakeConfig);
       const int found = wire::ConfigDeviceId(engine.Protocol.HandshakeConfig);
-      refusal = "the socket holds " + project.ChipWithIdText(found) + ", not a " + project.ChipName;
-      this->console.Error(refusal + ": give --force-chip to go on with it");
+      if (word == 0) {
+        // An ID of 0 is no chip's: forcing the named chip on it would program an empty socket.
+        refusal = "no chip answered in the socket (chip ID 0000), not a " + project.ChipName;
+        this->console.Error(refusal + ": is a chip in it, the right way round?");
+      } else {
+        refusal = "the socket holds " + project.ChipWithIdText(found) + ", not a " + project.ChipName;
+        this->console.Error(refusal + ": give --force-chip to go on with it");
+      }
     } else if (question == Question::CoreType) {
       refusal = "the HEX file holds words wider than the " + project.ChipName + "'s (a file for another core type)";
       this->console.Error(refusal + ": give --force-core to load it with the words cut");
@@ -204,6 +211,17 @@ std::string Session::ChipSearch::IdText() const {
   return text;
 }
 
+bool Session::ChipSearch::NothingAnswered() const {
+  if (reads.empty()) return false;
+  for (const Read& r : reads)
+    if (r.word != 0) return false;
+  return true;
+}
+
+std::string Session::NoChipAnsweredText(const std::string& idText) {
+  return "no chip answered in the socket (" + idText + "): is a chip in it, the right way round?";
+}
+
 std::string Session::ChipSearch::FoundText() const {
   std::string list;
   for (size_t i = 0; i < found.size(); ++i) list += (i == 0 ? "" : i + 1 == found.size() ? " or " : ", ") + found[i];
@@ -265,10 +283,8 @@ int Session::FindChip() {
     console.Note("the socket holds a " + search.found.front() + " (" + idText + ")");
     return SelectChip(search.found.front());
   }
-  bool nothing = !search.reads.empty();  // every read gave 0: no chip answered
-  for (const ChipSearch::Read& r : search.reads) nothing = nothing && r.word == 0;
-  if (search.found.empty() && nothing)
-    console.Error("no chip answered in the socket (" + idText + "): is a chip in it, the right way round?");
+  if (search.found.empty() && search.NothingAnswered())
+    console.Error(NoChipAnsweredText(idText));
   else if (search.found.empty())
     console.Error("no chip of the chip file has the " + idText +
                   " (a chip without an ID, CHIPID FFFF in the chip file, cannot be found by it): give --chip NAME");

@@ -71,12 +71,16 @@ public:
     std::string IdText() const;
     // "16F628 or 18F1320"
     std::string FoundText() const;
+    // Every read gave 0: no chip answered (an empty socket, a chip the wrong way round).
+    bool NothingAnswered() const;
   };
   // Reads the chip ID once for each core family that offered chips with an ID belong to (the
   // port is open): an exit code.
   int SearchChip(ChipSearch& search);
   // The chip search, and the chip it found selected; none or several found: status 1.
   int FindChip();
+  // "no chip answered in the socket (chip ID 0000, revision 0): ..."
+  static std::string NoChipAnsweredText(const std::string& idText);
   ChipSearch search;  // the last chip search
   // The HEX files of an image that is written or programmed: data outside the chip's memory
   // fails the command unless --allow-outside is given (the program's message has named it).

@@ -74,7 +74,8 @@ struct RefusedCase {
   const char* name;
   const char* port;
   const char* err;  // the refusal
-  const char* id;   // id without --chip: its line
+  const char* id;   // id without --chip: its line (status 0); nullptr: not run, or it fails
+  const char* idErr = nullptr;  // id without --chip fails (status 1) with this line
 };
 
 const RefusedCase kRefused[] = {
@@ -86,7 +87,7 @@ const RefusedCase kRefused[] = {
      "korvanta-cli: no chip of the chip file has the chip ID 3FE0, revision 31 (a chip without an ID", nullptr},
     {"AnEmptySocket", "sim:socket=empty",
      "korvanta-cli: no chip answered in the socket (chip ID 0000, revision 0): is a chip in it, the right way round?\n",
-     "chip ID 0000, revision 0: no chip of the chip file\n"},
+     nullptr, "korvanta-cli: no chip answered in the socket (chip ID 0000, revision 0): is a chip in it, the right way round?\n"},
     // A 14-bit and a 16-bit chip of the chip file share this ID.
     {"SeveralChips", "sim:chip=18F1320",
      "korvanta-cli: the chip ID 07C0, revision 1 is that of the 16F628 or 18F1320: give --chip with one of them\n",
@@ -108,6 +109,19 @@ TEST_P(CliChipNotFound, FailsNamingTheId) {
     CliResult id = RunCli({"id", "--port", c.port});
     EXPECT_EQ(id.status, kExitOk) << Describe(id);
     EXPECT_EQ(id.out, c.id);
+  }
+  if (c.idErr != nullptr) {
+    CliResult id = RunCli({"id", "--port", c.port, "--json"});
+    EXPECT_EQ(id.status, kExitFailed) << Describe(id);
+    EXPECT_TRUE(Contains(id.err, c.idErr)) << id.err;
+    EXPECT_TRUE(Contains(id.out, "\"command\":\"id\",\"status\":1")) << id.out;
+    // The chip named on an empty socket: no --force-chip is offered for it.
+    CliResult named = RunCli({"id", "--chip", "16F628A", "--port", c.port});
+    EXPECT_EQ(named.status, kExitFailed) << Describe(named);
+    EXPECT_TRUE(Contains(named.err, "korvanta-cli: no chip answered in the socket (chip ID 0000), not a 16F628A: is a chip "
+                                    "in it, the right way round?\n"))
+        << named.err;
+    EXPECT_FALSE(Contains(named.err, "give --force-chip")) << named.err;
   }
 }
 
@@ -178,6 +192,17 @@ TEST_P(CliFindsTheChipOnAPty, AndWorksOnIt) {
       ASSERT_EQ(blank.status, kExitOk) << Describe(blank) << board.Output();
       EXPECT_TRUE(Contains(blank.err, std::string("korvanta-cli: the socket holds a ") + b.found)) << blank.err;
     }
+    board.Stop();
+    ::unlink(dir.File("com1").c_str());
+  }
+  {
+    // An empty socket: the ID reads give 0, which is no chip's.
+    BoardProcess board({dir.File("com1"), std::string("timing=") + GetParam(), "socket=empty"}, dir.File("board.out"));
+    ASSERT_TRUE(WaitForLink(dir.File("com1"), 5000)) << board.Output();
+    CliResult id = RunCli({"id", "--port", dir.File("com1")});
+    EXPECT_EQ(id.status, kExitFailed) << Describe(id) << board.Output();
+    EXPECT_TRUE(Contains(id.err, "korvanta-cli: no chip answered in the socket (chip ID 0000, revision 0)")) << id.err;
+    EXPECT_EQ(id.out, "");
     board.Stop();
     ::unlink(dir.File("com1").c_str());
   }
