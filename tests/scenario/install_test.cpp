@@ -145,6 +145,9 @@ TEST(Install, TheBashCompletionCompletesCommandsSwitchesAndChips) {
       {{"read", "--chip", "16F62"}, "16F627 16F628 16F627A 16F628A"},  // the shipped chip file
       {{"blank", "--model", "RT-2"}, "RT-21 RT-22"},
       {{"program", "--calibration", "k"}, "keep"},
+      // After "--" every word is a file: no switches, and --chip takes no chip name there.
+      {{"verify", "--", "--a"}, ""},
+      {{"read", "--file", cid, "--", "--chip", "16F84"}, ""},
   };
   for (const Case& c : cases) {
     std::string words = "'" + in.Bin("korvanta-cli") + "'";
