@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -65,7 +66,7 @@ void ApplyRunOptions(Session& s) {
 // programming run starts, and used up or given back as the chip's run ends.
 class SerialNumbers {
 public:
-  explicit SerialNumbers(Session& s) : s(s), pool(s.o.serialFile, s.o.series, s.o.seriesGiven) {}
+  explicit SerialNumbers(Session& s) : s(s), pool(PoolFile(s.o), s.o.series, s.o.seriesGiven) {}
 
   // The place against the chip and the loaded image, and the next number against the place:
   // an exit code.
@@ -139,6 +140,16 @@ public:
   }
 
 private:
+  // A dry run leaves no serial file behind: one that is not there yet, in a folder it could be
+  // made in, is counted in memory from --serial START, as the real run's new file would start
+  // (elsewhere the file is tried, and fails as the real run would).
+  static std::string PoolFile(const CliOptions& o) {
+    if (!o.dryRun || o.serialFile.empty() || FileExists(o.serialFile)) return o.serialFile;
+    std::string folder = std::filesystem::path(o.serialFile).parent_path().string();
+    if (folder.empty()) folder = ".";
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? std::string() : o.serialFile;
+  }
+
   bool Fits(uint64_t n) {
     const uint64_t most = SerialCapacity(s.o.serialAt, s.project.Chip);
     if (n <= most) return true;

@@ -126,6 +126,16 @@ TEST(CliConventions, DryRunSendsNothing) {
   // The number is given back and no record is written.
   EXPECT_EQ(dir.Read("serial.txt"), "41\n");
   EXPECT_FALSE(FileExists(dir.File("record.jsonl")));
+  // A serial file that is not there yet is not made: the run would start it at --serial START,
+  // and a dry run's file would hold the series' next number for a later START.
+  CliResult fresh = RunCli({"program", "--chip", "16F84A", "--port", silent, "--dry-run", "--serial", "7", "--serial-at",
+                            "eeprom:0x20", "--serial-file", dir.File("new.txt"), dir.File("fw.hex")});
+  ASSERT_EQ(fresh.status, kExitOk) << Describe(fresh);
+  EXPECT_TRUE(Contains(fresh.out, "  serial    7 at eeprom:0x20 (given back)\n")) << fresh.out;
+  EXPECT_FALSE(FileExists(dir.File("new.txt")));
+  CliResult nowhere = RunCli({"program", "--chip", "16F84A", "--port", silent, "--dry-run", "--serial", "7", "--serial-at",
+                              "eeprom:0x20", "--serial-file", dir.File("none/new.txt"), dir.File("fw.hex")});
+  EXPECT_EQ(nowhere.status, kExitUsage) << Describe(nowhere);
   // Its figures are those of the image the run would program: a real run's.
   CliResult real = RunCli({"program", "--chip", "16F84A", "--port", "sim", "--serial", "1", "--serial-at", "eeprom:0",
                            "--serial-file", dir.File("serial.txt"), dir.File("fw.hex"), "--json"});
