@@ -120,7 +120,7 @@ int RunHex(const CliOptions& o, Console& console) {
   if (int code = s.LoadImage()) return code;
   if (!o.output.empty()) {
     if (int code = s.SaveImage()) return code;
-    console.Note("wrote " + (o.output == "-" ? std::string("standard output") : o.output));
+    console.Note("wrote " + (o.output == "-" ? std::string("standard output") : Project::WithHexExtension(o.output)));
   }
   if (o.dump) PrintCodeView(s.project, s.console);
   ReportFigures(s, "the image of " + std::string(o.files.size() > 1 ? "the HEX files" : o.Shown(o.files[0])));
@@ -153,7 +153,7 @@ int RunRead(const CliOptions& o, Console& console) {
   if (!o.output.empty()) {
     if (int code = s.SaveImage()) return code;
     console.Note("saved the " + s.project.ChipName + " read from the chip to " +
-                 (o.output == "-" ? std::string("standard output") : o.output));
+                 (o.output == "-" ? std::string("standard output") : Project::WithHexExtension(o.output)));
   }
   if (o.dump) PrintCodeView(s.project, s.console);
   ReportFigures(s, "the " + s.project.ChipName + " read");

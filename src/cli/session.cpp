@@ -425,8 +425,9 @@ int Session::LoadHexFiles() {
 int Session::SaveImage() {
   // -o -: the image is saved as a file of a private folder, then copied to standard output.
   const bool toOutput = o.output == "-";
-  const std::string path = toOutput ? o.stdoutFile : o.output;
-  if (IsChipSelected()) project.SaveImage([&path] { return Project::WithHexExtension(path); });
+  // A name without an extension gets ".hex", as the program's Save gives it.
+  const std::string path = Project::WithHexExtension(toOutput ? o.stdoutFile : o.output);
+  if (IsChipSelected()) project.SaveImage([&path] { return path; });
   if (project.SaveFailed || project.Image.DataChanged || project.Image.LoadedFiles != std::vector<std::string>{path}) {
     console.Error((toOutput ? std::string("standard output") : o.output) + ": not written");
     return Fail(kExitHexFile);

@@ -110,6 +110,18 @@ TEST_F(CliBoard, ReadVerifyAndTheDifference) {
   ASSERT_TRUE(ReadFileBytes(hex, saved));
   const std::string record = ":10000000413086000028FF3F";  // words 3041 0086 2800 3FFF..., low byte first
   EXPECT_EQ(saved.substr(0, record.size()), record) << saved.substr(0, 60);
+  // A name without an extension is saved with ".hex", as the program's Save gives it, and the
+  // note names that file: a save, not a failure.
+  CliResult bare = Run("read", {"-o", dir.File("bare")});
+  ASSERT_EQ(bare.status, kOk) << Describe(bare);
+  EXPECT_NE(bare.err.find("saved the 16F84A read from the chip to " + dir.File("bare.hex") + "\n"), std::string::npos)
+      << bare.err;
+  std::string bareSaved;
+  EXPECT_TRUE(ReadFileBytes(dir.File("bare.hex"), bareSaved));
+  EXPECT_EQ(bareSaved, saved);
+  CliResult hexBare = RunCli({"hex", "--chip", "16F84A", hex, "-o", dir.File("copy")});
+  EXPECT_EQ(hexBare.status, kOk) << Describe(hexBare);
+  EXPECT_NE(hexBare.err.find("wrote " + dir.File("copy.hex") + "\n"), std::string::npos) << hexBare.err;
 
   CliResult same = Run("verify", {hex, "--log", dir.File("trace.log")});
   EXPECT_EQ(same.status, kOk) << Describe(same);
