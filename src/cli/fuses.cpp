@@ -161,6 +161,19 @@ bool ResolveFuseSettings(const Project& project, const std::vector<std::string>&
   return true;
 }
 
+namespace {
+
+// A ROM word's index as the program address the code view and the HEX files give it (bytes on a
+// 16-bit core); EEPROM bytes as they are.
+unsigned ProgramAddress(const Project& project, const Difference& d, int index) {
+  const int step = d.memory == "ROM" ? project.Chip.Family().addressStep : 1;
+  return static_cast<unsigned>(index) * static_cast<unsigned>(step);
+}
+
+std::string AddressText(unsigned address) { return "0x" + HexDigits(address, address > 0xFFFF ? 6 : 4); }
+
+}  // namespace
+
 std::string DescribeDifference(const Project& project, const Difference& d, const std::string& block) {
   if (d.memory == "ID") {
     std::string chipDigits;
@@ -181,8 +194,17 @@ std::string DescribeDifference(const Project& project, const Difference& d, cons
   const bool rom = d.memory == "ROM";
   const int digits = rom ? 4 : 2;
   const int count = d.last - d.first + 1;
-  std::string text = d.memory + " 0x" + HexDigits(static_cast<unsigned>(d.first), 4);
-  if (count > 1) text += "-0x" + HexDigits(static_cast<unsigned>(d.last), 4) + " (" + std::to_string(count) + (rom ? " words)" : " bytes)");
+  std::string text = d.memory + " " + AddressText(ProgramAddress(project, d, d.first));
+  if (count > 1) text += "-" + AddressText(ProgramAddress(project, d, d.last));
+  std::string notes;
+  if (count > 1) notes = std::to_string(count) + (rom ? " words" : " bytes");
+  if (ProgramAddress(project, d, 1) != 1) {
+    // Addresses count bytes: the word the verify's message names as well.
+    notes += std::string(notes.empty() ? "" : ", ") + (count > 1 ? "words 0x" : "word 0x") +
+             HexDigits(static_cast<unsigned>(d.first), 4);
+    if (count > 1) notes += "-0x" + HexDigits(static_cast<unsigned>(d.last), 4);
+  }
+  if (!notes.empty()) text += " (" + notes + ")";
   return text + ": " + (count > 1 ? "first " : "") + "file 0x" + HexDigits(static_cast<unsigned>(d.good), digits) + ", chip 0x" +
          HexDigits(static_cast<unsigned>(d.bad), digits);
 }
@@ -204,8 +226,8 @@ Json DifferenceJson(const Project& project, const Difference& d, const std::stri
             {"fields", fields}};
   }
   const int digits = d.memory == "ROM" ? 4 : 2;
-  return {{"memory", d.memory}, {"start", "0x" + HexDigits(static_cast<unsigned>(d.first), 4)},
-          {"end", "0x" + HexDigits(static_cast<unsigned>(d.last), 4)}, {"count", d.last - d.first + 1},
+  return {{"memory", d.memory}, {"start", AddressText(ProgramAddress(project, d, d.first))},
+          {"end", AddressText(ProgramAddress(project, d, d.last))}, {"count", d.last - d.first + 1},
           {"file", HexDigits(static_cast<unsigned>(d.good), digits)}, {"chip", HexDigits(static_cast<unsigned>(d.bad), digits)}};
 }
 

@@ -323,6 +323,37 @@ TEST_P(CliVerifyAll, NamesEveryDifference) {
   EXPECT_EQ(same.status, kExitOk) << Describe(same);
 }
 
+// On an 18F the program addresses count bytes: a difference is named at the address the code
+// view and the assembler give it, with the word the verify's message names.
+TEST(CliVerifyAll18F, NamesTheProgramAddress) {
+  TempDir dir;
+  const std::string source = "        list p=18F452\n        #include <p18f452.inc>\n        org 0\n        goto 0x100\n"
+                             "        org 0x100\n        movlw 7\n        movlw 8\n        movlw 9\n        end\n";
+  const std::string a = Assemble(dir, "a", source, false);
+  std::string changed = source;
+  changed.replace(changed.find("movlw 7"), 7, "movlw 1");
+  changed.replace(changed.find("movlw 8"), 7, "movlw 2");
+  const std::string b = Assemble(dir, "b", changed, false);
+  const std::string port = "sim:chip=18F452,state=" + dir.File("chip.state");
+  CliResult p = RunCli({"program", "--chip", "18F452", "--port", port, "-q", "--default-fuses-ok", a});
+  ASSERT_EQ(p.status, kExitOk) << Describe(p);
+  CliResult all = RunCli({"verify", "--all", "--chip", "18F452", "--port", port, "--json", b});
+  EXPECT_EQ(all.status, kExitChipResult) << Describe(all);
+  EXPECT_NE(all.err.find("ROM error at 0x0080\n"), std::string::npos) << all.err;  // the program's message: words
+  EXPECT_NE(all.err.find("korvanta-cli:   ROM 0x0100-0x0102 (2 words, words 0x0080-0x0081): first file 0x0E01, chip 0x0E07\n"),
+            std::string::npos)
+      << all.err;
+  const json result = ResultEvent(all);
+  ASSERT_EQ(result["differences"].size(), 1u) << all.out;
+  EXPECT_EQ(result["differences"][0]["start"], "0x0100");
+  EXPECT_EQ(result["differences"][0]["end"], "0x0102");
+  EXPECT_EQ(result["differences"][0]["count"], 2);
+  CliResult first = RunCli({"verify", "--chip", "18F452", "--port", port, b});
+  EXPECT_NE(first.err.find("the chip differs from " + b + ": ROM 0x0100 (word 0x0080): file 0x0E01, chip 0x0E07\n"),
+            std::string::npos)
+      << first.err;
+}
+
 // A calibrated chip's own calibration word and bandgap bits are no difference where the file
 // leaves them erased, with --all as without it.
 TEST(CliVerifyAllCalibration, LeavesTheChipsOwnCalibrationAlone) {
