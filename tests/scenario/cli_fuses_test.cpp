@@ -14,6 +14,7 @@
 #include "engine/outcome.h"
 #include "base/textfile.h"
 #include "slowtests.h"
+#include "sourcetree.h"
 #include "tempdir.h"
 #include "tools.h"
 
@@ -321,6 +322,40 @@ TEST_P(CliVerifyAll, NamesEveryDifference) {
       << first.err;
   CliResult same = RunCli({"verify", "--all", "--chip", "16F887", "--port", port, "-q", a});
   EXPECT_EQ(same.status, kExitOk) << Describe(same);
+}
+
+// The help's examples of --fuse and verify --all, run one after the other as they stand there on
+// the example firmware (blink2.hex: a ROM word, an EEPROM byte and the watchdog changed), print
+// what the help shows.
+TEST(CliHelpExamples, FusesAndVerifyAllRunAsShown) {
+  TempDir dir;
+  std::string blink;
+  ASSERT_TRUE(ReadFileBytes(SourcePath("examples/blink.asm"), blink));
+  std::string blink2 = blink;
+  blink2.replace(blink2.find("movlw   0x01"), 12, "movlw   0x03");
+  blink2.replace(blink2.find("_WDT_OFF"), 8, "_WDT_ON");
+  blink2.replace(blink2.find("de      1, 2"), 12, "de      1, 3");
+  const std::string a = Assemble(dir, "blink", blink, true);
+  const std::string b = Assemble(dir, "blink2", blink2, true);
+  const std::string help = RunCli({"--help"}).out;
+  const std::string port = "sim:chip=16F84A,state=" + dir.File("chip.state");
+  const std::string program = "$ korvanta-cli program -q --chip 16F84A --port sim:chip=16F84A,state=chip.state --fuse ";
+  const size_t at = help.find(program);
+  ASSERT_NE(at, std::string::npos) << help;
+  const std::string setting = help.substr(at + program.size(), help.find(' ', at + program.size()) - at - program.size());
+  CliResult p = RunCli({"program", "-q", "--chip", "16F84A", "--port", port, "--fuse", setting, a});
+  ASSERT_EQ(p.status, kExitOk) << Describe(p);
+  CliResult v = RunCli({"verify", "--all", "-q", "--chip", "16F84A", "--port", port, b});
+  EXPECT_EQ(v.status, kExitChipResult) << Describe(v);
+  std::string shown = v.err;
+  for (size_t n = shown.find(b); n != std::string::npos; n = shown.find(b)) shown.replace(n, b.size(), "/tmp/fw/blink2.hex");
+  std::string indented;
+  for (size_t start = 0; start < shown.size();) {
+    const size_t end = shown.find('\n', start);
+    indented += "  " + shown.substr(start, end - start + 1);
+    start = end + 1;
+  }
+  EXPECT_NE(help.find(indented), std::string::npos) << indented << "\n---\n" << help;
 }
 
 // On an 18F the program addresses count bytes: a difference is named at the address the code
