@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const CliCommand* command = FindCliCommand(options.command);
   FuzzCheck(command != nullptr, "a command line that parses names a command");
   FuzzCheck(!command->needsChip || !options.chip.empty(), "a command that needs a chip has one");
-  for (const std::string& file : options.files) FuzzCheck(file.empty() || file[0] == '/', "files are made absolute");
+  // "-" is standard input and stays as it is.
+  for (const std::string& file : options.files)
+    FuzzCheck(file.empty() || file[0] == '/' || file == "-", "files are made absolute");
   for (const std::string& port : options.ports) SplitPortList(port);
   return 0;
 }

@@ -78,8 +78,11 @@ void QtHost::RunOnMainThread(const std::function<void()>& fn) {
   auto task = std::make_shared<Task>();
   task->fn = fn;
   QtWorker* worker = QtWorker::current;
-  QMetaObject::invokeMethod(this, [this, task] { RunTask(task); }, Qt::QueuedConnection);
+  // Posted under the lock that RunTask takes first: the task and the queued call made here are
+  // then seen whole there by anything that checks the order of memory (ThreadSanitizer does not
+  // see the event queue's own lock inside Qt).
   std::unique_lock lock(mutex);
+  QMetaObject::invokeMethod(this, [this, task] { RunTask(task); }, Qt::QueuedConnection);
   taskDone.wait(lock, [&] { return task->done || (worker && worker->stopping.load()); });
   if (!task->done) task->abandoned = true;
 }

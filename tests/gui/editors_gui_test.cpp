@@ -277,6 +277,9 @@ TEST(CodeEditorWindow, TypingOverASelectedCellReplacesItsValue) {
   Load16F628A(rig);
   WhenModal([&](QWidget*) {
     EditCodeWindow* w = rig.skin->EditCode();
+    // Typing goes where the focus is, which a window has once it is active (a slower build
+    // runs this before the window manager has made it so).
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     ClickCell(w->RomGrid(), 0);
     // The first key opens the cell's editor with the value selected; the others go where the
     // focus then is, the editor.

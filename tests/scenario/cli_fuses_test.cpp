@@ -22,12 +22,6 @@ namespace {
 
 using nlohmann::json;
 
-json ResultEvent(const CliResult& r) {
-  const auto events = JsonLines(r.out);
-  if (events.empty() || events.back().value("event", "") != "result") return json::object();
-  return events.back();
-}
-
 // Assembles the source with gpasm into dir/name.hex.
 std::string Assemble(const TempDir& dir, const std::string& name, const std::string& source, bool inhx8m) {
   dir.Write(name + ".asm", source);

@@ -21,12 +21,6 @@ namespace {
 
 using nlohmann::json;
 
-json ResultEvent(const CliResult& r) {
-  const auto events = JsonLines(r.out);
-  if (events.empty() || events.back().value("event", "") != "result") return json::object();
-  return events.back();
-}
-
 struct Fixture {
   const char* name;
   const char* chip;

@@ -186,7 +186,14 @@ TEST_P(EngineRun, CancelEndsTheReadAndLeavesTheLineClean) {
   DeviceImage image;
   image.Reset(target.chip, false, true);
   engine.Read(target, image);
-  ASSERT_TRUE(line->RunUntil([&] { return engine.TransferCount() >= 1000; }, 60000));
+  // In-process the reply comes in pieces, so the cancel comes 1000 words in. Over a pty the
+  // board writes its whole reply at once and a slow build (a sanitizer's) can take all of it in
+  // one event: there the cancel comes as soon as the ROM is asked for, before any of it is taken.
+  ASSERT_TRUE(line->RunUntil(
+      [&] {
+        return GetParam() ? !line->events.Lines("status Reading ROM...").empty() : engine.TransferCount() >= 1000;
+      },
+      60000));
   engine.Cancel();
   ASSERT_TRUE(line->RunUntil([&] { return !line->events.Lines("outcome cancelled").empty(); }, 20000));
   ASSERT_TRUE(line->RunUntilIdle(20000));

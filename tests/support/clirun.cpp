@@ -209,3 +209,9 @@ std::vector<nlohmann::json> JsonLines(const std::string& text) {
   }
   return lines;
 }
+
+nlohmann::json ResultEvent(const CliResult& r) {
+  const auto events = JsonLines(r.out);
+  if (events.empty() || events.back().value("event", "") != "result") return nlohmann::json::object();
+  return events.back();
+}

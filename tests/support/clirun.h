@@ -50,6 +50,8 @@ std::string Describe(const CliResult& r);
 
 // Each non-empty line of the text parsed as JSON; a line that is no JSON fails the test.
 std::vector<nlohmann::json> JsonLines(const std::string& text);
+// The --json run's last event when it is its result; else an empty object.
+nlohmann::json ResultEvent(const CliResult& r);
 // The result lines of a --record file, in order. Each must follow the begin line of its chip
 // run (a result of a chip that was never begun has none); a begin line without its result
 // fails the test unless `unfinished` allows that many.
