@@ -183,7 +183,10 @@ int RunVerify(const CliOptions& o, Console& console) {
   if (ran >= 0) return ran;
   const Outcome& outcome = s.LastOutcome();
   const Result r = outcome.result;
-  if (r == Result::Completed) return s.Fail(kExitOk);
+  if (r == Result::Completed) {
+    console.result["differences"] = Json::array();  // none: a verified chip
+    return s.Fail(kExitOk);
+  }
   if (r == Result::Difference) {
     const std::string files = o.files.size() > 1 ? "the HEX files" : o.Shown(o.files[0]);
     const std::string& block = s.engine.Protocol.ConfigBlock;

@@ -314,8 +314,9 @@ TEST_P(CliVerifyAll, NamesEveryDifference) {
   EXPECT_EQ(first.status, kExitChipResult) << Describe(first);
   EXPECT_NE(first.err.find("the chip differs from " + b + ": ROM 0x1F00: file 0x3422, chip 0x3411\n"), std::string::npos)
       << first.err;
-  CliResult same = RunCli({"verify", "--all", "--chip", "16F887", "--port", port, "-q", a});
+  CliResult same = RunCli({"verify", "--all", "--chip", "16F887", "--port", port, "-q", "--json", a});
   EXPECT_EQ(same.status, kExitOk) << Describe(same);
+  EXPECT_EQ(ResultEvent(same)["differences"], json::array()) << same.out;  // present, and empty
 }
 
 // The help's examples of --fuse and verify --all, run one after the other as they stand there on
