@@ -31,7 +31,7 @@ VirtualLine::VirtualLine(const std::string& options, const std::vector<std::stri
 }
 
 PtyLine::PtyLine(const std::string& options, const std::vector<std::string>& params, const std::string& proDat)
-    : board(BoardArgs(options), dir.File("board.out")) {
+    : board(InstantBoardArgs(Link(), options), dir.File("board.out")) {
   std::string chipFile;
   ReadFileBytes(SourcePath("resources/chipinfo.cid"), chipFile);
   dir.Write("chipinfo.cid", chipFile);
@@ -49,18 +49,6 @@ PtyLine::~PtyLine() {
 }
 
 void PtyLine::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-std::vector<std::string> PtyLine::BoardArgs(const std::string& options) {
-  std::vector<std::string> args{Link(), "timing=instant"};
-  size_t start = 0;
-  while (start < options.size()) {
-    size_t comma = options.find(',', start);
-    if (comma == std::string::npos) comma = options.size();
-    args.push_back(options.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return args;
-}
 
 std::unique_ptr<BoardLine> MakeLine(LineKind kind, const std::string& options, const std::vector<std::string>& params,
                                     const std::string& proDat) {

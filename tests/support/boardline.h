@@ -69,9 +69,6 @@ public:
   LoopHost host;
   ScriptedPrompts prompts;
   std::unique_ptr<TProjFm> fm;
-
-private:
-  std::vector<std::string> BoardArgs(const std::string& options);
 };
 
 enum class LineKind { Virtual, Pty };

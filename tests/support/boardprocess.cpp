@@ -81,3 +81,15 @@ bool BoardProcess::WaitForOutput(const std::string& text, int ms, size_t from) c
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
+
+std::vector<std::string> InstantBoardArgs(const std::string& link, const std::string& options) {
+  std::vector<std::string> args{link, "timing=instant"};
+  size_t start = 0;
+  while (start < options.size()) {
+    size_t comma = options.find(',', start);
+    if (comma == std::string::npos) comma = options.size();
+    args.push_back(options.substr(start, comma - start));
+    start = comma + 1;
+  }
+  return args;
+}

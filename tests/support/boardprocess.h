@@ -31,3 +31,7 @@ struct BoardProcess {
 
 // Waits until something exists at path (the board's link); false after ms.
 bool WaitForLink(const std::string& path, int ms);
+
+// korvanta-board's arguments for a board on the link with the timing of instant hardware unless
+// the options (the simulated board's, comma-separated) say otherwise.
+std::vector<std::string> InstantBoardArgs(const std::string& link, const std::string& options);

@@ -82,24 +82,9 @@ VirtualEngineLine::~VirtualEngineLine() {
   engine.reset();
 }
 
-namespace {
-
-std::vector<std::string> BoardArgs(const std::string& link, const std::string& options) {
-  std::vector<std::string> args{link, "timing=instant"};
-  size_t start = 0;
-  while (start < options.size()) {
-    size_t comma = options.find(',', start);
-    if (comma == std::string::npos) comma = options.size();
-    args.push_back(options.substr(start, comma - start));
-    start = comma + 1;
-  }
-  return args;
-}
-
-}  // namespace
 
 PtyEngineLine::PtyEngineLine(const std::string& options)
-    : board(BoardArgs(dir.File("com1"), options), dir.File("board.out")) {
+    : board(InstantBoardArgs(dir.File("com1"), options), dir.File("board.out")) {
   EXPECT_TRUE(WaitForLink(dir.File("com1"), 5000)) << board.Output();
   Build(host, [this] { return CreatePortDeviceFor(dir.File("com1"), host); });
 }
