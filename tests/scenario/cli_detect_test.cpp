@@ -158,7 +158,8 @@ TEST(CliChipSearch, UsageAndTheWrongChipNamed) {
 class CliFindsTheChipOnAPty : public ::testing::TestWithParam<const char*> {};
 const auto kTimings = slowtests::Named<const char*>(
     "CliFindsTheChipOnAPty", [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); },
-    [](const char* timing) { return std::string(timing) == "real"; });
+    // Each a whole programming run of the largest 18F over a pty: seconds even in instant timing.
+    [](const char*) { return true; });
 
 TEST_P(CliFindsTheChipOnAPty, AndWorksOnIt) {
   const bool real = std::string(GetParam()) == "real";

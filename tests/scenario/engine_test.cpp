@@ -5,6 +5,7 @@
 
 #include "engine/wire.h"
 #include "engineline.h"
+#include "slowtests.h"
 #include "recordingport.h"
 #include "base/strutil.h"
 
@@ -302,7 +303,10 @@ TEST_P(EngineRun, AutomaticProgrammingWaitsForEachChip) {
   EXPECT_TRUE(line->RunUntilIdle(10000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, EngineRun, ::testing::Values(false, true), LineName);
+// Over a pty the board's real replies and the design's waits are waited for: slow.
+const auto kLineNames = slowtests::Named<bool>(
+    "EngineRun", [](const ::testing::TestParamInfo<bool>& info) { return LineName(info); }, [](bool pty) { return pty; });
+INSTANTIATE_TEST_SUITE_P(Lines, EngineRun, ::testing::Values(false, true), kLineNames);
 
 // While a question is open what the board sends waits: it is taken once the answer has come,
 // in the state the answer leads to.
