@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "base/boardmodels.h"
 #include "base/strutil.h"
@@ -637,6 +638,16 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     error = "- (standard input) goes to one board: give one port";
     return false;
   }
+  // Only the HEX files and -o take "-": a log, a record, a serial file or a chip file named so
+  // would be a file called "-" in the current folder.
+  for (const auto& [name, value] : {std::pair<const char*, const std::string*>{"--log", &o.log},
+                                    {"--record", &o.record},
+                                    {"--serial-file", &o.serialFile},
+                                    {"--file", &o.chipFile}})
+    if (*value == "-") {
+      error = std::string(name) + " - : only the HEX files (-) and -o (-o -) take standard input or output; give a file name";
+      return false;
+    }
   if (o.output == "-" && (o.dump || o.json)) {
     error = std::string("-o - and ") + (o.dump ? "--dump" : "--json") + " both write to standard output";
     return false;

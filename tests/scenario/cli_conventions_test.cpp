@@ -72,6 +72,8 @@ TEST(CliConventions, StandardInputAndOutput) {
       {{"hex", "--chip", "16F84A", "-", "-o", "-", "--dump"}, "-o - and --dump both write to standard output"},
       {{"read", "--chip", "16F84A", "--port", "sim", "-o", "-", "--json"}, "-o - and --json both write to standard output"},
       {{"program", "--chip", "16F84A", "--port", "sim", "--watch", "-"}, "--watch reads the files again"},
+      {{"program", "--chip", "16F84A", "--port", "sim", "--record", "-", "-"}, "--record - : only the HEX files"},
+      {{"read", "--chip", "16F84A", "--port", "sim", "--log", "-", "-o", "-"}, "--log - : only the HEX files"},
   };
   for (const Usage& u : usage) {
     CliResult r = RunCli(u.args);
