@@ -186,22 +186,26 @@ void Project::CreateCodeData() {
 
 // ---- Fuses -----------------------------------------------------------------------------------
 
+TModalResult Project::OfferAutoUpdateOff(const std::string& data, TMsgDlgButtons buttons) {
+  if (!Options.AutoUpdate) return mrNone;
+  const TModalResult answer = events.Ask(Question::AutoUpdate,
+      "Auto File Update is enabled.\r\r" + data +
+          " you change will not be programmed because all\rfile data will be reloaded at time of programming.\r\rDo "
+          "you want to un-check this feature?",
+      buttons, mtInformation);
+  if (answer == mrYes) {
+    Options.AutoUpdate = false;
+    events.SettingsChanged();
+  }
+  return answer;
+}
+
 void Project::EditFuses(const std::function<bool()>& edit) {
   if (Image.Empty()) {
     events.Message("No fuse data", mtInformation);
     return;
   }
-  if (Options.AutoUpdate) {
-    const TModalResult answer = events.Ask(Question::AutoUpdate,
-        "Auto File Update is enabled.\r\rAny ID / FUSE data you change will not be programmed because all\rfile data "
-        "will be reloaded at time of programming.\r\rDo you want to un-check this feature?",
-        mbYesNoCancel, mtInformation);
-    if (answer == mrCancel) return;
-    if (answer == mrYes) {
-      Options.AutoUpdate = false;
-      events.SettingsChanged();
-    }
-  }
+  if (OfferAutoUpdateOff("Any ID / FUSE data", mbYesNoCancel) == mrCancel) return;
   const std::array<int, 8> savedFuses = Image.FuseValue;
   const std::string savedId = Image.IdText;
   if (edit()) return;

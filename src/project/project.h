@@ -203,6 +203,10 @@ public:
   // about the automatic reload, and Cancel (edit returns false) puts the fuse words and the ID
   // text back as they were. edit runs the editor and, on OK, takes its choice into the image.
   void EditFuses(const std::function<bool()>& edit);
+  // While Auto File Update is on, what an editor changes (`data`, "Any ID / FUSE data") is loaded
+  // over at the next programming run: the question that offers to turn it off, Yes turning it
+  // off. Its answer; mrNone, asking nothing, when the setting is off.
+  TModalResult OfferAutoUpdateOff(const std::string& data, TMsgDlgButtons buttons);
   // The fuse words are still the chip's erased ones.
   bool FusesAreDefaults() const;
 

@@ -159,13 +159,7 @@ void TProjFm::EditHEXCode1Click() {
     InfoBox("Nothing to edit");
     return;
   }
-  if (Options.AutoUpdate &&
-      Ask(Question::AutoUpdate, "Auto File Update is enabled.\r\rAny ROM / EEPROM data you change will not be programmed because "
-                 "all\rfile data will be reloaded at time of programming.\r\rDo you want to un-check this feature?",
-                 mbYesNo, mtInformation) == mrYes) {
-    Options.AutoUpdate = false;
-    ShowOptions();
-  }
+  Proj.OfferAutoUpdateOff("Any ROM / EEPROM data", mbYesNo);
   // The grids are sized for the chip whenever the editor opens, whatever the image came from.
   const int romSize = std::max(Chip.RomSize, 0), eepromSize = std::max(Chip.EepromSize, 0);
   EditCodeFm.ROMGrid.SetRowCount(romSize + 1);

@@ -175,17 +175,7 @@ void TProjFm::OscalButtClick() {
     return;
   }
   if (!SetOscalFmValues(true)) return;
-  if (Options.AutoUpdate) {
-    TModalResult answer = Ask(Question::AutoUpdate,
-        "Auto File Update is enabled.\r\rThe OSCAL data you change will not be programmed because all\rfile data "
-        "will be reloaded at time of programming.\r\rDo you want to un-check this feature?",
-        mbYesNoCancel, mtInformation);
-    if (answer == mrCancel) return;
-    if (answer == mrYes) {
-      Options.AutoUpdate = false;
-      ShowOptions();
-    }
-  }
+  if (Proj.OfferAutoUpdateOff("The OSCAL data", mbYesNoCancel) == mrCancel) return;
   if (ShowModal(OscCalFm) == mrOk) Image.DataChanged = SetCalibrationValues();
 }
 
