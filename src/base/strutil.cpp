@@ -52,3 +52,9 @@ std::string DecToBinary(int value, int count) {
   for (int bit = count - 1; bit >= 0; --bit) out += (value >> bit) & 1 ? '1' : '0';
   return out;
 }
+
+char HexEditKey(char key) {
+  if (key >= 'a' && key <= 'f') key = static_cast<char>(key - 'a' + 'A');
+  if (key == 8 || key == 13 || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F')) return key;
+  return 0;
+}

@@ -14,11 +14,7 @@ TDebugFm::TDebugFm() : TForm("DebugFm") {
   DbEdit.MaxLength = 4;
 }
 
-char TDebugFm::DbEditKeyPress(char key) const {
-  if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
-  if (key == 8 || key == 13 || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F')) return key;
-  return 0;
-}
+char TDebugFm::DbEditKeyPress(char key) const { return HexEditKey(key); }
 
 void TDebugFm::FormClose() {
   // Only hexadecimal digits count (a pasted text may hold others), at most four of them.

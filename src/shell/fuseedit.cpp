@@ -1,6 +1,7 @@
 // The fuse editor and the fuse words of the image.
 #include "shell/fuseedit.h"
 
+#include "base/strutil.h"
 #include "chipdb/chipfile.h"
 #include "image/hex.h"
 #include "shell/tprojfm.h"
@@ -44,11 +45,7 @@ void TFuseEditFM::DefButtClick() {
   IDedit.Text = IDedit.MaxLength == 4 ? "FFFF" : "FFFFFFFF";
 }
 
-char TFuseEditFM::IDeditKeyPress(char key) const {
-  if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
-  if (key == 8 || key == 13 || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F')) return key;
-  return 0;
-}
+char TFuseEditFM::IDeditKeyPress(char key) const { return HexEditKey(key); }
 
 void TFuseEditFM::FormActivate() {
   if (static_cast<int>(IDedit.Text.size()) < IDedit.MaxLength) IDedit.Text.append(IDedit.MaxLength - IDedit.Text.size(), 'F');

@@ -21,11 +21,7 @@ TOscCalFm::TOscCalFm() : TForm("OscCalFm") {
   BGedit.MaxLength = 2;
 }
 
-char TOscCalFm::OscEditKeyPress(char key) const {
-  if (key >= 'a' && key <= 'f') key = static_cast<char>(key - 'a' + 'A');
-  if (key == 8 || key == 13 || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F')) return key;
-  return 0;
-}
+char TOscCalFm::OscEditKeyPress(char key) const { return HexEditKey(key); }
 
 char TOscCalFm::BGeditKeyPress(char key) const {
   if (key == 8 || key == 13 || key == '0' || key == '1') return key;
