@@ -125,9 +125,10 @@ bool Project::IncompleteFileAccepted(const std::string& fileName) {
   TextLines lines;
   // A file that cannot be read, or that the reader refuses, is reported by the load.
   if (!ReadTextLines(fileName, lines)) return true;
-  TextLines& checked = CheckedFiles[fileName] = std::move(lines);
-  if (ScanHexLines(checked) != -1) return true;
-  const std::string why = IncompleteHexReason(checked);
+  CheckedFile& checked = CheckedFiles[fileName] = CheckedFile{std::move(lines)};
+  if (ScanHexLines(checked.lines) != -1) return true;
+  checked.recordsWellFormed = true;
+  const std::string why = IncompleteHexReason(checked.lines);
   if (why.empty()) return true;
   const std::string text = IncompleteHexText(ExtractFileName(fileName), why);
   if (IncompleteHexFiles == IncompleteHex::Ask && !events.Unattended())
@@ -158,9 +159,11 @@ void Project::SetFileNamesListFromFile(const std::string& entry) {
 
 bool Project::LoadTheHexFile(const std::string& fileName) {
   TextLines lines;
+  bool wellFormed = false;
   // The lines the wholeness check read just now, or the file as it is now.
   if (auto checked = CheckedFiles.find(fileName); checked != CheckedFiles.end()) {
-    lines = std::move(checked->second);
+    lines = std::move(checked->second.lines);
+    wellFormed = checked->second.recordsWellFormed;
     CheckedFiles.erase(checked);
   } else if (!ReadTextLines(fileName, lines)) {
     // A folder, a FIFO or a device is named as such (reading a FIFO would wait for ever).
@@ -171,7 +174,7 @@ bool Project::LoadTheHexFile(const std::string& fileName) {
   WorkList = std::move(lines);
 
   std::string why;
-  const int bad = ScanHexLines(WorkList, &why);
+  const int bad = wellFormed ? -1 : ScanHexLines(WorkList, &why);
   if (bad != -1) {
     events.Message("Error in HEX file - line " + std::to_string(bad) + " (" + why + ")\r\r" + ShownHexLine(WorkList[bad]),
                    mtError);

@@ -156,8 +156,13 @@ public:
   enum class IncompleteHex { Ask, Refuse, Load };
   IncompleteHex IncompleteHexFiles = IncompleteHex::Ask;
   // The files read for that check, by name: the load that follows takes these very lines, so a
-  // file rewritten in between is not loaded in another state than the one checked.
-  std::map<std::string, TextLines> CheckedFiles;
+  // file rewritten in between is not loaded in another state than the one checked; and it need
+  // not check their records again where the check found every one well formed.
+  struct CheckedFile {
+    TextLines lines;
+    bool recordsWellFormed = false;
+  };
+  std::map<std::string, CheckedFile> CheckedFiles;
   // The folder of the file loaded or saved last.
   std::string LastDir;
   std::array<std::string, 4> RecentFiles{"?", "?", "?", "?"};
