@@ -46,6 +46,12 @@ private:
 
 std::vector<std::string> CodeLinesOf(const DeviceImage& image, const ChipInfo& chip, int wordsPerLine) {
   std::vector<std::string> lines;
+  CodeLinesOf(image, chip, wordsPerLine, lines);
+  return lines;
+}
+
+void CodeLinesOf(const DeviceImage& image, const ChipInfo& chip, int wordsPerLine, std::vector<std::string>& lines) {
+  lines.clear();
   lines.reserve(image.RomData.size() / 8 + image.EepromData.size() / 8 + 3);
 
   LineBuilder line;
@@ -95,5 +101,4 @@ std::vector<std::string> CodeLinesOf(const DeviceImage& image, const ChipInfo& c
       lines.push_back(line.Line());
     }
   }
-  return lines;
 }

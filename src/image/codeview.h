@@ -15,6 +15,8 @@ constexpr int kMaxCodeWords = 32;
 // size): "ROM DATA", a line of words from each address with their characters, then "EEPROM
 // DATA" and its bytes likewise.
 std::vector<std::string> CodeLinesOf(const DeviceImage& image, const ChipInfo& chip, int wordsPerLine);
+// The same into `lines`, which keeps its storage (the window builds them anew at every load).
+void CodeLinesOf(const DeviceImage& image, const ChipInfo& chip, int wordsPerLine, std::vector<std::string>& lines);
 
 enum class CodeColour { White, Silver, Gray, Black, Red };
 
