@@ -16,6 +16,7 @@
 #include "base/textfile.h"
 #include "chipdb/chipfile.h"
 #include "image/checksum.h"
+#include "project/project.h"
 #include "shell/tprojfm.h"
 
 namespace {
@@ -31,13 +32,30 @@ struct Files {
 };
 std::unique_ptr<Files> files;
 
-// The main window's core with the 18F4620 selected, as korvanta-cli has it before a file (no
-// code view, as without --dump), or as the window has it (with its code view).
+// The project with the 18F4620 selected, as korvanta-cli has it before a file: the chip file
+// loaded and the chip selected as its session does (korvanta-cli builds no code view).
+struct CommandLine : ProjectEvents {
+  CommandLine() : project(*this, files->folder.Path()) {
+    project.CheckAndLoadChipData(1);
+    Select();
+    project.Options.AutoUpdate = false;
+    project.IncompleteHexFiles = Project::IncompleteHex::Load;  // korvanta-cli checks its files itself first
+  }
+  void Select() {
+    const int index = project.FindChipCBText("18F4620");
+    project.SelectTheChip(index, project.ChipNames[static_cast<size_t>(index)]);
+    project.ResetCodeMemory(false, true);
+  }
+  void Message(const std::string&, TMsgDlgType) override {}
+  TModalResult Ask(Question, const std::string&, TMsgDlgButtons, TMsgDlgType) override { return mrYes; }
+  Project project;
+};
+
+// The main window's core with the 18F4620 selected, as the window has it (with its code view).
 struct Window {
-  explicit Window(bool codeView = false) : fm(host, prompts, files->folder.Path()) {
+  Window() : fm(host, prompts, files->folder.Path()) {
     fm.StartupPending = false;
     fm.Timer1.SetEnabled(false);
-    fm.CodeViewShown = codeView;
     fm.CheckAndLoadChipData();
     fm.ChipSelect.ItemIndex = fm.FindChipCBText("18F4620");
     fm.ChipSelectChange();
@@ -70,11 +88,10 @@ BENCHMARK(BM_ChipFileCheck)->Unit(benchmark::kMicrosecond);
 // What korvanta-cli does to find one chip: read and check the chip file, fill the selector,
 // select the chip.
 void BM_ChipFileLoadAndSelect(benchmark::State& state) {
-  Window w;
+  CommandLine c;
   for (auto _ : state) {
-    w.fm.CheckAndLoadChipData();
-    w.fm.ChipSelect.ItemIndex = w.fm.FindChipCBText("18F4620");
-    w.fm.ChipSelectChange();
+    c.project.CheckAndLoadChipData(1);
+    c.Select();
   }
   state.SetBytesProcessed(state.iterations() * FileSize(files->folder.File("chipinfo.cid")));
 }
@@ -83,11 +100,11 @@ BENCHMARK(BM_ChipFileLoadAndSelect)->Unit(benchmark::kMicrosecond);
 // Opening a HEX file as the Open command of korvanta-cli does: read, check, take apart, and
 // the figures it prints (checksum, SHA-256).
 void BM_OpenHex(benchmark::State& state, const char* name) {
-  Window w;
+  CommandLine c;
   const std::string path = files->folder.File(name);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(w.fm.DoLoadProcedure(false, path));
-    benchmark::DoNotOptimize(FiguresOf(w.fm.Image.Content(w.fm.IdText()), w.fm.Chip));
+    benchmark::DoNotOptimize(c.project.DoLoadProcedure(false, path, true));
+    benchmark::DoNotOptimize(FiguresOf(c.project.Image.Content(c.project.Image.IdText), c.project.Chip));
   }
   state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
@@ -98,7 +115,7 @@ BENCHMARK_CAPTURE(BM_OpenHex, every_record_type, "types.hex")->Unit(benchmark::k
 // The same in the window: read, check, take apart, the code view's lines (its figures are
 // worked out only when its hint is shown).
 void BM_OpenHexInTheWindow(benchmark::State& state) {
-  Window w(true);
+  Window w;
   const std::string path = files->folder.File("full.hex");
   for (auto _ : state) benchmark::DoNotOptimize(w.fm.DoLoadProcedure(false, path));
   state.SetBytesProcessed(state.iterations() * FileSize(path));

@@ -25,10 +25,7 @@ std::string TProjFm::CodeImageHint() {
   return CodeImageCtl.Hint + "\n" + DescribeFigures(FiguresOf(Image.Content(IdText()), Chip, &CodeImageMemo));
 }
 
-void TProjFm::BuildCodeLines() {
-  if (CodeViewShown) CodeLines = CodeLinesOf(Image, Chip, CodeWords);
-  else CodeLines.clear();
-}
+void TProjFm::BuildCodeLines() { CodeLinesOf(Image, Chip, CodeWords, CodeLines); }
 
 void TProjFm::CodeImageResize(int width, int height, int charWidth) {
   CodeImage.Width = std::max(width, TCodePicture::DesignWidth);

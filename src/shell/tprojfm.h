@@ -266,9 +266,6 @@ public:
   std::string& FileIdText;
   std::array<int, 8>& FileFuseValue;
   std::vector<std::string> CodeLines;
-  // The code view's lines are built only where they are shown (the command line prints them
-  // only when asked).
-  bool CodeViewShown = true;
   bool CodeScrollFocused = false;
   bool& SaveFailed;  // the last Save command chose a file but could not write it
 

@@ -3,6 +3,7 @@
 
 #include "chips.h"
 #include "fixture.h"
+#include "project/project.h"
 
 namespace {
 
@@ -198,18 +199,22 @@ TEST(CodeView, TheHintsFiguresAreWorkedOutWhenShownOncePerImage) {
   EXPECT_EQ(fm.CodeImageHint(), "Double click to edit");
 }
 
-// Where the code view is not shown (the command line without --dump), a load builds no lines,
-// and the status line says what it always says.
-TEST(CodeView, NotShownBuildsNoLines) {
-  ViewRig v(Chip16F84A());
-  TProjFm& fm = v.fm;
-  fm.CodeViewShown = false;
-  std::vector<std::string> statuses;
-  fm.OnStatusChanged = [&] { statuses.push_back(fm.StatusLabel.Caption); };
-  fm.CreateCodeData();
-  EXPECT_TRUE(fm.CodeLines.empty());
-  EXPECT_EQ(statuses, (std::vector<std::string>{"Sorting data...", "Ready"}));
-  EXPECT_EQ(fm.CodeScroll.Max, 0);
+// The command line, which shows no code view (without --dump), runs on the project alone: the
+// project makes none of the lines, it tells a window when to make and show them, and the status
+// line says what it always says.
+TEST(CodeView, TheProjectLeavesTheLinesToTheWindow) {
+  struct Events : ProjectEvents {
+    void Message(const std::string&, TMsgDlgType) override {}
+    TModalResult Ask(Question, const std::string&, TMsgDlgButtons, TMsgDlgType) override { return mrNo; }
+    void Status(const std::string& text) override { seen.push_back("status " + text); }
+    void CodeDataStarting() override { seen.push_back("lines starting"); }
+    void CodeDataBuilt() override { seen.push_back("lines to be made"); }
+    std::vector<std::string> seen;
+  } events;
+  Project project(events, "");
+  project.CreateCodeData();
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"lines starting", "status Sorting data...", "lines to be made",
+                                                   "status Ready"}));
 }
 
 }  // namespace
